@@ -1,0 +1,3 @@
+#include "battle/card.h"
+
+void construct_card(Card& card) { card = Card{}; }

@@ -1,0 +1,131 @@
+// The game kit: window, frame buffer, pictures, text, input, sound, clock and
+// the random generator. Only src/platform includes SDL; the game sees these
+// operations and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Backend selection (before StartPlatform) -------------------------------
+
+enum class Backend { Sdl, Headless };
+void SelectBackend(Backend backend);
+Backend CurrentBackend();
+
+// ---- Lifecycle --------------------------------------------------------------
+
+// Settings that take effect at the next StartPlatform.
+void SetScreenMode(int width, int height, int bits, int hz);
+void SetWindowIcon(int resource);
+void SetWindowTitle(const char* title);
+void ChangeWindowMode(int windowed);  // 1 windowed, 0 full screen
+
+// 0 on success; -1 on failure or while another copy of either edition runs.
+int StartPlatform();
+void StopPlatform();
+// Pumps events; negative once the window has been closed (or SIGINT/SIGTERM).
+int ProcessMessage();
+
+// ---- Clock ------------------------------------------------------------------
+
+uint32_t timeGetTime();
+void Sleep(uint32_t ms);
+
+// ---- Input ------------------------------------------------------------------
+
+// 256 bytes by DirectInput scan code, 1 while the key is down.
+void ReadKeyboardSnapshot(uint8_t* keys);
+bool IsKeyDown(int scan_code);
+// pad 1 or 2: bit 0 down, 1 left, 2 right, 3 up, bit 4 + n - 1 button n.
+uint32_t ReadJoypadBits(int pad);
+
+void GetLocalDateTime(int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
+                      int32_t* second);
+
+// ---- Random -----------------------------------------------------------------
+
+// MT19937 with the 1998 reference seeding (not std::mt19937's seeding).
+void SeedRandom(uint32_t seed);
+// floor(g * (n + 1) / 2^32) of the next tempered output g: one output per call.
+int32_t RandomUpTo(int32_t n);
+// Number of outputs taken since the last SeedRandom (tests count draws with it).
+uint64_t RandomDrawCount();
+
+// ---- Pictures ---------------------------------------------------------------
+
+int LoadImageFile(const char* path);
+// Cells are filled row by row into handles[0..count-1]; -1 when the file cannot be loaded.
+int LoadImageGrid(const char* path, int count, int across, int down, int cell_w, int cell_h,
+                  int* handles);
+int DeriveSubImage(int x, int y, int w, int h, int source);
+int DeleteImage(int handle);
+void DeleteAllImages();
+// Size of a loaded picture; false for a handle that holds none.
+bool GetImageSize(int handle, int* w, int* h);
+
+// ---- Drawing ----------------------------------------------------------------
+
+constexpr int kBackBuffer = -2;
+void SetDrawTarget(int target);
+void SetColourKey(int r, int g, int b);
+void ClearDrawTarget();
+void PresentFrame();
+
+void DrawImage(int x, int y, int handle, int trans);
+void DrawImageMirrored(int x, int y, int handle, int trans);
+void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int trans);
+void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, int trans);
+void DrawImagePart(int dx, int dy, int sx, int sy, int w, int h, int handle, int trans);
+void DrawRectangle(int x1, int y1, int x2, int y2, uint32_t colour, int fill);
+
+// mode 0 none, 1 alpha (param/255), 2 additive; param clamped to 0..255.
+void SetBlendMode(int mode, int param);
+void SetDrawBrightness(int r, int g, int b);
+
+// ---- Text -------------------------------------------------------------------
+
+void SetTextSize(int size);
+void SetTextStyle(int style);
+// Shift-JIS text, drawn with a Japanese-capable font, edge colour as outline.
+void DrawTextLine(int x, int y, const char* sjis_text, uint32_t colour, uint32_t edge_colour);
+
+// ---- Sound ------------------------------------------------------------------
+
+int LoadSoundFile(const char* path, int buffers);
+int DeleteSound(int handle);
+void DeleteAllSounds();
+// play_type 1 once in the background, 3 loop; restart 1 restarts from the start.
+int StartSound(int handle, int play_type, int restart);
+int HaltSound(int handle);
+int IsSoundPlaying(int handle);
+int SetSoundVolume(int volume, int handle);
+int SetSoundLoopStart(int ms, int handle);
+
+// ---- Headless backend: test and runner hooks --------------------------------
+
+namespace headless {
+
+struct LogEntry {
+  std::string op;  // "DrawImage", "StartSound", ...
+  int handle = 0;
+  int x = 0, y = 0, a = 0, b = 0;
+};
+
+void SetKey(int scan_code, bool down);
+void ClearKeys();
+void SetPadBits(int pad, uint32_t bits);
+// Makes the next ProcessMessage report the window closed.
+void RequestClose();
+// Virtual clock in ms; only Sleep (and AdvanceClock) move it.
+uint32_t Now();
+void AdvanceClock(uint32_t ms);
+void SetClock(uint32_t ms);
+// PNG of the last presented frame.
+bool SaveScreenshot(const std::string& path);
+const std::vector<LogEntry>& Log();
+void ClearLog();
+// Colour 0xRRGGBB of a pixel of the last presented frame.
+uint32_t PixelAt(int x, int y);
+
+}  // namespace headless

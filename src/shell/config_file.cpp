@@ -1,0 +1,68 @@
+#include "shell/config_file.h"
+
+#include <algorithm>
+
+#include "battle/player.h"
+#include "shell/file_io.h"
+#include "shell/game_state.h"
+
+namespace {
+
+int32_t clamp_volume(int32_t v) { return std::clamp(v, 0, 255); }
+
+void read_bindings(ByteReader& in, Player& player) {
+  uint8_t flag;
+  if (in.u8(flag)) player.pad_default = flag != 0;
+  for (int32_t& mask : player.pad_masks) in.i32(mask);
+  // Key codes index the 256-byte keyboard snapshot.
+  for (int32_t& key : player.key_codes)
+    if (in.i32(key)) key = std::clamp(key, 0, 255);
+}
+
+void write_bindings(ByteWriter& out, const Player& player) {
+  out.u8(player.pad_default ? 1 : 0);
+  for (int32_t mask : player.pad_masks) out.i32(mask);
+  for (int32_t key : player.key_codes) out.i32(key);
+}
+
+}  // namespace
+
+void decode_config(GameState& game, const std::vector<uint8_t>& bytes) {
+  ByteReader in{bytes.data(), bytes.size()};
+  uint8_t flag;
+  if (in.u8(flag)) game.windowed = flag != 0;
+  int32_t v;
+  if (in.i32(v)) game.music_volume = clamp_volume(v);
+  if (in.i32(v)) game.se_volume = clamp_volume(v);
+  if (in.i32(v)) {
+    game.unlocked_count_read = v;
+    // Used as a divisor and as the length of the unlock order.
+    game.unlocked_count = std::clamp(v, 4, game.edition.max_unlocked_count);
+  }
+  read_bindings(in, game.players[0]);
+  read_bindings(in, game.players[1]);
+}
+
+std::vector<uint8_t> encode_config(const GameState& game) {
+  ByteWriter out;
+  out.u8(game.windowed ? 1 : 0);
+  out.i32(game.music_volume);
+  out.i32(game.se_volume);
+  // The base edition keeps a full edition's progress it could not represent,
+  // unless play has since changed the count.
+  int32_t unlocked = game.unlocked_count;
+  if (game.unlocked_count_read > game.edition.max_unlocked_count &&
+      game.unlocked_count == game.edition.max_unlocked_count)
+    unlocked = std::min(game.unlocked_count_read, kFullEdition.max_unlocked_count);
+  out.i32(unlocked);
+  write_bindings(out, game.players[0]);
+  write_bindings(out, game.players[1]);
+  return out.bytes;
+}
+
+void read_config_file(GameState& game) {
+  std::vector<uint8_t> bytes;
+  if (read_whole_file(kConfigFileName, bytes)) decode_config(game, bytes);
+}
+
+void write_config_file(const GameState& game) { write_file_atomically(kConfigFileName, encode_config(game)); }

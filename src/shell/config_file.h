@@ -1,0 +1,18 @@
+// config.dat: window mode, volumes, unlocked count and both players' bindings.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct GameState;
+
+constexpr int32_t kConfigFileSize = 143;
+inline constexpr const char* kConfigFileName = "config.dat";
+
+// Applies whole fields of the file over the values already in place, clamped
+// to the ranges the game relies on; fields beyond a short file keep theirs.
+void decode_config(GameState& game, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> encode_config(const GameState& game);
+
+void read_config_file(GameState& game);
+void write_config_file(const GameState& game);

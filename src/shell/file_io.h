@@ -1,0 +1,46 @@
+// Little-endian field streams and safe file replacement for the game's files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Appends fields to a byte buffer in file order.
+struct ByteWriter {
+  std::vector<uint8_t> bytes;
+  void u8(uint8_t v) { bytes.push_back(v); }
+  void i32(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
+  }
+  void raw(const uint8_t* data, size_t n) { bytes.insert(bytes.end(), data, data + n); }
+};
+
+// Reads fields in file order; a field cut by the end of the data is not read
+// and leaves its destination untouched.
+struct ByteReader {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+  bool u8(uint8_t& v) {
+    if (pos + 1 > size) return false;
+    v = data[pos++];
+    return true;
+  }
+  bool i32(int32_t& v) {
+    if (pos + 4 > size) return false;
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(data[pos + i]) << (8 * i);
+    pos += 4;
+    v = static_cast<int32_t>(u);
+    return true;
+  }
+  size_t remaining() const { return size - pos; }
+};
+
+// Whole file, or false when it cannot be opened.
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& out);
+// Writes a temporary file beside the target and renames it over the target, so
+// a crash or a full disk never leaves a truncated file; failures go to stderr.
+bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes);

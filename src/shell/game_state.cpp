@@ -1,0 +1,101 @@
+#include "shell/game_state.h"
+
+#include "battle/card.h"
+#include "battle/player.h"
+#include "battle/visual_effect.h"
+#include "shell/config_file.h"
+#include "shell/replay_store.h"
+#include "shell/score_table.h"
+#include "story/story_script.h"
+
+GameState* game_instance = nullptr;
+
+namespace {
+
+// Handler per Scene in the full edition's numbering.
+constexpr SceneHandler kSceneHandlers[] = {
+    &GameState::run_logo_scene,           &GameState::run_title_scene,
+    &GameState::run_character_select_scene, &GameState::run_match_intro_scene,
+    &GameState::run_match_scene,          &GameState::run_story_dialogue_scene,
+    &GameState::run_match_result_scene,   &GameState::run_pause_scene,
+    &GameState::run_options_scene,        &GameState::run_key_config_scene,
+    &GameState::run_difficulty_select_scene, &GameState::run_extra_select_scene,
+    &GameState::run_ranking_scene,        &GameState::run_replay_menu_scene,
+    &GameState::run_loader_scene,
+};
+
+constexpr int32_t kUnlockOrder[13] = {0, 3, 5, 8, 4, 9, 2, 1, 6, 7, 10, 11, 12};
+
+}  // namespace
+
+GameState::GameState(const Edition& e) : edition(e) {
+  for (int32_t n = 0; n < edition.scene_count; ++n) scene_handlers[n] = kSceneHandlers[logical_scene(edition, n)];
+  scene = scene_id(Scene::Loader);
+  frame = 0;
+  game_instance = this;
+
+  deck = new Card[kDeckSize];
+  for (int32_t i = 0; i < kDeckSize; ++i) construct_card(deck[i]);
+  players = new Player[kPlayerCount];
+  for (int32_t i = 0; i < kPlayerCount; ++i) construct_player(players[i]);
+  effects = new VisualEffect[kVisualEffectPool];
+  for (int32_t i = 0; i < kVisualEffectPool; ++i) construct_visual_effect(effects[i]);
+  story = new StoryScript;
+  build_story_script(*story);
+  scores = new ScoreTable{};
+  scores->game = game_instance;
+  replays = new ReplayStore;
+  construct_replay_store(*replays);
+  load_score_file(*scores);
+
+  music_volume = 255;
+  se_volume = 255;
+  windowed = true;
+  for (int32_t k = 0; k < kPlayerCount; ++k) {
+    Player& p = players[k];
+    p.game = this;
+    p.side = k;
+    p.input_source = k;
+    p.handicap = 2;
+    p.pad_default = true;
+    set_default_bindings(p, k);
+    int32_t n = 0;
+    for (int32_t j = 0; j < kPlayerCount; ++j)
+      if (j != k) p.others[n++] = &players[j];
+  }
+  unlocked_count = 4;
+  read_config_file(*this);
+  for (int32_t i = 0; i < edition.unlock_order_length; ++i) unlock_order[i] = kUnlockOrder[i];
+}
+
+GameState::~GameState() {
+  write_files();
+  free_records();
+}
+
+void GameState::write_files() {
+  if (files_written_ || records_freed_) return;
+  files_written_ = true;
+  save_score_file(*scores);
+  write_config_file(*this);
+  destroy_replay_store(*replays);
+}
+
+void GameState::free_records() {
+  if (records_freed_) return;
+  records_freed_ = true;
+  delete[] deck;
+  deck = nullptr;
+  delete[] effects;
+  effects = nullptr;
+  for (int32_t i = 0; i < kPlayerCount; ++i) destroy_player(players[i]);
+  delete[] players;
+  players = nullptr;
+  delete story;
+  story = nullptr;
+  delete scores;
+  scores = nullptr;
+  delete replays;
+  replays = nullptr;
+  if (game_instance == this) game_instance = nullptr;
+}

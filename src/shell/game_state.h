@@ -1,0 +1,115 @@
+// The one game object: it owns every record of the game and the scene machine.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/edition.h"
+
+struct Card;
+struct Player;
+struct VisualEffect;
+struct StoryScript;
+struct ScoreTable;
+struct ReplayStore;
+
+constexpr int32_t kImageSlots = 512;
+constexpr int32_t kImageIndexes = 128;
+constexpr int32_t kSoundEffectCount = 22;
+constexpr int32_t kMusicTrackCount = 8;
+constexpr int32_t kDeckSize = 1024;
+constexpr int32_t kPlayerCount = 4;
+constexpr int32_t kVisualEffectPool = 600;
+constexpr int32_t kMaxSceneTable = 32;
+
+struct GameState;
+using SceneHandler = void (GameState::*)();
+
+struct GameState {
+  explicit GameState(const Edition& edition);
+  ~GameState();
+  GameState(const GameState&) = delete;
+  GameState& operator=(const GameState&) = delete;
+
+  const Edition& edition;
+
+  SceneHandler scene_handlers[kMaxSceneTable]{};
+  int32_t scene{};
+  int32_t cursor{};
+  int32_t mode{};
+  int32_t stage{};
+  int32_t story_phase{};
+  int32_t difficulty{};
+  bool quit_requested{};
+  bool restart_requested{};
+  bool demo{};
+  bool last_stage{};
+  bool windowed{};
+  bool windowed_edit{};
+  int32_t keycfg_player{};
+  int32_t frame{};
+  int32_t input_cooldown{};
+  int32_t images[kImageSlots][kImageIndexes]{};
+  int32_t image_counts[kImageSlots]{};
+  int32_t se_handles[kSoundEffectCount]{};
+  int32_t music_handles[kMusicTrackCount]{};
+  int32_t music_volume{};
+  int32_t se_volume{};
+  Card* deck{};
+  Player* players{};
+  StoryScript* story{};
+  ScoreTable* scores{};
+  ReplayStore* replays{};
+  VisualEffect* effects{};
+  int32_t effect_write{};
+  int32_t effect_oldest{};
+  uint8_t keys[256]{};
+  bool draw_frame{};
+  bool frame_skip{};
+  int32_t cut_in_freeze{};
+  int32_t bg_counter{};
+  int32_t bg_image{};
+  bool bg_overlay_on{};
+  int32_t unlock_order[13]{};
+  int32_t unlocked_count{};
+  uint32_t match_seed{};
+  bool replay_playback{};
+  bool fast_forward{};
+  int32_t match_frames{};
+  int32_t stage_snapshot[3]{};
+  // The unlocked count read from config.dat before clamping: the base edition
+  // writes a full-edition count back untouched unless play changed it.
+  int32_t unlocked_count_read{};
+
+  // Scene numbers of this edition.
+  int32_t scene_id(Scene s) const { return scene_number(edition, s); }
+  bool in_scene(Scene s) const { return scene == scene_id(s); }
+
+  // Scene handlers, one per Scene.
+  void run_logo_scene();
+  void run_title_scene();
+  void run_character_select_scene();
+  void run_match_intro_scene();
+  void run_match_scene();
+  void run_story_dialogue_scene();
+  void run_match_result_scene();
+  void run_pause_scene();
+  void run_options_scene();
+  void run_key_config_scene();
+  void run_difficulty_select_scene();
+  void run_extra_select_scene();
+  void run_ranking_scene();
+  void run_replay_menu_scene();
+  void run_loader_scene();
+
+  // Writes Score.dat, config.dat and the replay files (the destructor's writes).
+  void write_files();
+  // Frees the owned records without writing anything (a failed first start).
+  void free_records();
+
+ private:
+  bool files_written_ = false;
+  bool records_freed_ = false;
+};
+
+// Set at the start of construction; never changes afterwards.
+extern GameState* game_instance;

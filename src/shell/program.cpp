@@ -1,0 +1,79 @@
+#include "shell/program.h"
+
+#include "platform/platform.h"
+#include "shell/game_state.h"
+
+FrameRate& process_frame_rate() {
+  static FrameRate rate;
+  return rate;
+}
+
+namespace {
+constexpr uint32_t kFrameMs = 17;
+constexpr int32_t kSkipBelowRate = 50;
+}  // namespace
+
+bool run_one_frame(GameState& game, FrameRate& rate, FrameHooks* hooks, int64_t frame_number) {
+  if (hooks) hooks->begin_frame(game, frame_number);
+  const uint32_t t0 = timeGetTime();
+  ReadKeyboardSnapshot(game.keys);
+  game.draw_frame = !game.frame_skip || rate.rate_frames % 2 == 0;
+  // One way: once the machine has shown it cannot keep up, it stays skipping.
+  if (rate.frame_rate < kSkipBelowRate && !game.in_scene(Scene::Loader)) game.frame_skip = true;
+  if (game.draw_frame) ClearDrawTarget();
+  (game.*game.scene_handlers[game.scene])();
+  if (hooks) hooks->after_scene(game, frame_number);
+  if (game.draw_frame) PresentFrame();
+
+  const auto elapsed = static_cast<int32_t>(timeGetTime() - t0);
+  rate.rate_frames += 1;
+  if (elapsed < static_cast<int32_t>(kFrameMs)) {
+    Sleep(kFrameMs - static_cast<uint32_t>(elapsed));
+    rate.rate_ms += static_cast<int32_t>(kFrameMs);
+  } else {
+    rate.rate_ms += elapsed;
+  }
+  if (rate.rate_ms > 1000) {
+    rate.frame_rate = rate.rate_frames * 1000 / rate.rate_ms;
+    rate.rate_frames = 0;
+    rate.rate_ms = 0;
+  }
+  if (hooks) hooks->end_frame(game, frame_number);
+  return ProcessMessage() >= 0 && !game.quit_requested;
+}
+
+int run_program(const Edition& edition, FrameHooks* hooks) {
+  auto* game = new GameState(edition);
+  if (hooks) hooks->on_game_created(*game);
+  FrameRate& rate = process_frame_rate();
+  int64_t frame_number = 0;
+  bool restarted = false;
+  for (;;) {
+    game->restart_requested = false;
+    game->quit_requested = false;
+    game->scene = game->scene_id(Scene::Loader);
+    game->frame = 0;
+    game->input_cooldown = 0;
+    SetScreenMode(800, 600, 32, 60);
+    SetWindowIcon(105);
+    SetWindowTitle("Drizzlet");
+    ChangeWindowMode(game->windowed ? 1 : 0);
+    if (StartPlatform() == -1) {
+      // A failed first start writes nothing; after a window-mode change the
+      // session's settings, scores and replays are still worth keeping.
+      if (restarted) game->write_files();
+      game->free_records();
+      delete game;
+      return -1;
+    }
+    SetDrawTarget(kBackBuffer);
+    SetColourKey(0, 0, 0);
+    while (run_one_frame(*game, rate, hooks, frame_number)) ++frame_number;
+    ++frame_number;
+    StopPlatform();
+    if (!game->restart_requested) break;
+    restarted = true;
+  }
+  delete game;
+  return 0;
+}

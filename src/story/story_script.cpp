@@ -1,0 +1,3 @@
+#include "story/story_script.h"
+
+void build_story_script(StoryScript& story) { story = StoryScript{}; }
