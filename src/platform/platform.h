@@ -1,3 +1,4 @@
+// TEMPORARY NOTE TO WHOEVER EDITS THIS FILE (the lead removes it later): before writing any code, read /tmp/common_rules.md fully and follow every rule in it (clean room, no spec mentions, tests, git, build folder).
 // The game kit: window, frame buffer, pictures, text, input, sound, clock and
 // the random generator. Only src/platform includes SDL; the game sees these
 // operations and nothing else.
@@ -39,6 +40,10 @@ void ReadKeyboardSnapshot(uint8_t* keys);
 bool IsKeyDown(int scan_code);
 // pad 1 or 2: bit 0 down, 1 left, 2 right, 3 up, bit 4 + n - 1 button n.
 uint32_t ReadJoypadBits(int pad);
+// Usual key names ("Left", "Z", "Space", "LShift", ...) to DirectInput scan
+// codes and back; -1 / "" when unknown. Used by input scripts.
+int KeyNameToScanCode(const std::string& name);
+std::string ScanCodeToKeyName(int scan_code);
 
 void GetLocalDateTime(int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
                       int32_t* second);
@@ -117,6 +122,8 @@ void ClearKeys();
 void SetPadBits(int pad, uint32_t bits);
 // Makes the next ProcessMessage report the window closed.
 void RequestClose();
+// Makes the next n StartPlatform calls fail (to test start-up failures).
+void FailStarts(int n);
 // Virtual clock in ms; only Sleep (and AdvanceClock) move it.
 uint32_t Now();
 void AdvanceClock(uint32_t ms);

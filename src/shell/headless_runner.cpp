@@ -1,0 +1,236 @@
+#include "shell/headless_runner.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/platform.h"
+#include "shell/game_state.h"
+#include "shell/program.h"
+#include "shell/state_dump.h"
+
+namespace {
+
+struct PadBitName {
+  const char* name;
+  uint32_t bits;
+};
+constexpr PadBitName kPadBitNames[] = {{"down", 1u}, {"left", 2u}, {"right", 4u}, {"up", 8u}};
+
+bool parse_frames(const std::string& text, int64_t& from, int64_t& to) {
+  const auto dash = text.find('-');
+  try {
+    size_t used = 0;
+    from = std::stoll(text.substr(0, dash), &used);
+    if (used != (dash == std::string::npos ? text.size() : dash)) return false;
+    to = from;
+    if (dash != std::string::npos) {
+      const std::string rest = text.substr(dash + 1);
+      to = std::stoll(rest, &used);
+      if (used != rest.size()) return false;
+    }
+  } catch (...) {
+    return false;
+  }
+  return from >= 0 && to >= from;
+}
+
+bool parse_pad_name(const std::string& name, HeldInput& in) {
+  if (name.size() < 6 || name.compare(0, 3, "pad") != 0 || (name[3] != '1' && name[3] != '2') || name[4] != ':')
+    return false;
+  in.pad = name[3] - '0';
+  const std::string what = name.substr(5);
+  for (const auto& p : kPadBitNames)
+    if (what == p.name) {
+      in.pad_bits = p.bits;
+      return true;
+    }
+  if (what.compare(0, 6, "button") == 0) {
+    try {
+      size_t used = 0;
+      const int n = std::stoi(what.substr(6), &used);
+      if (used + 6 == what.size() && n >= 1 && n <= 28) {
+        in.pad_bits = 1u << (4 + n - 1);
+        return true;
+      }
+    } catch (...) {
+    }
+  }
+  return false;
+}
+
+class RunnerHooks : public FrameHooks {
+ public:
+  RunnerHooks(const RunnerOptions& options, std::ostream& out) : options_(options), out_(out) {}
+
+  void begin_frame(GameState&, int64_t n) override {
+    headless::ClearKeys();
+    uint32_t pads[3] = {0, 0, 0};
+    for (const HeldInput& in : options_.inputs) {
+      if (n < in.from || n > in.to) continue;
+      if (in.scan_code >= 0) headless::SetKey(in.scan_code, true);
+      if (in.pad == 1 || in.pad == 2) pads[in.pad] |= in.pad_bits;
+    }
+    headless::SetPadBits(1, pads[1]);
+    headless::SetPadBits(2, pads[2]);
+  }
+
+  void end_frame(GameState& game, int64_t n) override {
+    if (options_.trace) out_ << "frame " << n << " scene " << game.scene << " scene_frame " << game.frame << "\n";
+    if (const auto shot = options_.screenshots.find(n); shot != options_.screenshots.end())
+      if (!headless::SaveScreenshot(shot->second)) out_ << "screenshot failed: " << shot->second << "\n";
+    if (std::find(options_.dumps.begin(), options_.dumps.end(), n) != options_.dumps.end())
+      out_ << "{\"at_frame\":" << n << ",\"state\":" << dump_game_state_json(game) << "}\n";
+    // The runner closes the window like a player would, so the files get written.
+    if (options_.frame_limit >= 0 && n + 1 >= options_.frame_limit) headless::RequestClose();
+    headless::ClearLog();
+  }
+
+ private:
+  const RunnerOptions& options_;
+  std::ostream& out_;
+};
+
+}  // namespace
+
+bool parse_input_line(const std::string& line, std::vector<HeldInput>& out, std::string& error) {
+  std::istringstream words(line);
+  std::string frames;
+  if (!(words >> frames) || frames[0] == '#') return true;
+  HeldInput base;
+  if (!parse_frames(frames, base.from, base.to)) {
+    error = "bad frame range '" + frames + "'";
+    return false;
+  }
+  std::string name;
+  bool any = false;
+  while (words >> name) {
+    HeldInput in = base;
+    if (!parse_pad_name(name, in)) {
+      in.scan_code = KeyNameToScanCode(name);
+      if (in.scan_code < 0) {
+        error = "unknown key or pad bit '" + name + "'";
+        return false;
+      }
+    }
+    out.push_back(in);
+    any = true;
+  }
+  if (!any) {
+    error = "no key named after '" + frames + "'";
+    return false;
+  }
+  return true;
+}
+
+const char* runner_usage() {
+  return "usage: kvorn-headless [options]\n"
+         "Runs the game without a display on a virtual 17 ms clock.\n"
+         "  --edition full|base     which edition to run (default full)\n"
+         "  --workdir DIR           working folder with Data/, Data2/, Data3/ and the game's files\n"
+         "  --frames N              close the window after N frames (files are written as on a close)\n"
+         "  --input FILE            input script: lines '<from>[-<to>] <name>...' holding keys or pad\n"
+         "                          bits over a frame range, e.g. '10-20 Z', '30 Space', '40-41 pad1:button3'\n"
+         "  --hold '<from>[-<to>] <name>...'   one script line given on the command line\n"
+         "  --screenshot N:FILE     save the frame shown after frame N as PNG\n"
+         "  --dump N                print the game state as one JSON line after frame N\n"
+         "  --trace                 print 'frame N scene S scene_frame F' after every frame\n"
+         "  --help                  this text\n"
+         "Frames count from 0 over the whole run. Key names: A..Z, 0..9, F1..F12, Left, Right, Up,\n"
+         "Down, Space, Return, Escape, LShift, RShift, LCtrl, RCtrl, Tab, Backslash, Slash, ...\n"
+         "The exit code is the game's own.\n";
+}
+
+bool parse_runner_args(int argc, const char* const* argv, RunnerOptions& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    auto number = [&](const std::string& text, int64_t& n) {
+      try {
+        size_t used = 0;
+        n = std::stoll(text, &used);
+        if (used == text.size() && n >= 0) return true;
+      } catch (...) {
+      }
+      error = "bad number '" + text + "' for " + arg;
+      return false;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      o.show_help = true;
+    } else if (arg == "--trace") {
+      o.trace = true;
+    } else if (arg == "--edition") {
+      if (!value(v)) return false;
+      if (v == "full") o.edition = &kFullEdition;
+      else if (v == "base") o.edition = &kBaseEdition;
+      else {
+        error = "edition must be full or base";
+        return false;
+      }
+    } else if (arg == "--workdir") {
+      if (!value(o.workdir)) return false;
+    } else if (arg == "--frames") {
+      if (!value(v) || !number(v, o.frame_limit)) return false;
+    } else if (arg == "--hold") {
+      if (!value(v) || !parse_input_line(v, o.inputs, error)) return false;
+    } else if (arg == "--input") {
+      if (!value(v)) return false;
+      std::ifstream file(v);
+      if (!file) {
+        error = "cannot read " + v;
+        return false;
+      }
+      std::string line;
+      int line_no = 0;
+      while (std::getline(file, line)) {
+        ++line_no;
+        if (!parse_input_line(line, o.inputs, error)) {
+          error = v + ":" + std::to_string(line_no) + ": " + error;
+          return false;
+        }
+      }
+    } else if (arg == "--screenshot") {
+      if (!value(v)) return false;
+      const auto colon = v.find(':');
+      int64_t n = 0;
+      if (colon == std::string::npos || !number(v.substr(0, colon), n)) {
+        error = "--screenshot wants N:FILE";
+        return false;
+      }
+      o.screenshots[n] = v.substr(colon + 1);
+    } else if (arg == "--dump") {
+      int64_t n = 0;
+      if (!value(v) || !number(v, n)) return false;
+      o.dumps.push_back(n);
+    } else {
+      error = "unknown option '" + arg + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+int run_headless(const RunnerOptions& options, std::ostream& out) {
+  if (!options.workdir.empty()) {
+    if (chdir(options.workdir.c_str()) != 0) {
+      out << "cannot enter " << options.workdir << ": " << std::strerror(errno) << "\n";
+      return 2;
+    }
+  }
+  SelectBackend(Backend::Headless);
+  RunnerHooks hooks(options, out);
+  return run_program(*options.edition, &hooks);
+}

@@ -1,0 +1,39 @@
+// kvorn-headless: the real program on the headless backend, driven by a
+// script of keys per frame, with traces, state dumps and screenshots.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "shell/edition.h"
+
+struct HeldInput {
+  int64_t from = 0;  // first frame, inclusive
+  int64_t to = 0;    // last frame, inclusive
+  int scan_code = -1;  // keyboard key, or -1
+  int pad = 0;         // 1 or 2 for a pad bit
+  uint32_t pad_bits = 0;
+};
+
+struct RunnerOptions {
+  const Edition* edition = &kFullEdition;
+  std::string workdir;
+  int64_t frame_limit = -1;  // -1: until the game quits
+  std::vector<HeldInput> inputs;
+  std::map<int64_t, std::string> screenshots;  // frame -> PNG path
+  std::vector<int64_t> dumps;                  // frames whose state is printed as JSON
+  bool trace = false;
+  bool show_help = false;
+};
+
+// Parses one line of an input script: "<from>[-<to>] <name> [<name>...]" where
+// a name is a key ("Z", "Left", "Space", ...) or a pad bit ("pad1:up",
+// "pad2:button3"). Blank lines and lines starting with '#' give no entries.
+bool parse_input_line(const std::string& line, std::vector<HeldInput>& out, std::string& error);
+bool parse_runner_args(int argc, const char* const* argv, RunnerOptions& options, std::string& error);
+const char* runner_usage();
+// Runs the program; returns its exit code.
+int run_headless(const RunnerOptions& options, std::ostream& out);

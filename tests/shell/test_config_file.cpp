@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/player.h"
+#include "platform/platform.h"
+#include "shell/config_file.h"
+#include "shell/file_io.h"
+#include "shell/game_state.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::vector<uint8_t> file_bytes(const char* path) {
+  std::vector<uint8_t> bytes;
+  read_whole_file(path, bytes);
+  return bytes;
+}
+
+int32_t i32_at(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+void put_i32(std::vector<uint8_t>& b, size_t at, int32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SelectBackend(Backend::Headless); }
+  TempWorkDir dir;
+};
+
+TEST_F(ConfigFileTest, DefaultsAreWrittenAs143Bytes) {
+  { GameState game(kFullEdition); }
+  const auto b = file_bytes("config.dat");
+  ASSERT_EQ(b.size(), 143u);
+  EXPECT_EQ(b[0], 0x01);
+  EXPECT_EQ((std::vector<uint8_t>(b.begin() + 1, b.begin() + 5)), (std::vector<uint8_t>{0xFF, 0, 0, 0}));
+  EXPECT_EQ(i32_at(b, 5), 255);
+  EXPECT_EQ((std::vector<uint8_t>(b.begin() + 9, b.begin() + 13)), (std::vector<uint8_t>{0x04, 0, 0, 0}));
+  EXPECT_EQ(b[13], 1);
+  EXPECT_EQ(b[78], 1);
+  const int32_t masks[8] = {8, 2, 1, 4, 32, 64, 2048, 4096};
+  const int32_t keys0[8] = {200, 203, 208, 205, 45, 44, 42, 57};
+  const int32_t keys1[8] = {200, 203, 208, 205, 54, 43, 53, 57};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(i32_at(b, 14 + 4 * i), masks[i]) << i;
+    EXPECT_EQ(i32_at(b, 46 + 4 * i), keys0[i]) << i;
+    EXPECT_EQ(i32_at(b, 79 + 4 * i), masks[i]) << i;
+    EXPECT_EQ(i32_at(b, 111 + 4 * i), keys1[i]) << i;
+  }
+  // No temporary file is left behind.
+  EXPECT_FALSE(std::filesystem::exists("config.dat.tmp"));
+}
+
+TEST_F(ConfigFileTest, RoundTripKeepsEveryField) {
+  {
+    GameState game(kFullEdition);
+    game.windowed = false;
+    game.music_volume = 102;
+    game.se_volume = 51;
+    game.unlocked_count = 11;
+    game.players[0].pad_default = false;
+    game.players[0].pad_masks[kBindCancel] = 1 << 10;
+    game.players[1].key_codes[kBindPause] = 28;
+  }
+  const auto first = file_bytes("config.dat");
+  GameState game(kFullEdition);
+  EXPECT_FALSE(game.windowed);
+  EXPECT_EQ(game.music_volume, 102);
+  EXPECT_EQ(game.se_volume, 51);
+  EXPECT_EQ(game.unlocked_count, 11);
+  EXPECT_FALSE(game.players[0].pad_default);
+  EXPECT_TRUE(game.players[1].pad_default);
+  EXPECT_EQ(game.players[0].pad_masks[kBindCancel], 1 << 10);
+  EXPECT_EQ(game.players[1].key_codes[kBindPause], 28);
+  EXPECT_EQ(encode_config(game), first);
+}
+
+TEST_F(ConfigFileTest, ShortFileKeepsDefaultsBeyondItsEndAndIgnoresACutField) {
+  GameState game(kFullEdition);
+  // windowed = 0, music volume 10, then only two bytes of the SE volume.
+  decode_config(game, {0x00, 10, 0, 0, 0, 7, 0});
+  EXPECT_FALSE(game.windowed);
+  EXPECT_EQ(game.music_volume, 10);
+  EXPECT_EQ(game.se_volume, 255);
+  EXPECT_EQ(game.unlocked_count, 4);
+  EXPECT_EQ(game.players[0].key_codes[kBindCancel], 45);
+}
+
+TEST_F(ConfigFileTest, OutOfRangeValuesAreClamped) {
+  struct Case {
+    int32_t music, se, unlocked, key;
+    const Edition* edition;
+    int32_t want_music, want_se, want_unlocked, want_key;
+  };
+  const Case cases[] = {
+      {-5, 300, 0, -1, &kFullEdition, 0, 255, 4, 0},
+      {256, -1, 99, 4000, &kFullEdition, 255, 0, 13, 255},
+      {128, 0, 13, 57, &kBaseEdition, 128, 0, 10, 57},
+      {0, 255, 3, 200, &kBaseEdition, 0, 255, 4, 200},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> b = encode_config(GameState(*c.edition));
+    put_i32(b, 1, c.music);
+    put_i32(b, 5, c.se);
+    put_i32(b, 9, c.unlocked);
+    put_i32(b, 46, c.key);
+    b[13] = 0x7F;  // any non-zero flag byte means true
+    GameState game(*c.edition);
+    decode_config(game, b);
+    EXPECT_EQ(game.music_volume, c.want_music);
+    EXPECT_EQ(game.se_volume, c.want_se);
+    EXPECT_EQ(game.unlocked_count, c.want_unlocked);
+    EXPECT_EQ(game.players[0].key_codes[kBindUp], c.want_key);
+    EXPECT_TRUE(game.players[0].pad_default);
+  }
+}
+
+TEST_F(ConfigFileTest, BaseEditionKeepsFullEditionProgress) {
+  {
+    GameState full(kFullEdition);
+    full.unlocked_count = 12;
+  }
+  {
+    GameState base(kBaseEdition);
+    EXPECT_EQ(base.unlocked_count, 10);
+  }
+  EXPECT_EQ(i32_at(file_bytes("config.dat"), 9), 12);
+  GameState full(kFullEdition);
+  EXPECT_EQ(full.unlocked_count, 12);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/platform.h"
+#include "shell/game_state.h"
+#include "shell/program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Spends a scripted amount of virtual time inside the scene handler.
+struct ScriptedDuration : FrameHooks {
+  uint32_t handler_ms = 5;
+  void after_scene(GameState&, int64_t) override { headless::AdvanceClock(handler_ms); }
+};
+
+class FrameLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+  }
+  void TearDown() override { StopPlatform(); }
+  // Runs n frames; returns draw_frame of each.
+  std::vector<bool> run(int n) {
+    std::vector<bool> drawn;
+    for (int i = 0; i < n; ++i) {
+      run_one_frame(game, rate, &hooks, i);
+      drawn.push_back(game.draw_frame);
+    }
+    return drawn;
+  }
+  TempWorkDir dir;
+  GameState game{kFullEdition};
+  FrameRate rate;
+  ScriptedDuration hooks;
+};
+
+TEST_F(FrameLoopTest, FastFramesArePacedTo17msAndMeasure58) {
+  const uint32_t start = headless::Now();
+  run(58);
+  EXPECT_EQ(headless::Now() - start, 58u * 17u);
+  EXPECT_EQ(rate.rate_frames, 58);
+  EXPECT_EQ(rate.rate_ms, 986);
+  EXPECT_EQ(rate.frame_rate, 60);
+  run(1);
+  // The 59th frame takes the interval to 1003 ms: 59 * 1000 / 1003.
+  EXPECT_EQ(rate.frame_rate, 58);
+  EXPECT_EQ(rate.rate_frames, 0);
+  EXPECT_EQ(rate.rate_ms, 0);
+}
+
+TEST_F(FrameLoopTest, SlowFramesAddTheirOwnLengthWithoutSleeping) {
+  struct Case {
+    uint32_t handler_ms;
+    int32_t added;
+  };
+  for (const Case c : {Case{16, 17}, Case{17, 17}, Case{25, 25}}) {
+    FrameRate r;
+    hooks.handler_ms = c.handler_ms;
+    const uint32_t start = headless::Now();
+    run_one_frame(game, r, &hooks, 0);
+    EXPECT_EQ(r.rate_ms, c.added) << c.handler_ms;
+    EXPECT_EQ(headless::Now() - start, static_cast<uint32_t>(c.added)) << c.handler_ms;
+  }
+}
+
+TEST_F(FrameLoopTest, SkippingSwitchesOnOutsideTheLoaderAndDrawsEvenFrames) {
+  hooks.handler_ms = 30;
+  // 34 frames of 30 ms: 1020 ms, 34 * 1000 / 1020 = 33 frames per second.
+  const auto loader_frames = run(34);
+  EXPECT_EQ(rate.frame_rate, 33);
+  EXPECT_EQ(std::count(loader_frames.begin(), loader_frames.end(), true), 34);
+  // Still loading: the low rate does not switch skipping on.
+  run(1);
+  EXPECT_FALSE(game.frame_skip);
+
+  game.scene = game.scene_id(Scene::Logo);
+  const auto drawn = run(1);
+  EXPECT_TRUE(drawn[0]);  // the decision was taken before the switch
+  EXPECT_TRUE(game.frame_skip);
+  // rate_frames is now 2: frames 2, 4, ... of the interval are drawn.
+  const auto after = run(6);
+  EXPECT_EQ(after, (std::vector<bool>{true, false, true, false, true, false}));
+
+  // A good measurement never switches it off again.
+  hooks.handler_ms = 1;
+  run(200);
+  EXPECT_GE(rate.frame_rate, 50);
+  EXPECT_TRUE(game.frame_skip);
+}
+
+TEST_F(FrameLoopTest, QuitRequestEndsTheLoop) {
+  EXPECT_TRUE(run_one_frame(game, rate, &hooks, 0));
+  game.quit_requested = true;
+  EXPECT_FALSE(run_one_frame(game, rate, &hooks, 1));
+}
+
+TEST(ProgramTest, FirstStartFailureWritesNothing) {
+  TempWorkDir dir;
+  SelectBackend(Backend::Headless);
+  headless::FailStarts(1);
+  EXPECT_EQ(run_program(kFullEdition), -1);
+  EXPECT_FALSE(std::filesystem::exists("config.dat"));
+}
+
+// A restart that fails still keeps what the session changed.
+struct RestartOnce : FrameHooks {
+  void end_frame(GameState& game, int64_t n) override {
+    if (n == 3) {
+      game.windowed = false;
+      game.music_volume = 51;
+      game.quit_requested = true;
+      game.restart_requested = true;
+      headless::FailStarts(1);
+    }
+  }
+};
+
+TEST(ProgramTest, FailedRestartStillWritesTheFiles) {
+  TempWorkDir dir;
+  SelectBackend(Backend::Headless);
+  RestartOnce hooks;
+  EXPECT_EQ(run_program(kFullEdition, &hooks), -1);
+  ASSERT_TRUE(std::filesystem::exists("config.dat"));
+  EXPECT_EQ(std::filesystem::file_size("config.dat"), 143u);
+  GameState game(kFullEdition);
+  EXPECT_FALSE(game.windowed);
+  EXPECT_EQ(game.music_volume, 51);
+}
+
+}  // namespace

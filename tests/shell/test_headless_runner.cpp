@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+#include "shell/headless_runner.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(InputScriptTest, ParsesKeysPadBitsAndRanges) {
+  std::vector<HeldInput> in;
+  std::string error;
+  ASSERT_TRUE(parse_input_line("10-20 Z Left", in, error)) << error;
+  ASSERT_TRUE(parse_input_line("  # a comment", in, error));
+  ASSERT_TRUE(parse_input_line("", in, error));
+  ASSERT_TRUE(parse_input_line("30 pad2:button3 pad1:up", in, error)) << error;
+  ASSERT_EQ(in.size(), 4u);
+  EXPECT_EQ(in[0].from, 10);
+  EXPECT_EQ(in[0].to, 20);
+  EXPECT_EQ(in[0].scan_code, 44);  // Z
+  EXPECT_EQ(in[1].scan_code, 203);  // Left
+  EXPECT_EQ(in[2].from, 30);
+  EXPECT_EQ(in[2].to, 30);
+  EXPECT_EQ(in[2].pad, 2);
+  EXPECT_EQ(in[2].pad_bits, 1u << 6);
+  EXPECT_EQ(in[3].pad, 1);
+  EXPECT_EQ(in[3].pad_bits, 8u);
+}
+
+TEST(InputScriptTest, RejectsBadLines) {
+  for (const char* line : {"10-5 Z", "x Z", "10", "10 NoSuchKey", "10 pad3:up", "10 pad1:button0", "-3 Z"}) {
+    std::vector<HeldInput> in;
+    std::string error;
+    EXPECT_FALSE(parse_input_line(line, in, error)) << line;
+    EXPECT_FALSE(error.empty()) << line;
+  }
+}
+
+std::string run_command(const std::string& cmd, int& status) {
+  std::string out;
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return out;
+  }
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+  status = pclose(pipe);
+  return out;
+}
+
+TEST(HeadlessRunnerTest, RunOfNFramesEndsCleanlyAndWritesTheFiles) {
+  TempWorkDir dir;
+  for (const char* edition : {"full", "base"}) {
+    std::filesystem::remove("config.dat");
+    int status = 0;
+    const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --edition " + edition +
+                                            " --workdir " + dir.path().string() + " --frames 30 --trace",
+                                        status);
+    EXPECT_EQ(status, 0) << out;
+    ASSERT_TRUE(std::filesystem::exists("config.dat")) << edition;
+    EXPECT_EQ(std::filesystem::file_size("config.dat"), 143u);
+    // One trace line per frame, frames 0..29.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 30) << out;
+    EXPECT_NE(out.find("frame 0 scene "), std::string::npos);
+    EXPECT_NE(out.find("frame 29 scene "), std::string::npos);
+    EXPECT_EQ(out.find("frame 30 "), std::string::npos);
+  }
+}
+
+TEST(HeadlessRunnerTest, DumpsStateAndSavesScreenshots) {
+  TempWorkDir dir;
+  int status = 0;
+  const std::string shot = (dir.path() / "shot.png").string();
+  const std::string out =
+      run_command(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
+                      " --frames 5 --dump 2 --screenshot 3:" + shot,
+                  status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("{\"at_frame\":2,\"state\":{\"edition\":\"full\",\"scene\":14"), std::string::npos) << out;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+TEST(HeadlessRunnerTest, BadOptionsExitWith2) {
+  int status = 0;
+  const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --frames x 2>&1", status);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(out.find("usage:"), std::string::npos);
+}
+
+}  // namespace

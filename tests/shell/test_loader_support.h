@@ -1,0 +1,87 @@
+// Small fixture files for the loader tests, written into the current folder.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "shell/asset_list.h"
+
+namespace loader_test {
+
+// A w x h PNG filled with one opaque colour (never pure black, the colour key).
+inline void make_parent(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent);
+}
+
+inline bool write_png(const std::string& path, int w, int h, uint32_t rgb = 0x336699) {
+  make_parent(path);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (s == nullptr) return false;
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, (rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, 255));
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+// A short 16-bit mono WAV (a tenth of a second of a square wave).
+inline bool write_wav(const std::string& path) {
+  make_parent(path);
+  const uint32_t rate = 22050;
+  const uint32_t samples = rate / 10;
+  std::vector<int16_t> data(samples);
+  for (uint32_t i = 0; i < samples; ++i) data[i] = (i / 50) % 2 ? 8000 : -8000;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  const uint32_t bytes = samples * 2;
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(bytes);
+  std::fwrite(data.data(), 2, samples, f);
+  std::fclose(f);
+  return true;
+}
+
+// Writes a file for an entry of the loader's list: grids at their full sheet
+// size, single pictures as small squares, sounds as WAV data (the platform
+// tells the formats apart by content, so .ogg names work too).
+inline bool write_entry_file(const AssetEntry& e) {
+  switch (e.kind) {
+    case AssetKind::Image:
+      return write_png(e.path, 6, 4);
+    case AssetKind::ImageGrid:
+      return write_png(e.path, e.across * e.cell_w, e.down * e.cell_h);
+    case AssetKind::SoundEffect:
+    case AssetKind::Music:
+      return write_wav(e.path);
+  }
+  return false;
+}
+
+// Every headless log entry of one operation.
+inline std::vector<headless::LogEntry> log_of(const char* op) {
+  std::vector<headless::LogEntry> out;
+  for (const headless::LogEntry& e : headless::Log())
+    if (e.op == op) out.push_back(e);
+  return out;
+}
+
+}  // namespace loader_test
