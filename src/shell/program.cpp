@@ -21,7 +21,10 @@ bool run_one_frame(GameState& game, FrameRate& rate, FrameHooks* hooks, int64_t 
   // One way: once the machine has shown it cannot keep up, it stays skipping.
   if (rate.frame_rate < kSkipBelowRate && !game.in_scene(Scene::Loader)) game.frame_skip = true;
   if (game.draw_frame) ClearDrawTarget();
-  (game.*game.scene_handlers[game.scene])();
+  if (game.scene >= 0 && game.scene < game.edition.scene_count) {
+    const SceneHandler handler = game.scene_handlers[game.scene];
+    (game.*handler)();
+  }
   if (hooks) hooks->after_scene(game, frame_number);
   if (game.draw_frame) PresentFrame();
 
