@@ -231,21 +231,32 @@ std::shared_ptr<SoundData> LoadWav(const char* path) {
   const int frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
   const int64_t frames = frame_bytes > 0 ? length / frame_bytes : 0;
   data->length_ms = spec.freq > 0 ? static_cast<uint32_t>(frames * 1000 / spec.freq) : 0;
-  const bool plain_pcm = spec.freq == g_rate && (spec.channels == 1 || spec.channels == 2) &&
+  const bool plain_pcm = spec.freq > 0 && (spec.channels == 1 || spec.channels == 2) &&
                          (spec.format == AUDIO_S16SYS || spec.format == AUDIO_U8);
   if (plain_pcm) {
-    // The usual case is widened by hand: exact samples, no float round trip.
-    data->pcm.resize(static_cast<size_t>(frames) * kDeviceChannels);
-    for (int64_t f = 0; f < frames; ++f) {
+    // The usual case is widened and resampled by hand (linear interpolation):
+    // SDL's own converter takes tens of milliseconds on a long track, which
+    // would make a loader step miss its frame.
+    auto sample_at = [&](int64_t f, int c) -> int32_t {
+      const int64_t at = f * spec.channels + (spec.channels == 1 ? 0 : c);
+      if (spec.format == AUDIO_U8) return (buffer[at] - 128) * 256;
+      int16_t sample = 0;
+      std::memcpy(&sample, buffer + at * 2, sizeof sample);
+      return sample;
+    };
+    const int64_t out_frames = frames * g_rate / spec.freq;
+    data->pcm.resize(static_cast<size_t>(out_frames) * kDeviceChannels);
+    for (int64_t f = 0; f < out_frames; ++f) {
+      // Source position in 1/65536 frames.
+      const int64_t pos = f * spec.freq * 65536 / g_rate;
+      const int64_t f0 = pos >> 16;
+      const int64_t f1 = std::min<int64_t>(f0 + 1, frames - 1);
+      const int64_t frac = pos & 0xFFFF;
       for (int c = 0; c < kDeviceChannels; ++c) {
-        const int64_t at = f * spec.channels + (spec.channels == 1 ? 0 : c);
-        int16_t sample = 0;
-        if (spec.format == AUDIO_U8) {
-          sample = static_cast<int16_t>((buffer[at] - 128) * 256);
-        } else {
-          std::memcpy(&sample, buffer + at * 2, sizeof sample);
-        }
-        data->pcm[static_cast<size_t>(f * kDeviceChannels + c)] = sample;
+        const int32_t a = sample_at(f0, c);
+        const int32_t b = sample_at(f1, c);
+        data->pcm[static_cast<size_t>(f * kDeviceChannels + c)] =
+            static_cast<int16_t>(a + static_cast<int32_t>((b - a) * frac / 65536));
       }
     }
   } else {

@@ -25,8 +25,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-// 16-bit mono PCM WAV at 44100 Hz, the device rate, so samples pass unchanged.
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
+// 16-bit mono PCM WAV, by default at 44100 Hz, the device rate, so samples
+// pass unchanged.
+void WriteWav(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate = 44100) {
   std::vector<uint8_t> out;
   const auto data_bytes = static_cast<uint32_t>(samples.size() * 2);
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
@@ -35,8 +36,8 @@ void WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
   Put32(out, 16);
   Put16(out, 1);  // PCM
   Put16(out, 1);  // mono
-  Put32(out, 44100);
-  Put32(out, 44100 * 2);
+  Put32(out, rate);
+  Put32(out, rate * 2);
   Put16(out, 2);
   Put16(out, 16);
   out.insert(out.end(), {'d', 'a', 't', 'a'});
@@ -296,6 +297,29 @@ TEST_F(SoundTest, OggLoadsFastStreamsAndLoops) {
   HaltSound(h);
   StartSound(h, 1, 1);
   Sleep(19999);
+  EXPECT_EQ(IsSoundPlaying(h), 1);
+  Sleep(1);
+  EXPECT_EQ(IsSoundPlaying(h), 0);
+}
+
+TEST_F(SoundTest, WavAtAnotherRateIsResampledToItsOwnLength) {
+  const std::string path = dir_ + "/slow.wav";
+  // Two seconds at 22050 Hz: a steady level, then silence for the second half.
+  std::vector<int16_t> samples(44100, 0);
+  std::fill(samples.begin(), samples.begin() + 22050, int16_t{8000});
+  WriteWav(path, samples, 22050);
+  const int h = LoadSoundFile(path.c_str(), 3);
+  ASSERT_GT(h, 0);
+  StartSound(h, 1, 1);
+  const std::vector<int16_t> first = Mix(4096);
+  EXPECT_EQ(first[0], 8000);
+  EXPECT_EQ(first[4000], 8000);
+  Mix(44100 - 4096 + 10);  // past the first second
+  const std::vector<int16_t> later = Mix(1024);
+  EXPECT_EQ(later[100], 0);
+  HaltSound(h);
+  StartSound(h, 1, 1);
+  Sleep(1999);
   EXPECT_EQ(IsSoundPlaying(h), 1);
   Sleep(1);
   EXPECT_EQ(IsSoundPlaying(h), 0);

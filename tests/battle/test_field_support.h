@@ -1,0 +1,101 @@
+// A game with two linked players inside a fresh working folder, and helpers
+// to lay out field cards and falling cards and step the field one update.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../support/temp_dir.h"
+#include "battle/card.h"
+#include "battle/fall_speed.h"
+#include "battle/field.h"
+#include "battle/player.h"
+#include "battle/spell_slot.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+
+namespace battle_test {
+
+constexpr int kSoundHandleBase = 700;
+
+class BattleFixture : public ::testing::Test {
+ protected:
+  explicit BattleFixture(const Edition& edition = kFullEdition) : game(edition) {}
+
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    SeedRandom(20240611);
+    for (int k = 0; k < kSoundEffectCount; ++k) game.se_handles[k] = kSoundHandleBase + k;
+    for (int k = 0; k < 2; ++k) {
+      Player& q = game.players[k];
+      if (q.spell_slots == nullptr) {
+        allocate_spell_arrays(q);
+        spell_arrays_added[k] = true;
+      }
+      q.speed_level = 0;
+      apply_fall_speed_level(q);
+      q.spawning_enabled = true;
+      q.repeat_timer = -1;
+      q.opponent_repeat_timer = -1;
+    }
+    game.frame = 0;
+    headless::ClearLog();
+  }
+  void TearDown() override {
+    for (int k = 0; k < 2; ++k)
+      if (spell_arrays_added[k]) free_spell_arrays(game.players[k]);
+    game.free_records();
+  }
+
+  Card& put_field_card(int column, int row, int suit = 1, int number = 5, int offset = 0) {
+    Card& cell = p().field[column][row];
+    cell.shown_suit = cell.suit = suit;
+    cell.shown_number = cell.number = number;
+    cell.column = column;
+    cell.row = row;
+    cell.state = kCardInField;
+    cell.fall_offset = offset;
+    return cell;
+  }
+
+  // Appends a falling card whose timer gives the offset the card shows.
+  Card& add_falling(int column, int row, int timer, bool controlled = false, int suit = 2, int number = 9) {
+    Player& q = p();
+    Card& card = q.falling[q.falling_count++];
+    card = Card{};
+    card.shown_suit = card.suit = suit;
+    card.shown_number = card.number = number;
+    card.column = column;
+    card.row = row;
+    card.state = kCardFalling;
+    card.fall_period = q.fall_period;
+    card.fall_timer = timer;
+    card.fall_offset = timer * kCellPixels / q.fall_period;
+    card.controlled = controlled;
+    return card;
+  }
+
+  // The three field steps of one player update, in their order.
+  void step() {
+    rebuild_occupancy_map(p());
+    settle_field_cards(p());
+    update_falling_cards(p());
+  }
+
+  int sounds(int sound) const {
+    int n = 0;
+    for (const auto& e : headless::Log())
+      if (e.op == "StartSound" && e.handle == kSoundHandleBase + sound) ++n;
+    return n;
+  }
+
+  Player& p() { return game.players[0]; }
+  Player& opponent() { return game.players[1]; }
+
+  TempWorkDir dir;
+  GameState game;
+  bool spell_arrays_added[2] = {false, false};
+};
+
+}  // namespace battle_test
