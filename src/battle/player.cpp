@@ -5,6 +5,7 @@
 
 #include "battle/card.h"
 #include "battle/input.h"
+#include "battle/spell_slot.h"
 
 namespace {
 
@@ -58,10 +59,9 @@ void construct_player(Player& player) {
   player.falling2 = new_cards(kFalling2Capacity);
   player.run_bits = new_zero_pages<uint8_t>(kRecordingRuns);
   player.run_lengths = new_zero_pages<int32_t>(kRecordingRuns);
-  // The effect list and spell slots (32 and 16 SpellSlot entries, each effect
-  // entry with charge_need 1 and this player as owner) and the CpuController
-  // linked to this player, its opponent and the game are allocated here once
-  // those records exist; until then the pointers stay null.
+  allocate_spell_arrays(player);
+  // The CpuController linked to this player, its opponent and the game is
+  // allocated here once the controller exists; until then the pointer stays null.
   fill_input_handlers(player);
 }
 
@@ -80,6 +80,7 @@ void destroy_player(Player& player) {
   player.run_bits = nullptr;
   std::free(player.run_lengths);
   player.run_lengths = nullptr;
+  free_spell_arrays(player);
 }
 
 void set_default_bindings(Player& player, int32_t layout) {
