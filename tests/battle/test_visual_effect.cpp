@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/temp_dir.h"
+#include "battle/card.h"
+#include "battle/player.h"
+#include "battle/visual_effect.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+
+namespace {
+
+class VisualEffectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+    SeedRandom(77);
+    clear_visual_effects(game);
+    game.draw_frame = false;
+  }
+  void TearDown() override {
+    StopPlatform();
+    game.free_records();
+  }
+  VisualEffect& start(int32_t kind, int32_t side, int32_t a, int32_t b) {
+    return start_visual_effect(game, kind, side, a, b);
+  }
+  // Updates until the record dies; the number of updates it took.
+  int32_t run_until_dead(VisualEffect& e, int32_t limit = 1000) {
+    for (int32_t n = 1; n <= limit; ++n) {
+      update_visual_effect(e);
+      if (!e.active) return n;
+    }
+    return -1;
+  }
+  std::vector<headless::LogEntry> draws() const {
+    std::vector<headless::LogEntry> out;
+    for (const auto& entry : headless::Log())
+      if (entry.op.rfind("Draw", 0) == 0) out.push_back(entry);
+    return out;
+  }
+
+  TempWorkDir dir;
+  GameState game{kFullEdition};
+};
+
+TEST_F(VisualEffectTest, AllocationWrapsAt512) {
+  game.effect_write = 510;
+  EXPECT_EQ(&alloc_visual_effect(game), &game.effects[510]);
+  EXPECT_EQ(&alloc_visual_effect(game), &game.effects[511]);
+  EXPECT_EQ(&alloc_visual_effect(game), &game.effects[0]);
+  EXPECT_EQ(game.effect_write, 1);
+  EXPECT_EQ(game.effect_oldest, 0);
+}
+
+TEST_F(VisualEffectTest, ResetZeroesTheRecordAndLinksTheGame) {
+  VisualEffect& e = game.effects[599];
+  e.kind = 30;
+  e.x = 12;
+  e.active = true;
+  clear_visual_effects(game);
+  EXPECT_EQ(e.game, &game);
+  EXPECT_EQ(e.kind, 0);
+  EXPECT_EQ(e.x, 0);
+  EXPECT_FALSE(e.active);
+}
+
+TEST_F(VisualEffectTest, OldestMovesOnlyPastDeadRecordsAtTheFront) {
+  game.effect_write = game.effect_oldest = 510;
+  alloc_visual_effect(game);                 // 510: never started
+  start(kEffectRowFlash, 0, 0, 0);           // 511: lives 32 updates
+  alloc_visual_effect(game);                 // 0: never started
+  start(kEffectTopBurst, 1, 0, 0);           // 1: lives 16 updates
+  EXPECT_EQ(game.effect_write, 2);
+  update_and_draw_visual_effects(game);
+  EXPECT_EQ(game.effect_oldest, 511);
+  EXPECT_EQ(game.effects[1].age, 1);
+  for (int32_t n = 2; n <= 33; ++n) update_and_draw_visual_effects(game);
+  EXPECT_FALSE(game.effects[511].active);
+  EXPECT_EQ(game.effect_oldest, 511);
+  update_and_draw_visual_effects(game);
+  EXPECT_EQ(game.effect_oldest, 2);
+}
+
+TEST_F(VisualEffectTest, AFullLapEmptiesTheRing) {
+  for (int32_t i = 0; i < kEffectRingSize; ++i) start(kEffectRowFlash, 0, 0, 0);
+  EXPECT_EQ(game.effect_write, 0);
+  update_and_draw_visual_effects(game);
+  EXPECT_EQ(game.effects[0].age, 0);
+  EXPECT_EQ(game.effects[511].age, 0);
+}
+
+TEST_F(VisualEffectTest, SparkCancelsOneOfItsSendersPendingRows) {
+  game.players[0].pending_rows = 2;
+  VisualEffect& spark = start(kEffectAttackSpark, 0, 2, 0);
+  EXPECT_TRUE(spark.homing);
+  update_visual_effect(spark);
+  EXPECT_EQ(game.players[0].pending_rows, 1);
+  EXPECT_EQ(game.players[1].pending_rows, 0);
+  EXPECT_FALSE(spark.homing);
+  EXPECT_EQ(spark.age, 0);
+  // It fades on the spot and dies after 61 more updates.
+  EXPECT_EQ(run_until_dead(spark), 61);
+  EXPECT_EQ(spark.x, 138);
+  EXPECT_EQ(game.players[0].pending_rows, 1);
+  EXPECT_EQ(game.players[1].pending_rows, 0);
+}
+
+TEST_F(VisualEffectTest, SparkDeliversOneAttackUnitOnArrival) {
+  VisualEffect& spark = start(kEffectAttackSpark, 0, 2, 0);
+  spark.variant = 0;  // straight up: 204 pixels out, then on to (462, 168)
+  for (int32_t n = 1; n < 145; ++n) update_visual_effect(spark);
+  EXPECT_TRUE(spark.active);
+  EXPECT_EQ(spark.y, 168);
+  EXPECT_EQ(spark.x, 458);
+  EXPECT_EQ(game.players[1].pending_rows, 0);
+  update_visual_effect(spark);
+  EXPECT_FALSE(spark.active);
+  EXPECT_EQ(spark.x, 462);
+  EXPECT_EQ(game.players[1].pending_rows, 1);
+  EXPECT_EQ(game.players[0].pending_rows, 0);
+}
+
+TEST_F(VisualEffectTest, OrbPausesThenPaysItsPointsToItsSide) {
+  game.players[1].gauge_points = 250;
+  VisualEffect& orb = start(kEffectGaugeOrb10000, 1, 2, 0);
+  EXPECT_EQ(orb.x, 638);
+  EXPECT_EQ(orb.y, 517);
+  EXPECT_FALSE(orb.homing);
+  orb.variant = 270;  // straight left
+  for (int32_t n = 0; n < 59; ++n) update_visual_effect(orb);
+  EXPECT_EQ(orb.x, 638 - 204);
+  EXPECT_EQ(orb.y, 517);
+  for (int32_t n = 60; n < 70; ++n) {
+    update_visual_effect(orb);
+    EXPECT_EQ(orb.x, 434);
+    EXPECT_EQ(orb.y, 517);
+  }
+  update_visual_effect(orb);
+  EXPECT_EQ(orb.x, 435);
+  EXPECT_EQ(orb.y, 518);
+  run_until_dead(orb);
+  EXPECT_EQ(orb.x, 462);
+  EXPECT_EQ(orb.y, 523);
+  EXPECT_EQ(game.players[1].gauge_points, 10250);
+  EXPECT_EQ(game.players[0].gauge_points, 0);
+}
+
+TEST_F(VisualEffectTest, FlashesAgeTwiceAsFast) {
+  EXPECT_EQ(run_until_dead(start(kEffectRowFlash, 0, 0, 3)), 33);
+  EXPECT_EQ(run_until_dead(start(kEffectColumnFlash, 1, 2, 0)), 65);
+  EXPECT_EQ(run_until_dead(start(0, 0, 1, 0)), 61);
+}
+
+TEST_F(VisualEffectTest, DelayedBurstIsDrawnOnlyFromAgeZeroAndOnDrawnFrames) {
+  VisualEffect& burst = start(kEffectCardBurst, 0, 2, 3);
+  EXPECT_EQ(burst.age, -7);
+  EXPECT_EQ(burst.x, 82);
+  EXPECT_EQ(burst.y, 335);
+  game.draw_frame = true;
+  headless::ClearLog();
+  for (int32_t n = 0; n < 6; ++n) update_and_draw_visual_effects(game);
+  EXPECT_TRUE(draws().empty());
+  update_and_draw_visual_effects(game);
+  ASSERT_EQ(draws().size(), 1u);
+  EXPECT_EQ(draws()[0].op, "DrawImageStretched");
+  EXPECT_EQ(draws()[0].x, 82);
+  EXPECT_EQ(draws()[0].a, 82 + 128);
+  game.draw_frame = false;
+  headless::ClearLog();
+  update_and_draw_visual_effects(game);
+  EXPECT_TRUE(draws().empty());
+  EXPECT_EQ(burst.age, 1);
+  // Dies once its age passes 16, drawn or not.
+  EXPECT_EQ(run_until_dead(burst), 16);
+}
+
+TEST_F(VisualEffectTest, LayersDrawInOrderZeroOneTwo) {
+  start(0, 0, 1, 0);                    // banner, layer 2
+  start(kEffectAttackSpark, 1, 0, 0);   // layer 1
+  start(kEffectCardBurst, 0, 0, 0);     // layer 0
+  game.draw_frame = true;
+  headless::ClearLog();
+  update_and_draw_visual_effects(game);
+  const auto d = draws();
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0].a - d[0].x, 128);
+  EXPECT_EQ(d[1].a - d[1].x, 16);
+  EXPECT_EQ(d[2].op, "DrawImage");
+  EXPECT_EQ(d[2].x, 42);
+}
+
+TEST_F(VisualEffectTest, BannerShowsTheChainWithoutLeadingZeros) {
+  start(13, 1, 12, 2);
+  game.draw_frame = true;
+  headless::ClearLog();
+  update_and_draw_visual_effects(game);
+  const auto d = draws();
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[0].x, 542);
+  EXPECT_EQ(d[0].y, 411);  // 496 - 84, risen one pixel
+  EXPECT_EQ(d[1].y, 431);
+  EXPECT_EQ(d[2].x, 542 + 120);
+  EXPECT_EQ(d[3].x, 542 + 136);
+  EXPECT_EQ(d[3].y, 411 + 35);
+}
+
+TEST_F(VisualEffectTest, SnatchStartingOnTheQueueHeadArrivesAtOnce) {
+  Player& p = game.players[0];
+  p.queue[1].suit = p.queue[1].shown_suit = 2;
+  p.queue[1].number = p.queue[1].shown_number = 5;
+  p.queue[2].suit = p.queue[2].shown_suit = 3;
+  p.queue[2].number = p.queue[2].shown_number = 9;
+  VisualEffect& snatch = alloc_visual_effect(game);
+  reset_visual_effect(snatch);
+  snatch.variant = 0;
+  init_visual_effect(kEffectQueueSnatch, 0, snatch, 0, 0);
+  snatch.x = 353;
+  snatch.y = 84;
+  update_visual_effect(snatch);
+  EXPECT_FALSE(snatch.active);
+  EXPECT_EQ(p.queue[0].suit, 0);
+  EXPECT_EQ(p.queue[1].suit, 3);
+  EXPECT_EQ(p.queue[1].number, 9);
+  const VisualEffect& top = game.effects[1];
+  EXPECT_EQ(game.effect_write, 2);
+  EXPECT_EQ(top.kind, kEffectTopBurst);
+  EXPECT_TRUE(top.active);
+  EXPECT_EQ(top.x, 278);
+  EXPECT_EQ(top.y, 28);
+}
+
+TEST_F(VisualEffectTest, SnatchStartsAtTheControlledCardAndHomesIn) {
+  game.players[1].controlled_cell[0] = 2;
+  game.players[1].controlled_cell[1] = 11;
+  VisualEffect& snatch = alloc_visual_effect(game);
+  reset_visual_effect(snatch);
+  snatch.variant = 1;
+  init_visual_effect(kEffectQueueSnatch, 0, snatch, 0, 0);
+  EXPECT_EQ(snatch.x, 632);
+  EXPECT_EQ(snatch.y, 42);
+  // dx 279, dy -42: the first step moves 279/321 and -42/321 of one pixel.
+  update_visual_effect(snatch);
+  EXPECT_EQ(snatch.x, 632);
+  EXPECT_EQ(snatch.y, 42);
+  update_visual_effect(snatch);
+  EXPECT_EQ(snatch.x, 631);
+  EXPECT_EQ(snatch.y, 42);
+  EXPECT_GT(run_until_dead(snatch), 0);
+}
+
+TEST_F(VisualEffectTest, ThrownSpriteAtTheCentreKeepsItsVelocity) {
+  VisualEffect& e = start(kEffectThrownStraight, 0, 400, 300);
+  e.age = 99;
+  update_visual_effect(e);
+  EXPECT_EQ(e.vx, -8);
+  EXPECT_EQ(e.vy, 6);
+  EXPECT_EQ(e.x, 400);
+  update_visual_effect(e);
+  EXPECT_EQ(e.x, 392);
+  EXPECT_EQ(e.y, 306);
+}
+
+TEST_F(VisualEffectTest, ThrownSpriteAimsAwayFromTheCentre) {
+  VisualEffect& e = start(kEffectThrownStraight, 0, 430, 260);
+  e.age = 99;
+  update_visual_effect(e);
+  // dx 30, dy -40, r 50.
+  EXPECT_EQ(e.vx, 12);
+  EXPECT_EQ(e.vy, -16);
+}
+
+TEST_F(VisualEffectTest, SparkStreamLaunchesOneSparkEveryFiveUpdates) {
+  const uint64_t draws_before = RandomDrawCount();
+  VisualEffect& stream = start(kEffectSparkStream, 1, 2, 0);
+  EXPECT_EQ(run_until_dead(stream), 10);
+  EXPECT_EQ(game.effect_write, 3);
+  EXPECT_EQ(RandomDrawCount() - draws_before, 2u);
+  const VisualEffect& spark = game.effects[2];
+  EXPECT_EQ(spark.kind, kEffectAttackSpark);
+  EXPECT_EQ(spark.side, 1);
+  EXPECT_EQ(spark.x, 470);
+  EXPECT_EQ(spark.y, 517);
+  EXPECT_TRUE(spark.homing);
+}
+
+TEST_F(VisualEffectTest, StartValuesThatDrawRandomNumbers) {
+  const uint64_t before = RandomDrawCount();
+  const VisualEffect& leaf = start(kEffectLeafBurst, 1, 0, 0);
+  EXPECT_EQ(RandomDrawCount() - before, 3u);
+  EXPECT_EQ(leaf.x, 672);
+  EXPECT_EQ(leaf.y, 300);
+  EXPECT_GE(leaf.vx, 50);
+  EXPECT_LE(leaf.vx, 150);
+  start(kEffectSweepImage, 0, 3, 0);
+  start(kEffectThrownArc, 0, 500, 0);
+  EXPECT_EQ(RandomDrawCount() - before, 5u);
+  start(kEffectColumnBeam, 0, 3, 0);
+  start(kEffectRowFlash, 0, 0, 4);
+  EXPECT_EQ(RandomDrawCount() - before, 5u);
+}
+
+TEST_F(VisualEffectTest, ColumnBeamDropsTheColumnsFallingCardsIntoTheField) {
+  Player& p = game.players[0];
+  p.field[3][0].suit = 1;
+  p.field[3][1].suit = 2;
+  p.cell_y_offsets[3][1] = 7;
+  p.falling_count = 2;
+  p.falling[0].column = 1;
+  p.falling[0].row = 9;
+  p.falling[0].suit = 4;
+  p.falling[1].column = 3;
+  p.falling[1].row = 0;
+  p.falling[1].suit = p.falling[1].shown_suit = 3;
+  p.falling[1].number = p.falling[1].shown_number = 12;
+  VisualEffect& beam = start(kEffectColumnBeam, 0, 3, 0);
+  for (int32_t n = 0; n < 90; ++n) update_visual_effect(beam);
+  EXPECT_EQ(p.falling_count, 2);
+  update_visual_effect(beam);
+  EXPECT_EQ(p.falling_count, 1);
+  EXPECT_EQ(p.falling[0].column, 1);
+  const Card& landed = p.field[3][2];
+  EXPECT_EQ(landed.suit, 3);
+  EXPECT_EQ(landed.number, 12);
+  EXPECT_EQ(landed.row, 2);
+  EXPECT_EQ(landed.fall_offset, 7);
+  EXPECT_EQ(landed.state, kCardInField);
+  EXPECT_TRUE(p.card_landed);
+  EXPECT_EQ(run_until_dead(beam), 60);
+}
+
+}  // namespace
