@@ -3,16 +3,8 @@
 // frame loop and the scene machine can be exercised end to end.
 #include "shell/game_state.h"
 
-void GameState::run_logo_scene() {}
-void GameState::run_title_scene() {}
-void GameState::run_character_select_scene() {}
-void GameState::run_match_intro_scene() {}
-void GameState::run_match_scene() {}
 void GameState::run_story_dialogue_scene() {}
 void GameState::run_match_result_scene() {}
-void GameState::run_pause_scene() {}
-void GameState::run_options_scene() {}
-void GameState::run_key_config_scene() {}
 void GameState::run_difficulty_select_scene() {}
 void GameState::run_extra_select_scene() {}
 void GameState::run_ranking_scene() {}

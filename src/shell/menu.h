@@ -1,0 +1,83 @@
+// What the menu scenes share: how they read both players, the sounds they
+// play, the dimmed or plain scene background and picture look-ups that work
+// in both editions.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/input.h"
+#include "battle/player.h"
+#include "platform/platform.h"
+#include "shell/asset_list.h"
+#include "shell/game_state.h"
+#include "shell/music.h"
+
+namespace menu {
+
+// Sound effects the menus use, by their place in se_handles.
+constexpr int32_t kSoundMove = 0;
+constexpr int32_t kSoundSpellList = 1;
+constexpr int32_t kSoundBack = 6;
+constexpr int32_t kSoundChoose = 7;
+constexpr int32_t kSoundVolumeSample = 14;
+constexpr int32_t kSoundBomm = 16;
+constexpr int32_t kSoundFall = 17;
+
+constexpr int32_t kPlayOnce = 1;
+constexpr int32_t kPlayLoop = 3;
+
+constexpr int32_t kHalfOpacity = 128;
+
+inline void play_sound(const GameState& game, int32_t effect) {
+  StartSound(game.se_handles[effect], kPlayOnce, 1);
+}
+
+// Picture handle of a full-edition (slot, index) in this edition's table; 0
+// (draws nothing) for a slot the edition lacks or an index outside the table.
+inline int32_t picture(const GameState& game, int32_t full_slot, int32_t index) {
+  const int32_t slot = image_slot(game.edition, full_slot);
+  if (slot < 0 || slot >= kImageSlots || index < 0 || index >= kImageIndexes) return 0;
+  return game.images[slot][index];
+}
+
+// Both playing sides read their input the way the match does, one random
+// value each, player 0 first.
+inline void poll_both_players(GameState& game) {
+  poll_player_input(game.players[0]);
+  poll_player_input(game.players[1]);
+}
+
+inline uint8_t either_player_bits(const GameState& game) {
+  return static_cast<uint8_t>(game.players[0].input_bits | game.players[1].input_bits);
+}
+
+inline void draw_background(GameState& game) {
+  game.bg_overlay_on = true;
+  game.bg_image = 0;
+  draw_scene_background(game);
+}
+
+// The title tune keeps running through the menus; when something else took
+// over, the listed tracks are stopped and it starts again from the top.
+template <int32_t N>
+void keep_title_music(GameState& game, const int32_t (&stopped)[N]) {
+  if (IsSoundPlaying(game.music_handles[kTrackTitle]) == 1) return;
+  for (const int32_t track : stopped) HaltSound(game.music_handles[track]);
+  StartSound(game.music_handles[kTrackTitle], kPlayLoop, 1);
+}
+
+// A held key acts every few frames, a fresh press at once: the cooldown is
+// set back to 0 on any frame without input.
+inline void count_down_menu_cooldown(GameState& game, uint8_t bits) {
+  if (bits == 0) game.input_cooldown = 0;
+  game.input_cooldown -= 1;
+}
+
+// Draws at half opacity unless `plain`.
+inline void draw_dimmed_unless(bool plain, int32_t x, int32_t y, int32_t handle) {
+  if (!plain) SetBlendMode(1, kHalfOpacity);
+  DrawImage(x, y, handle, 1);
+  if (!plain) SetBlendMode(0, 255);
+}
+
+}  // namespace menu

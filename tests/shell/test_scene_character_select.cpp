@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "battle/player.h"
+#include "battle/spell_slot.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+#include "../support/temp_dir.h"
+#include "test_scene_menus_support.h"
+
+namespace {
+
+using namespace menus_test;
+
+// Keys of player 0 (versus layout) and player 1 for each action.
+struct SideKeys {
+  int up, down, left, right, decide, cancel, spell;
+};
+constexpr SideKeys kSide0{kKeyG, kKeyB, kKeyV, kKeyN, kKeyZ, kKeyX, kKeyLShift};
+constexpr SideKeys kSide1{kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyBackslash, kKeyRShift, kKeySlash};
+
+class CharacterSelectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+  }
+  void TearDown() override {
+    game.reset();
+    StopPlatform();
+  }
+  GameState& make(int32_t mode, int32_t unlocked, const Edition& edition = kFullEdition) {
+    game = std::make_unique<GameState>(edition);
+    GameState& g = *game;
+    g.draw_frame = true;
+    g.scene = g.scene_id(Scene::CharacterSelect);
+    g.mode = mode;
+    g.unlocked_count = unlocked;
+    set_default_bindings(g.players[0], 2);
+    for (int k = 0; k < 2; ++k) {
+      g.players[k].character = 0;
+      g.players[k].select_step = 0;
+      g.players[k].repeat_timer = 0;
+    }
+    return g;
+  }
+  // One frame with these keys down; the timers then let the next press act.
+  void press(std::initializer_list<int> keys) {
+    std::fill(std::begin(game->keys), std::end(game->keys), 0);
+    for (const int k : keys) game->keys[k] = 1;
+    game->run_character_select_scene();
+    std::fill(std::begin(game->keys), std::end(game->keys), 0);
+    for (int k = 0; k < 2; ++k) game->players[k].repeat_timer = 0;
+  }
+  TempWorkDir dir;
+  std::unique_ptr<GameState> game;
+};
+
+TEST_F(CharacterSelectTest, MovesWrapOverTheGridAndTheRandomSquare) {
+  struct Case {
+    int32_t unlocked, from;
+    int key;
+    int32_t to;
+  };
+  for (const Case c : {
+           Case{4, 0, kKeyG, 2},   // -3 + 5
+           Case{4, 4, kKeyN, 0},   // from the random square
+           Case{4, 0, kKeyV, 4},   // to the random square
+           Case{4, 2, kKeyB, 0},   // 5 - 5
+           Case{4, 3, kKeyB, 1},
+           Case{13, 0, kKeyG, 11},
+           Case{13, 13, kKeyN, 0},
+           Case{13, 12, kKeyB, 1},
+           Case{13, 10, kKeyB, 13},
+       }) {
+    GameState& g = make(3, c.unlocked);
+    g.players[0].character = c.from;
+    press({c.key});
+    EXPECT_EQ(g.players[0].character, c.to) << c.unlocked << " " << c.from << " " << c.key;
+    EXPECT_EQ(g.players[0].repeat_timer, 0);
+  }
+}
+
+TEST_F(CharacterSelectTest, BaseEditionIsOneColumnWithoutTheRandomSquare) {
+  GameState& g = make(3, 4, kBaseEdition);
+  g.players[0].character = 0;
+  press({kKeyG});
+  EXPECT_EQ(g.players[0].character, 3);
+  press({kKeyB});
+  EXPECT_EQ(g.players[0].character, 0);
+  press({kKeyN});
+  EXPECT_EQ(g.players[0].character, 0);
+}
+
+TEST_F(CharacterSelectTest, GridShowsTheUnlockOrderAtItsPlaces) {
+  GameState& g = make(3, 5);
+  for (int32_t id = 0; id < 14; ++id) g.images[115][id] = 700 + id;
+  headless::ClearLog();
+  press({});
+  // Positions 0..4 hold ids 0, 3, 5, 8, 4.
+  struct Place {
+    int32_t id, x, y;
+  };
+  for (const Place p : {Place{0, 304, 10}, Place{3, 368, 60}, Place{5, 432, 10}, Place{8, 304, 120},
+                        Place{4, 368, 170}, Place{13, 432, 450}}) {
+    int found = 0;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == "DrawImage" && e.handle == 700 + p.id) {
+        EXPECT_EQ(e.x, p.x) << p.id;
+        EXPECT_EQ(e.y, p.y) << p.id;
+        EXPECT_EQ(e.a, 0) << p.id;  // opaque
+        ++found;
+      }
+    EXPECT_EQ(found, 1) << p.id;
+  }
+}
+
+TEST_F(CharacterSelectTest, VersusBothSidesConfirmThenTheMatchIsSetUp) {
+  GameState& g = make(3, 4);
+  g.players[1].input_source = kSourcePad2;
+  g.players[0].character = 3;
+  g.players[1].character = 1;
+  press({kSide0.decide, kSide1.decide});
+  EXPECT_EQ(g.players[0].select_step, 1);
+  EXPECT_EQ(g.players[1].select_step, 1);
+  press({kSide0.right, kSide1.left});  // handicaps 3 and 1
+  press({kSide0.decide, kSide1.decide});
+  press({kSide0.up});  // charge type 1
+  press({kSide1.down});  // charge type 2 (wraps from 0)
+  press({kSide0.decide});
+  EXPECT_EQ(g.players[0].select_step, 3);
+  EXPECT_EQ(g.scene, 2);
+  press({kSide1.decide});
+  EXPECT_EQ(g.scene, 3);
+  EXPECT_EQ(g.frame, 59);
+  EXPECT_EQ(g.players[0].character, 8);  // position 3
+  EXPECT_EQ(g.players[1].character, 3);  // position 1
+  EXPECT_EQ(g.players[0].handicap, 3);
+  EXPECT_EQ(g.players[1].handicap, 1);
+  EXPECT_EQ(g.players[0].charge_type, 1);
+  EXPECT_EQ(g.players[1].charge_type, 2);
+  EXPECT_EQ(g.players[0].select_step, 0);
+  EXPECT_EQ(g.players[0].lives, 0);
+}
+
+TEST_F(CharacterSelectTest, LifeGaugeVersusStartsBothWithThreeLives) {
+  GameState& g = make(3, 4);
+  for (int k = 0; k < 2; ++k) {
+    g.players[k].select_step = 2;
+    g.players[k].life_gauge_rule = true;
+  }
+  press({kSide0.decide, kSide1.decide});
+  EXPECT_EQ(g.scene, 3);
+  EXPECT_EQ(g.players[0].lives, 3);
+  EXPECT_EQ(g.players[1].lives, 3);
+}
+
+TEST_F(CharacterSelectTest, RandomSquareMovesTheCursorToADrawnCharacter) {
+  GameState& g = make(3, 4);
+  g.players[0].character = 4;
+  SeedRandom(77);
+  RandomUpTo(10000);
+  RandomUpTo(10000);
+  const int32_t expected = RandomUpTo(3);
+  SeedRandom(77);
+  press({kSide0.decide});
+  EXPECT_EQ(g.players[0].character, expected);
+  EXPECT_EQ(g.players[0].select_step, 0);
+  press({kSide0.decide});
+  EXPECT_EQ(g.players[0].select_step, 1);
+}
+
+TEST_F(CharacterSelectTest, SpellSwitchesTheListOnlyOnTheGrid) {
+  GameState& g = make(3, 4);
+  press({kSide0.spell});
+  EXPECT_EQ(g.players[0].select_step, 4);
+  press({kSide0.spell});
+  EXPECT_EQ(g.players[0].select_step, 0);
+  g.players[0].select_step = 1;
+  press({kSide0.spell});
+  EXPECT_EQ(g.players[0].select_step, 1);
+}
+
+TEST_F(CharacterSelectTest, ArcadeSkipsTheHandicapBothWaysAndSetsUpTheCpuSide) {
+  GameState& g = make(1, 4);
+  set_default_bindings(g.players[0], 0);
+  g.players[1].input_source = kSourceCpu;
+  g.players[0].character = 3;
+  press({kKeyZ});
+  EXPECT_EQ(g.players[0].select_step, 2);
+  press({kKeyX});
+  EXPECT_EQ(g.players[0].select_step, 0);
+  press({kKeyZ});
+  press({kKeyZ});
+  EXPECT_EQ(g.scene, 3);
+  EXPECT_EQ(g.players[0].character, 8);
+  EXPECT_EQ(g.players[1].character, 0);  // unlock_order[(3 + 1) mod 4]
+  EXPECT_EQ(g.players[0].lives, 2);
+  EXPECT_EQ(g.players[1].input_source, kSourceCpu);
+}
+
+TEST_F(CharacterSelectTest, ExtraStartsOnTheFrameTheCharacterIsChosen) {
+  GameState& g = make(2, 13);
+  set_default_bindings(g.players[0], 0);
+  g.players[0].character = 9;
+  g.players[0].handicap = 5;
+  press({kKeyZ});
+  EXPECT_EQ(g.scene, 3);
+  EXPECT_EQ(g.players[0].character, 7);   // unlock_order[9]
+  EXPECT_EQ(g.players[1].character, 0);   // unlock_order[(9 + 1) mod 10]
+  EXPECT_TRUE(g.players[0].boss_rule);
+  EXPECT_TRUE(g.players[1].boss_rule);
+  EXPECT_EQ(g.players[1].lives, 1);
+  EXPECT_EQ(g.players[1].input_source, kSourceBoss);
+  EXPECT_EQ(g.players[0].handicap, 5);
+}
+
+TEST_F(CharacterSelectTest, CancelOnTheGridLeavesByMode) {
+  struct Case {
+    int32_t mode;
+    int key;
+    int32_t scene;
+  };
+  for (const Case c : {Case{3, kSide0.cancel, 1}, Case{3, kSide1.cancel, 1}, Case{1, kKeyX, 10}}) {
+    GameState& g = make(c.mode, 4);
+    if (c.mode == 1) set_default_bindings(g.players[0], 0);
+    press({c.key});
+    EXPECT_EQ(g.scene, c.scene) << c.mode;
+    EXPECT_EQ(g.input_cooldown, 30);
+  }
+}
+
+TEST_F(CharacterSelectTest, SecondSideCancelFromChargeTypeGoesBackToHandicap) {
+  GameState& g = make(3, 4);
+  g.players[0].select_step = 2;
+  g.players[1].select_step = 2;
+  press({kSide0.cancel, kSide1.cancel});
+  EXPECT_EQ(g.players[0].select_step, 1);
+  EXPECT_EQ(g.players[1].select_step, 1);
+}
+
+TEST_F(CharacterSelectTest, HandicapStopsAtItsEnds) {
+  GameState& g = make(3, 4);
+  g.players[0].select_step = 1;
+  g.players[0].handicap = 6;
+  press({kSide0.up});
+  EXPECT_EQ(g.players[0].handicap, 6);
+  g.players[0].handicap = 0;
+  press({kSide0.down});
+  EXPECT_EQ(g.players[0].handicap, 0);
+}
+
+TEST_F(CharacterSelectTest, EntryPutsTheCursorBackOnTheGrid) {
+  GameState& g = make(3, 4);
+  g.players[0].character = 8;   // an id after a match: Frell sits at position 3
+  g.players[1].character = 40;  // nothing sensible
+  g.players[1].select_step = 9;
+  press({});
+  EXPECT_EQ(g.players[0].character, 3);
+  EXPECT_EQ(g.players[1].character, 0);
+  EXPECT_EQ(g.players[1].select_step, 0);
+}
+
+TEST_F(CharacterSelectTest, TheTitlesTimerHoldsTheFirstPressFor21Frames) {
+  GameState& g = make(3, 4);
+  g.players[0].repeat_timer = 20;
+  std::fill(std::begin(g.keys), std::end(g.keys), 0);
+  g.keys[kKeyN] = 1;
+  int moved_at = -1;
+  for (int n = 1; n <= 25 && moved_at < 0; ++n) {
+    g.run_character_select_scene();
+    if (g.players[0].character != 0) moved_at = n;
+  }
+  EXPECT_EQ(moved_at, 21);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CharacterSelectTest, TheCardsShownAreThoseOfTheCharacterUnderTheCursor) {
+  GameState& g = make(3, 4);
+  ASSERT_NE(g.players[0].spell_slots, nullptr);
+  g.players[0].character = 1;  // Pesk
+  press({});
+  EXPECT_EQ(g.players[0].character, 1);  // still a grid position
+  const int32_t kinds[5] = {16, 15, 17, 18, 19};
+  for (int j = 0; j < 5; ++j) EXPECT_EQ(g.players[0].spell_slots[j].kind, kinds[j]) << j;
+  EXPECT_EQ(g.players[0].spell_slots[3].cost, 4);
+}
+
+}  // namespace

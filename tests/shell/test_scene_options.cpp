@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "battle/player.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+#include "../support/temp_dir.h"
+#include "test_scene_menus_support.h"
+
+namespace {
+
+using namespace menus_test;
+
+// ---- Whole runs from start-up -------------------------------------------------
+
+// Title frames start at 440 (frame 1); the title's cooldown is -1 after any
+// frame without input, so taps two frames apart all act.
+constexpr int64_t kFirstTitleFrame = 440;
+
+// Taps, one frame each with a free frame between, from `at`; returns the
+// frame after the last tap's free frame.
+int64_t taps(ScriptedRun& script, int64_t at, std::initializer_list<int> keys) {
+  for (const int key : keys) {
+    script.tap(at, key);
+    at += 2;
+  }
+  return at;
+}
+
+TEST(OptionsRunTest, VolumesChangedInTheOptionsReachConfigDat) {
+  TempWorkDir dir;
+  ScriptedRun script;
+  // Title: Up wraps to quit (6), Left to options (5), Decide.
+  int64_t at = taps(script, kFirstTitleFrame, {kKeyUp, kKeyLeft, kKeyZ});
+  // Options: down to the effect volume, one step down; music volume, two down;
+  // Cancel leaves. Then Cancel twice in the title quits.
+  at = taps(script, at, {kKeyDown, kKeyLeft, kKeyDown, kKeyLeft, kKeyLeft, kKeyX, kKeyX, kKeyX});
+  script.close_after = at + 10;
+  ASSERT_EQ(run(script), 0);
+
+  EXPECT_EQ(script.frames[kFirstTitleFrame + 4].scene, 8);
+  EXPECT_EQ(script.frames[kFirstTitleFrame + 5].scene, 8);
+  EXPECT_EQ(script.frames[at - 5].scene, 1);  // back in the title
+  EXPECT_EQ(script.frames.size(), static_cast<size_t>(at - 1));  // the last Cancel quit
+
+  const auto config = file_bytes(dir.path() / "config.dat");
+  ASSERT_EQ(config.size(), kConfigSize);
+  EXPECT_EQ(config[0], 1);
+  EXPECT_EQ(int_at(config, kConfigMusicVolume), 153);
+  EXPECT_EQ(int_at(config, kConfigSeVolume), 204);
+}
+
+TEST(OptionsRunTest, WindowModeChangeRestartsThroughTheLoader) {
+  TempWorkDir dir;
+  ScriptedRun script;
+  int64_t at = taps(script, kFirstTitleFrame, {kKeyUp, kKeyLeft, kKeyZ});
+  // Options: Decide toggles the window mode, Up to exit (5), Decide leaves.
+  at = taps(script, at, {kKeyZ, kKeyUp, kKeyZ});
+  const int64_t left_at = at - 2;
+  // After the restart: skip the logo with Space, then Cancel twice.
+  const int64_t logo = left_at + 1 + 94;
+  script.tap(logo, kKeySpace);
+  // Space's skip leaves a cooldown of 20 in the title.
+  at = taps(script, logo + 22, {kKeyX, kKeyX});
+  script.close_after = at + 10;
+  ASSERT_EQ(run(script), 0);
+
+  EXPECT_EQ(script.frames[left_at].scene, 1);
+  // The loader again, for its 94 frames, then the logo.
+  for (int64_t n = left_at + 1; n < left_at + 94; ++n) ASSERT_EQ(script.frames[n].scene, 14) << n;
+  EXPECT_EQ(script.frames[left_at + 1].frame, 1);
+  EXPECT_EQ(script.frames[left_at + 94].scene, 0);
+  EXPECT_EQ(script.frames[left_at + 94].frame, -90);
+  EXPECT_EQ(script.frames[logo].scene, 1);
+  EXPECT_EQ(script.frames.size(), static_cast<size_t>(at - 1));
+
+  const auto config = file_bytes(dir.path() / "config.dat");
+  ASSERT_EQ(config.size(), kConfigSize);
+  EXPECT_EQ(config[0], 0);  // full screen
+}
+
+TEST(OptionsRunTest, KeyConfigSwapReachesConfigDat) {
+  TempWorkDir dir;
+  ScriptedRun script;
+  int64_t at = taps(script, kFirstTitleFrame, {kKeyUp, kKeyLeft, kKeyZ});
+  // Options: Down three times to the key configuration, Decide.
+  at = taps(script, at, {kKeyDown, kKeyDown, kKeyDown, kKeyZ});
+  // Key configuration: Down to the Cancel row, then pad 1 button 3 (the one
+  // Decide holds).
+  at = taps(script, at, {kKeyDown});
+  script.pad1[at] = 1u << 6;
+  at += 2;
+  // Up to the player row, Up to back, Decide; options: Up to exit, Decide;
+  // title: Cancel twice.
+  at = taps(script, at, {kKeyUp, kKeyUp, kKeyZ, kKeyUp, kKeyZ, kKeyX, kKeyX});
+  script.close_after = at + 10;
+  ASSERT_EQ(run(script), 0);
+  EXPECT_EQ(script.frames.size(), static_cast<size_t>(at - 1));
+
+  const auto config = file_bytes(dir.path() / "config.dat");
+  ASSERT_EQ(config.size(), kConfigSize);
+  EXPECT_EQ(config[kConfigPlayer0], 0);  // no longer the default pad
+  constexpr int32_t kMasks[8] = {8, 2, 1, 4, 0x40, 0x20, 0x800, 0x1000};
+  for (size_t b = 0; b < 8; ++b) EXPECT_EQ(int_at(config, kConfigPlayer0 + 1 + 4 * b), kMasks[b]) << b;
+  EXPECT_EQ(config[kConfigPlayer1], 1);
+  EXPECT_EQ(int_at(config, kConfigPlayer1 + 1 + 4 * 4), 0x20);
+}
+
+// ---- Single frames of the two scenes ------------------------------------------
+
+class OptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+    game = std::make_unique<GameState>(kFullEdition);
+    game->draw_frame = true;
+    game->scene = game->scene_id(Scene::Options);
+    game->windowed_edit = game->windowed;
+  }
+  void TearDown() override {
+    game.reset();
+    StopPlatform();
+  }
+  // One frame with these keys down, then one without.
+  void tap(std::initializer_list<int> keys, uint32_t pad1 = 0, uint32_t pad2 = 0) {
+    run_frame(keys, pad1, pad2);
+    run_frame({});
+  }
+  void run_frame(std::initializer_list<int> keys, uint32_t pad1 = 0, uint32_t pad2 = 0) {
+    std::fill(std::begin(game->keys), std::end(game->keys), 0);
+    for (const int k : keys) game->keys[k] = 1;
+    headless::SetPadBits(1, pad1);
+    headless::SetPadBits(2, pad2);
+    (game.get()->*game->scene_handlers[game->scene])();
+    headless::SetPadBits(1, 0);
+    headless::SetPadBits(2, 0);
+  }
+  TempWorkDir dir;
+  std::unique_ptr<GameState> game;
+};
+
+TEST_F(OptionsTest, VolumeStepsOf51StopAtTheEnds) {
+  GameState& g = *game;
+  g.cursor = 2;
+  tap({kKeyRight});
+  EXPECT_EQ(g.music_volume, 255);
+  std::vector<int32_t> seen;
+  for (int i = 0; i < 6; ++i) {
+    tap({kKeyLeft});
+    seen.push_back(g.music_volume);
+  }
+  EXPECT_EQ(seen, (std::vector<int32_t>{204, 153, 102, 51, 0, 0}));
+  EXPECT_EQ(g.se_volume, 255);
+  g.cursor = 1;
+  tap({kKeyLeft});
+  EXPECT_EQ(g.se_volume, 204);
+}
+
+TEST_F(OptionsTest, ToggledTwiceLeavesWithoutRestart) {
+  GameState& g = *game;
+  tap({kKeyZ});
+  EXPECT_NE(g.windowed_edit, g.windowed);
+  tap({kKeyZ});
+  g.cursor = 5;
+  tap({kKeyZ});
+  EXPECT_FALSE(g.restart_requested);
+  EXPECT_FALSE(g.quit_requested);
+  EXPECT_EQ(g.scene, 1);
+}
+
+TEST_F(OptionsTest, DefaultsThenExitGoesFullScreenWithDefaultControls) {
+  GameState& g = *game;
+  g.music_volume = 0;
+  g.se_volume = 51;
+  for (int k = 0; k < 2; ++k) {
+    g.players[k].pad_default = false;
+    g.players[k].pad_masks[kBindCancel] = 0x100;
+  }
+  g.cursor = 4;
+  tap({kKeyZ});
+  EXPECT_FALSE(g.windowed_edit);
+  EXPECT_EQ(g.music_volume, 255);
+  EXPECT_EQ(g.se_volume, 255);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_TRUE(g.players[k].pad_default);
+    EXPECT_EQ(g.players[k].pad_masks[kBindCancel], 0x20);
+  }
+  EXPECT_EQ(g.players[0].key_codes[kBindUp], kKeyG);
+  EXPECT_EQ(g.players[1].key_codes[kBindCancel], kKeyRShift);
+  g.cursor = 5;
+  tap({kKeyZ});
+  EXPECT_FALSE(g.windowed);
+  EXPECT_TRUE(g.restart_requested);
+  EXPECT_TRUE(g.quit_requested);
+}
+
+TEST_F(OptionsTest, HeldKeyMovesTheCursorEvery11Frames) {
+  GameState& g = *game;
+  g.input_cooldown = -1;
+  std::vector<int> moved_at;
+  for (int n = 1; n <= 23; ++n) {
+    const int32_t before = g.cursor;
+    run_frame({kKeyDown});
+    if (g.cursor != before) moved_at.push_back(n);
+  }
+  EXPECT_EQ(moved_at, (std::vector<int>{1, 12, 23}));
+}
+
+TEST_F(OptionsTest, KeyConfigRowsSkipTheGap) {
+  GameState& g = *game;
+  g.scene = 9;
+  struct Case {
+    int32_t from;
+    int key;
+    int32_t to;
+  };
+  for (const Case c : {Case{0, kKeyDown, 7}, Case{7, kKeyUp, 0}, Case{0, kKeyUp, 11}, Case{11, kKeyDown, 0},
+                       Case{9, kKeyDown, 10}, Case{10, kKeyUp, 9}}) {
+    g.cursor = c.from;
+    tap({c.key});
+    EXPECT_EQ(g.cursor, c.to) << c.from << " " << c.key;
+  }
+}
+
+TEST_F(OptionsTest, KeyCaptureSwapsWithTheBindingThatHeldTheButton) {
+  GameState& g = *game;
+  g.scene = 9;
+  Player& p0 = g.players[0];
+  g.cursor = 7;  // Cancel, button 2
+  tap({}, 1u << 6);  // button 3, Decide's
+  EXPECT_EQ(p0.pad_masks[kBindCancel], 0x40);
+  EXPECT_EQ(p0.pad_masks[kBindDecide], 0x20);
+  EXPECT_FALSE(p0.pad_default);
+  // Lowest of several pressed buttons; nobody held button 5.
+  g.cursor = 9;
+  tap({}, (1u << 8) | (1u << 12));
+  EXPECT_EQ(p0.pad_masks[kBindSpell], 1 << 8);
+  EXPECT_EQ(p0.pad_masks[kBindPause], 0x1000);
+  // Buttons 20 and up assign nothing.
+  g.cursor = 10;
+  tap({}, 1u << 23);
+  EXPECT_EQ(p0.pad_masks[kBindPause], 0x1000);
+  // Directions are not buttons.
+  tap({}, 0x0f);
+  EXPECT_EQ(p0.pad_masks[kBindPause], 0x1000);
+}
+
+TEST_F(OptionsTest, KeyCaptureOfPlayer2ReadsPad2) {
+  GameState& g = *game;
+  g.scene = 9;
+  g.cursor = 0;
+  tap({kKeyRight});
+  EXPECT_EQ(g.keycfg_player, 1);
+  g.cursor = 10;
+  tap({}, 1u << 9);  // pad 1 is not player 2's
+  EXPECT_EQ(g.players[1].pad_masks[kBindPause], 0x1000);
+  tap({}, 0, 1u << 9);
+  EXPECT_EQ(g.players[1].pad_masks[kBindPause], 1 << 9);
+  EXPECT_FALSE(g.players[1].pad_default);
+  EXPECT_TRUE(g.players[0].pad_default);
+  g.cursor = 11;
+  tap({kKeyZ});
+  EXPECT_EQ(g.scene, 8);
+  EXPECT_EQ(g.cursor, 0);
+}
+
+}  // namespace

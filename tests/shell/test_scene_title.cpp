@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "battle/player.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+#include "../support/temp_dir.h"
+#include "test_scene_menus_support.h"
+
+namespace {
+
+using namespace menus_test;
+
+// ---- Whole runs from start-up -------------------------------------------------
+
+TEST(TitleRunTest, HoldingSpaceSkipsTheLogoAndQuitsThroughTheQuitItem) {
+  TempWorkDir dir;
+  ScriptedRun script;
+  script.hold(1, 100000, kKeySpace);
+  ASSERT_EQ(run(script), 0);
+
+  // Loader 0..93, the logo's one frame at 94 (Space skips it), then the title:
+  // Space acts as Cancel once the skip's cooldown of 20 has run out (frame 115,
+  // to the quit item) and again 21 frames later (frame 136, quit).
+  ASSERT_EQ(script.frames.size(), 137u);
+  EXPECT_EQ(script.first_in(0), 93);
+  EXPECT_EQ(script.frames[93].frame, -90);
+  EXPECT_EQ(script.first_in(1), 94);
+  EXPECT_EQ(script.frames[114].frame, 20);
+  EXPECT_EQ(script.frames[115].frame, 0);  // the jump to quit restarts the idle count
+  EXPECT_EQ(script.frames[116].frame, 1);
+  for (int64_t n = 94; n <= 136; ++n) EXPECT_EQ(script.frames[n].scene, 1) << n;
+
+  // The normal end writes the configuration with its defaults.
+  const auto config = file_bytes(dir.path() / "config.dat");
+  ASSERT_EQ(config.size(), kConfigSize);
+  EXPECT_EQ(config[0], 1);  // windowed
+  EXPECT_EQ(int_at(config, kConfigMusicVolume), 255);
+  EXPECT_EQ(int_at(config, kConfigSeVolume), 255);
+  EXPECT_EQ(int_at(config, 9), 4);
+  EXPECT_EQ(config[kConfigPlayer0], 1);
+  EXPECT_EQ(int_at(config, kConfigPlayer0 + 1 + 4 * 7), 0x1000);  // Pause button
+  // Player 0's keys are the single-player layout the title applies.
+  EXPECT_EQ(int_at(config, kConfigPlayer0 + 1 + 32), 200);
+  EXPECT_EQ(int_at(config, kConfigPlayer0 + 1 + 32 + 4 * 7), 57);
+}
+
+TEST(TitleRunTest, IdleTimelineLoaderLogoTitleAndTheDemo) {
+  TempWorkDir dir;
+  ScriptedRun script;
+  script.close_after = 1345;
+  ASSERT_EQ(run(script), 0);
+  ASSERT_EQ(script.frames.size(), 1345u);
+
+  for (int64_t n = 0; n < 93; ++n) ASSERT_EQ(script.frames[n].scene, 14) << n;
+  EXPECT_EQ(script.frames[93].scene, 0);
+  EXPECT_EQ(script.frames[93].frame, -90);
+  // The logo runs frames -89..256 and hands over on its last one.
+  EXPECT_EQ(script.frames[94].frame, -89);
+  EXPECT_EQ(script.frames[438].scene, 0);
+  EXPECT_EQ(script.frames[438].frame, 255);
+  EXPECT_EQ(script.frames[439].scene, 1);
+  EXPECT_EQ(script.frames[439].frame, 0);
+  // The logo polls both players (one draw each); the thrown arc draws one
+  // more at logo frame 32, the shower three per sprite at frame 92.
+  EXPECT_EQ(script.frames[94].draws, 2u);
+  EXPECT_EQ(script.frames[94 + 121].draws, 3u);
+  EXPECT_EQ(script.frames[94 + 181].draws, 2u + 900u);
+
+  // 900 idle title frames, then the demo on the 901st.
+  EXPECT_EQ(script.frames[1339].scene, 1);
+  EXPECT_EQ(script.frames[1339].frame, 900);
+  EXPECT_EQ(script.frames[1340].scene, 3);
+  EXPECT_EQ(script.frames[1340].frame, 59);
+  // Two polls, two characters, and charge, placement and interval per side.
+  EXPECT_EQ(script.frames[1340].draws, 10u);
+}
+
+TEST(TitleRunTest, DemoDrawsBothCharactersFromTheUnlockedOnesInOrder) {
+  TempWorkDir dir;
+  struct SeededDemo : ScriptedRun {
+    void begin_frame(GameState& g, int64_t n) override {
+      ScriptedRun::begin_frame(g, n);
+      if (n == 1340) SeedRandom(4242);
+    }
+    void end_frame(GameState& g, int64_t n) override {
+      if (n == 1340) {
+        character0 = g.players[0].character;
+        character1 = g.players[1].character;
+        demo = g.demo;
+        source1 = g.players[1].input_source;
+        mode = g.mode;
+      }
+      ScriptedRun::end_frame(g, n);
+    }
+    int32_t character0 = -1, character1 = -1, source1 = -1, mode = -1;
+    bool demo = false;
+  } script;
+  script.close_after = 1341;
+  ASSERT_EQ(run(script), 0);
+
+  SeedRandom(4242);
+  RandomUpTo(10000);
+  RandomUpTo(10000);
+  constexpr int32_t kOrder[4] = {0, 3, 5, 8};
+  const int32_t expected0 = kOrder[RandomUpTo(3)];
+  const int32_t expected1 = kOrder[RandomUpTo(3)];
+  EXPECT_EQ(script.character0, expected0);
+  EXPECT_EQ(script.character1, expected1);
+  EXPECT_TRUE(script.demo);
+  EXPECT_EQ(script.source1, kSourceCpu);
+  EXPECT_EQ(script.mode, 3);
+}
+
+// ---- Single frames of the title -----------------------------------------------
+
+class TitleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+  }
+  void TearDown() override {
+    game.reset();
+    StopPlatform();
+  }
+  GameState& make(const Edition& edition, int32_t unlocked) {
+    game = std::make_unique<GameState>(edition);
+    game->draw_frame = true;
+    game->scene = game->scene_id(Scene::Title);
+    game->unlocked_count = unlocked;
+    game->input_cooldown = -1;
+    return *game;
+  }
+  // One title frame with exactly these keys down.
+  void frame_with(std::initializer_list<int> keys) {
+    std::fill(std::begin(game->keys), std::end(game->keys), 0);
+    for (const int k : keys) game->keys[k] = 1;
+    game->run_title_scene();
+  }
+  TempWorkDir dir;
+  std::unique_ptr<GameState> game;
+};
+
+TEST_F(TitleTest, CursorWrapsToTheLastItemTheUnlockedCountShows) {
+  struct Case {
+    const Edition* edition;
+    int32_t unlocked, from;
+    int key;
+    int32_t to;
+  };
+  for (const Case c : {
+           Case{&kFullEdition, 4, 0, kKeyUp, 6},      // -3 wraps to quit
+           Case{&kFullEdition, 4, 6, kKeyRight, 0},   // 7 is not shown
+           Case{&kFullEdition, 4, 5, kKeyDown, 0},
+           Case{&kFullEdition, 10, 0, kKeyLeft, 7},
+           Case{&kFullEdition, 10, 6, kKeyRight, 7},
+           Case{&kFullEdition, 12, 5, kKeyDown, 0},   // 8 needs all 13
+           Case{&kFullEdition, 13, 5, kKeyDown, 8},
+           Case{&kFullEdition, 13, 6, kKeyDown, 0},   // 9 wraps to 0
+           Case{&kFullEdition, 13, 0, kKeyLeft, 8},
+           Case{&kFullEdition, 13, 4, kKeyUp, 1},
+           Case{&kBaseEdition, 10, 0, kKeyUp, 6},     // two columns: rows are 2 apart
+           Case{&kBaseEdition, 10, 5, kKeyDown, 0},
+           Case{&kBaseEdition, 10, 4, kKeyDown, 6},
+           Case{&kBaseEdition, 10, 6, kKeyRight, 0},
+       }) {
+    GameState& g = make(*c.edition, c.unlocked);
+    g.cursor = c.from;
+    frame_with({c.key});
+    EXPECT_EQ(g.cursor, c.to) << c.edition->name << " unlocked " << c.unlocked << " from " << c.from
+                              << " key " << c.key;
+    EXPECT_EQ(g.input_cooldown, 20);
+    EXPECT_EQ(g.frame, 0);
+  }
+}
+
+TEST_F(TitleTest, DiagonalMakesTwoMovesAndHeldKeyMovesEvery21Frames) {
+  GameState& g = make(kFullEdition, 13);
+  g.cursor = 4;
+  frame_with({kKeyDown, kKeyRight});
+  EXPECT_EQ(g.cursor, 8);
+
+  g.cursor = 0;
+  frame_with({});
+  std::vector<int> moved_at;
+  for (int n = 1; n <= 43; ++n) {
+    const int32_t before = g.cursor;
+    frame_with({kKeyRight});
+    if (g.cursor != before) moved_at.push_back(n);
+  }
+  EXPECT_EQ(moved_at, (std::vector<int>{1, 22, 43}));
+  // Letting go makes the next press act at once.
+  frame_with({});
+  frame_with({kKeyRight});
+  EXPECT_EQ(g.cursor, 4);
+}
+
+TEST_F(TitleTest, CancelJumpsToQuitThenQuits) {
+  GameState& g = make(kFullEdition, 4);
+  g.cursor = 2;
+  frame_with({kKeyX});
+  EXPECT_EQ(g.cursor, 6);
+  EXPECT_FALSE(g.quit_requested);
+  frame_with({});
+  frame_with({kKeyX});
+  EXPECT_TRUE(g.quit_requested);
+}
+
+TEST_F(TitleTest, EveryFrameResetsTheNextGameAndClearsTheDemoFlag) {
+  GameState& g = make(kFullEdition, 4);
+  g.demo = true;
+  g.stage = 5;
+  g.players[1].input_source = kSourceCpu;
+  g.players[0].charge_type = 2;
+  g.players[0].boss_rule = true;
+  g.players[1].life_gauge_rule = true;
+  set_default_bindings(g.players[0], 2);
+  frame_with({});
+  EXPECT_FALSE(g.demo);
+  EXPECT_EQ(g.stage, 1);
+  EXPECT_EQ(g.players[1].input_source, kSourcePad2);
+  EXPECT_EQ(g.players[0].charge_type, 0);
+  EXPECT_FALSE(g.players[0].boss_rule);
+  EXPECT_FALSE(g.players[1].life_gauge_rule);
+  EXPECT_EQ(g.players[0].key_codes[kBindUp], 200);
+}
+
+TEST_F(TitleTest, VersusItemsSetUpTheSelectWithTheVersusKeys) {
+  for (const int32_t item : {2, 8}) {
+    GameState& g = make(kFullEdition, 13);
+    g.cursor = item;
+    g.players[0].select_step = 3;
+    g.players[1].lives = 4;
+    frame_with({kKeyZ});
+    EXPECT_EQ(g.scene, 2);
+    EXPECT_EQ(g.mode, 3);
+    EXPECT_EQ(g.players[0].select_step, 0);
+    EXPECT_EQ(g.players[1].lives, 0);
+    EXPECT_EQ(g.players[0].repeat_timer, 20);
+    EXPECT_EQ(g.players[1].repeat_timer, 20);
+    EXPECT_EQ(g.players[0].key_codes[kBindUp], kKeyG);
+    EXPECT_EQ(g.players[0].key_codes[kBindRight], kKeyN);
+    EXPECT_EQ(g.players[0].life_gauge_rule, item == 8);
+    EXPECT_EQ(g.players[1].life_gauge_rule, item == 8);
+  }
+}
+
+TEST_F(TitleTest, OptionsItemCopiesTheWindowMode) {
+  GameState& g = make(kFullEdition, 4);
+  g.cursor = 5;
+  g.windowed = false;
+  g.windowed_edit = true;
+  frame_with({kKeyZ});
+  EXPECT_EQ(g.scene, 8);
+  EXPECT_FALSE(g.windowed_edit);
+  EXPECT_EQ(g.input_cooldown, 30);
+  EXPECT_EQ(g.cursor, 0);
+}
+
+TEST_F(TitleTest, DrawsAllNineItemsTheCurrentOnePlain) {
+  GameState& g = make(kFullEdition, 4);
+  for (int32_t c = 0; c < 9; ++c) g.images[60][c] = 500 + c;
+  g.cursor = 4;
+  headless::ClearLog();
+  frame_with({});
+  constexpr int32_t kX[9] = {50, 250, 450, 100, 300, 500, 150, 350, 550};
+  constexpr int32_t kY[9] = {350, 350, 350, 400, 400, 400, 450, 450, 450};
+  int found = 0;
+  for (const headless::LogEntry& e : headless::Log()) {
+    if (e.op != "DrawImage" || e.handle < 500 || e.handle > 508) continue;
+    const int32_t c = e.handle - 500;
+    EXPECT_EQ(e.x, kX[c]) << c;
+    EXPECT_EQ(e.y, kY[c]) << c;
+    ++found;
+  }
+  EXPECT_EQ(found, 9);
+}
+
+}  // namespace
