@@ -45,7 +45,7 @@ GameState::GameState(const Edition& e) : edition(e) {
   scores = new ScoreTable{};
   scores->game = game_instance;
   replays = new ReplayStore;
-  construct_replay_store(*replays);
+  construct_replay_store(*replays, edition);
   load_score_file(*scores);
 
   music_volume = 255;

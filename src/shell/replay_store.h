@@ -1,11 +1,167 @@
 // The fifteen replay slots and the run slot, and their files.
+//
+// A replay is up to 16 stages; a stage is one match kept as both players'
+// input runs with its seed and the start state the match needs to be played
+// again exactly. Slot i lives in "Replay/replay%02d.dat"; the run slot collects
+// the stages of the current story, arcade or Extra run and is never written.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-struct ReplayStore {
-  int32_t selected;
+#include "battle/player.h"
+#include "shell/edition.h"
+
+struct GameState;
+
+constexpr int32_t kReplaySlotCount = 15;
+constexpr int32_t kReplayStages = 16;
+constexpr int32_t kReplayPlayers = 2;
+constexpr int32_t kNameLength = 8;
+constexpr int32_t kNameGlyphCount = 80;  // the 8 x 10 glyph sheet
+constexpr int32_t kNameGlyphUnwritten = 75;
+constexpr int32_t kNameGlyphBlank = 76;
+constexpr int32_t kNameGlyphEnd = 79;
+constexpr int32_t kBackgroundCount = 9;  // stage backgrounds 0..8
+// Stages index the unlock order, so a replay may not name a stage past it.
+constexpr int32_t kReplayMaxStage = 12;
+constexpr const char* kReplayFolder = "Replay";
+
+// What a stage's match depended on beyond the fields every replay file holds.
+// Files written by this program append these after the trailer; older files
+// lack them, and then only what can be derived is used.
+enum StageExtrasKnown : int32_t {
+  kExtrasMatch = 1,     // mode, difficulty, last stage, charge types, rule flags
+  kExtrasOpponent = 2,  // player 1's lives, score and extend score at the start
+};
+enum RuleFlagBits : int32_t {
+  kRuleBoss0 = 1,
+  kRuleLifeGauge0 = 2,
+  kRuleBoss1 = 4,
+  kRuleLifeGauge1 = 8,
+};
+struct StageExtras {
+  int32_t known;  // StageExtrasKnown bits
+  int32_t mode;
+  int32_t difficulty;
+  int32_t last_stage;
+  int32_t charge_type[kReplayPlayers];
+  int32_t rule_flags;  // RuleFlagBits
+  int32_t opponent_lives;
+  int32_t opponent_score;
+  int32_t opponent_extend_score;
 };
 
-void construct_replay_store(ReplayStore& store);
+// What the match intro notes when a live stage starts, beyond stage_snapshot.
+struct StageStart {
+  bool taken;
+  StageExtras extras;
+};
+
+struct ReplaySlot {
+  ReplaySlot() = default;
+  ~ReplaySlot();
+  ReplaySlot(const ReplaySlot&) = delete;
+  ReplaySlot& operator=(const ReplaySlot&) = delete;
+
+  int32_t name[kNameLength];
+  int32_t marker;  // the edition's stamp when the slot holds a replay
+  int32_t year;
+  int32_t day;
+  int32_t month;
+  int32_t stage_cursor;
+  int32_t stage_count;
+  // [stage][player][run]; mapped as untouched zero pages, so a slot costs
+  // memory only for the runs it holds.
+  uint8_t (*run_bits)[kReplayPlayers][kRecordingRuns] = nullptr;
+  int32_t (*run_lengths)[kReplayPlayers][kRecordingRuns] = nullptr;
+  int32_t run_last[kReplayStages][kReplayPlayers];
+  int32_t character[kReplayStages][kReplayPlayers];
+  int32_t handicap[kReplayStages][kReplayPlayers];
+  uint32_t seed[kReplayStages];
+  int32_t lives[kReplayStages];
+  int32_t score[kReplayStages];
+  int32_t extend_score[kReplayStages];
+  int32_t match_frames[kReplayStages];
+  int32_t background[kReplayStages];
+  int32_t stage[kReplayStages];
+  bool captured_live;
+  bool hp_rule;
+  int32_t name_cursor;
+  int32_t glyph_cursor;
+  int32_t input_delay;
+
+  StageExtras extras[kReplayStages];
+  // False for a file that breaks the limits the game relies on: never played,
+  // shown as empty.
+  bool trusted;
+  // The slot still holds what its file held: it is written back byte for byte,
+  // so a foreign, damaged or older file is never altered by merely running
+  // the game. A capture or a copy into the slot ends this.
+  bool keep_file_image;
+  std::vector<uint8_t> file_image;
+};
+
+struct ReplayStore {
+  ReplayStore() = default;
+  ~ReplayStore();  // frees the slots if destroy_replay_store never ran
+  ReplayStore(const ReplayStore&) = delete;
+  ReplayStore& operator=(const ReplayStore&) = delete;
+
+  ReplaySlot* slots = nullptr;  // kReplaySlotCount
+  ReplaySlot* run_slot = nullptr;
+  int32_t selected = 0;
+  int32_t yes_no = 0;
+  int32_t menu_state = 0;
+  bool naming = false;
+  int32_t input_delay = 0;
+
+  const Edition* edition = nullptr;
+  StageStart stage_start{};
+  // Extras of the stage being played back (known 0 when none are known).
+  StageExtras playback{};
+};
+
+enum class ReplaySlotStatus {
+  Empty,     // nothing to show: never written, unmarked or untrusted
+  Playable,  // a replay of this edition
+  Foreign,   // a replay of the other edition: listed by name and date only
+};
+
+// Builds every slot empty, then reads the fifteen files that exist.
+void construct_replay_store(ReplayStore& store, const Edition& edition);
+// Writes the fifteen files (creating the Replay folder when a slot has
+// something to keep and the folder is missing), then frees the slots.
 void destroy_replay_store(ReplayStore& store);
+
+// Every field zero but name (eight unwritten glyphs); maps the run arrays on
+// first use.
+void construct_replay_slot(ReplaySlot& slot);
+std::string replay_file_name(int32_t index);
+
+// The slot in the layout of `edition`, as a new file of this program holds it.
+std::vector<uint8_t> write_replay_slot(const ReplaySlot& slot, const Edition& edition);
+// Fills the slot from a file's bytes; fields a short file does not reach are
+// left as they were. Decides `trusted` and keeps the bytes for write-back.
+void read_replay_slot(ReplaySlot& slot, const std::vector<uint8_t>& bytes, const Edition& edition);
+// What destroy_replay_store writes for the slot.
+std::vector<uint8_t> replay_file_bytes(const ReplaySlot& slot, const Edition& edition);
+
+ReplaySlotStatus replay_slot_status(const ReplaySlot& slot, const Edition& edition);
+bool replay_slot_playable(const ReplaySlot& slot, const Edition& edition);
+
+// Called by the match intro when a live stage starts, next to stage_snapshot:
+// notes what the stage depends on that the snapshot does not hold.
+void note_stage_start(ReplayStore& store, const GameState& game);
+// Appends the match that has just ended as stage stage_cursor of the slot.
+// A 17th stage is not captured.
+void capture_stage_into_replay(ReplaySlot& slot);
+// Sets players 0 and 1 and the game up to play stage stage_cursor of the slot
+// back, and advances the cursor; does nothing for a slot that is not playable.
+void load_stage_from_replay(ReplaySlot& slot);
+// The run save dialog's copy of the run slot into a saved slot.
+void copy_replay_slot(ReplaySlot& to, const ReplaySlot& from);
+// The mode whose rules the current match follows: while a replay plays back,
+// the mode it was recorded in when that is known, else the game's mode.
+int32_t rules_mode(const GameState& game);

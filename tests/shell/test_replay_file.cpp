@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/player.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+#include "shell/replay_store.h"
+#include "support/temp_dir.h"
+#include "test_replay_fixtures.h"
+
+namespace {
+
+using namespace replay_fixture;
+
+class ReplayFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SelectBackend(Backend::Headless); }
+  TempWorkDir dir;
+};
+
+std::vector<uint8_t> empty_slot_bytes(bool full) {
+  std::vector<uint8_t> b;
+  for (int i = 0; i < 8; ++i) b.insert(b.end(), {75, 0, 0, 0});
+  b.insert(b.end(), 16, 0);          // marker, year, day, month
+  b.insert(b.end(), 4, 0);           // stage count
+  b.insert(b.end(), full ? 2 : 1, 0);  // trailer
+  return b;
+}
+
+TEST_F(ReplayFileTest, EmptySlotsAreWrittenAs54BytesAnd53InTheBaseEdition) {
+  for (const Edition* e : {&kFullEdition, &kBaseEdition}) {
+    std::filesystem::create_directory("Replay");
+    { GameState game(*e); }
+    for (int i = 0; i < kReplaySlotCount; ++i) {
+      const auto b = read_file(replay_file_name(i));
+      EXPECT_EQ(b, empty_slot_bytes(e->full())) << e->name << " slot " << i;
+    }
+    EXPECT_FALSE(std::filesystem::exists("Replay/replay00.dat.tmp"));
+    std::filesystem::remove_all("Replay");
+  }
+}
+
+TEST_F(ReplayFileTest, FileNamesFollowTheSlotNumbers) {
+  EXPECT_EQ(replay_file_name(0), "Replay/replay00.dat");
+  EXPECT_EQ(replay_file_name(14), "Replay/replay14.dat");
+}
+
+TEST_F(ReplayFileTest, WithoutFolderAndWithoutReplaysNothingIsCreated) {
+  { GameState game(kFullEdition); }
+  EXPECT_FALSE(std::filesystem::exists("Replay"));
+}
+
+TEST_F(ReplayFileTest, TwoStageFileRoundTripsByteForByte) {
+  const auto fixture = bytes_of(two_stage_file());
+  // Header 52, stage 0: 52 + 5 x 7, stage 1: 52 + 5 x 5, trailer 2, block 16 + 2 x 40.
+  ASSERT_EQ(fixture.size(), 52u + 87 + 77 + 2 + 96);
+
+  ReplaySlot slot;
+  construct_replay_slot(slot);
+  read_replay_slot(slot, fixture, kFullEdition);
+  ASSERT_TRUE(slot.trusted);
+  EXPECT_EQ(replay_slot_status(slot, kFullEdition), ReplaySlotStatus::Playable);
+  EXPECT_EQ(slot.stage_count, 2);
+  EXPECT_EQ(slot.stage_cursor, 0);
+  EXPECT_EQ(slot.year, 2024);
+  EXPECT_EQ(slot.day, 17);
+  EXPECT_EQ(slot.month, 5);
+  // This program's files store every run: the count is the last index + 1.
+  EXPECT_EQ(slot.run_last[0][0], 2);
+  EXPECT_EQ(slot.run_last[0][1], 3);
+  EXPECT_EQ(slot.run_last[1][0], 1);
+  EXPECT_EQ(slot.run_last[1][1], 2);
+  EXPECT_EQ(slot.run_bits[0][1][3], 0x08);
+  EXPECT_EQ(slot.run_lengths[0][1][3], 12);
+  EXPECT_EQ(slot.run_lengths[1][0][1], 90);
+  EXPECT_EQ(slot.character[1][0], 12);
+  EXPECT_EQ(slot.handicap[1][0], 6);
+  EXPECT_EQ(slot.seed[0], 0xDEADBEEFu);
+  EXPECT_EQ(slot.seed[1], 77u);
+  EXPECT_EQ(slot.match_frames[0], 4321);
+  EXPECT_EQ(slot.background[1], 8);
+  EXPECT_EQ(slot.stage[1], 3);
+  EXPECT_TRUE(slot.captured_live);
+  EXPECT_FALSE(slot.hp_rule);
+  EXPECT_EQ(slot.extras[1].known, kExtrasMatch | kExtrasOpponent);
+  EXPECT_EQ(slot.extras[1].difficulty, 2);
+  EXPECT_EQ(slot.extras[1].opponent_score, 50);
+
+  // Encoded afresh (not from the kept bytes) it gives the same file.
+  EXPECT_EQ(write_replay_slot(slot, kFullEdition), fixture);
+
+  // And through the store: read at start-up, written back at exit.
+  write_file("Replay/replay05.dat", fixture);
+  { GameState game(kFullEdition); }
+  EXPECT_EQ(read_file("Replay/replay05.dat"), fixture);
+}
+
+TEST_F(ReplayFileTest, OlderFileWithoutTheLastRunsIsReadAsItAlwaysWas) {
+  const auto fixture = bytes_of(older_file());
+  ASSERT_EQ(fixture.size(), 52u + 92 + 2);
+  ReplaySlot slot;
+  construct_replay_slot(slot);
+  read_replay_slot(slot, fixture, kFullEdition);
+  ASSERT_TRUE(replay_slot_playable(slot, kFullEdition));
+  EXPECT_EQ(slot.run_last[0][0], 3);
+  EXPECT_EQ(slot.run_last[0][1], 5);
+  EXPECT_EQ(slot.run_lengths[0][0][2], 6);
+  EXPECT_EQ(slot.run_bits[0][0][3], 0);
+  EXPECT_EQ(slot.run_lengths[0][0][3], 0);
+  EXPECT_EQ(slot.run_lengths[0][1][4], 4);
+  EXPECT_EQ(slot.extras[0].known, 0);
+
+  // Encoded by this program, the missing run becomes an empty stored run and
+  // the block follows: 10 more bytes in the stage, then 16 + 40.
+  const auto encoded = write_replay_slot(slot, kFullEdition);
+  ASSERT_EQ(encoded.size(), 52u + 102 + 2 + 56);
+  EXPECT_EQ(i32_at(encoded, 52), 4);
+  EXPECT_EQ(i32_at(encoded, 56), 6);
+
+  // Untouched, it is written back exactly as it was.
+  write_file("Replay/replay00.dat", fixture);
+  { GameState game(kFullEdition); }
+  EXPECT_EQ(read_file("Replay/replay00.dat"), fixture);
+}
+
+TEST_F(ReplayFileTest, OtherEditionsFilesAreListedButNeverPlayedAndKeptExactly) {
+  // A base-edition file (stamp 202, one trailer byte) read by the full edition,
+  // and a full-edition file with its hp_rule byte read by the base edition.
+  File base = older_file();
+  base.marker = 202;
+  base.hp_byte = false;
+  File full = two_stage_file();
+  full.hp_rule = 1;
+  full.captured_live = 0;
+  full.stages[1].character[0] = 3;  // both editions know the character
+  struct Case {
+    const Edition* reader;
+    std::vector<uint8_t> bytes;
+  };
+  for (const Case& c : {Case{&kFullEdition, bytes_of(base)}, Case{&kBaseEdition, bytes_of(full)}}) {
+    write_file("Replay/replay07.dat", c.bytes);
+    {
+      GameState game(*c.reader);
+      ReplaySlot& slot = game.replays->slots[7];
+      EXPECT_EQ(replay_slot_status(slot, *c.reader), ReplaySlotStatus::Foreign) << c.reader->name;
+      // Each file is read in its own layout: the base file has no hp_rule byte.
+      EXPECT_EQ(slot.hp_rule, !c.reader->full());
+      EXPECT_EQ(slot.name[0], 10);
+      EXPECT_EQ(slot.year, 2024);
+      const uint32_t seed_before = game.match_seed;
+      load_stage_from_replay(slot);
+      EXPECT_EQ(slot.stage_cursor, 0);
+      EXPECT_EQ(game.match_seed, seed_before);
+      EXPECT_FALSE(game.replay_playback);
+    }
+    EXPECT_EQ(read_file("Replay/replay07.dat"), c.bytes) << c.reader->name;
+  }
+}
+
+// A valid file with one fault put into it.
+struct Hostile {
+  const char* what;
+  std::function<void(File&)> spoil;
+  std::function<void(std::vector<uint8_t>&)> spoil_bytes;
+};
+
+TEST_F(ReplayFileTest, HostileFilesAreUnplayableAndWrittenBackUnchanged) {
+  const std::vector<Hostile> cases = {
+      {"stage count 17", [](File& f) { f.stage_count = 17; }, nullptr},
+      {"negative stage count", [](File& f) { f.stage_count = -2; }, nullptr},
+      {"negative run count", nullptr, [](std::vector<uint8_t>& b) { b[52] = 0xFF, b[53] = 0xFF, b[54] = 0xFF, b[55] = 0xFF; }},
+      {"run count 70000", nullptr, [](std::vector<uint8_t>& b) { b[56] = 0x70, b[57] = 0x11, b[58] = 0x01, b[59] = 0; }},
+      {"character 13", [](File& f) { f.stages[1].character[1] = 13; }, nullptr},
+      {"negative character", [](File& f) { f.stages[0].character[0] = -1; }, nullptr},
+      {"handicap 7", [](File& f) { f.stages[0].handicap[1] = 7; }, nullptr},
+      {"background 9", [](File& f) { f.stages[1].background = 9; }, nullptr},
+      {"stage 13", [](File& f) { f.stages[0].stage = 13; }, nullptr},
+      {"negative match frames", [](File& f) { f.stages[1].match_frames = -5; }, nullptr},
+      {"lives 10", [](File& f) { f.stages[0].lives = 10; }, nullptr},
+      {"name glyph 80", [](File& f) { f.name[3] = 80; }, nullptr},
+      {"extras for a third stage", [](File& f) { f.extras.push_back(Extras{}); }, nullptr},
+      {"difficulty 6", [](File& f) { f.extras[0].words[2] = 6; }, nullptr},
+      {"no stored run", [](File& f) { f.stages[0].bits[0].clear(), f.stages[0].lengths[0].clear(); }, nullptr},
+      {"cut inside a stage", nullptr, [](std::vector<uint8_t>& b) { b.resize(52 + 40); }},
+      {"cut before the trailer", nullptr, [](std::vector<uint8_t>& b) { b.resize(52 + 87 + 77); }},
+  };
+  for (const Hostile& h : cases) {
+    File f = two_stage_file();
+    if (h.spoil) h.spoil(f);
+    auto bytes = bytes_of(f);
+    if (h.spoil_bytes) h.spoil_bytes(bytes);
+    write_file("Replay/replay09.dat", bytes);
+    {
+      GameState game(kFullEdition);
+      ReplaySlot& slot = game.replays->slots[9];
+      EXPECT_FALSE(slot.trusted) << h.what;
+      EXPECT_EQ(replay_slot_status(slot, kFullEdition), ReplaySlotStatus::Empty) << h.what;
+      game.players[0].input_source = kSourcePad1;
+      load_stage_from_replay(slot);
+      EXPECT_EQ(game.players[0].input_source, kSourcePad1) << h.what;
+      EXPECT_FALSE(game.replay_playback) << h.what;
+    }
+    EXPECT_EQ(read_file("Replay/replay09.dat"), bytes) << h.what;
+  }
+}
+
+TEST_F(ReplayFileTest, TrailingBytesOfAnotherKindAreIgnoredLikeAnyReaderWould) {
+  auto bytes = bytes_of(older_file());
+  bytes.insert(bytes.end(), {1, 2, 3, 4, 5});
+  ReplaySlot slot;
+  construct_replay_slot(slot);
+  read_replay_slot(slot, bytes, kFullEdition);
+  EXPECT_TRUE(replay_slot_playable(slot, kFullEdition));
+  EXPECT_EQ(slot.run_last[0][1], 5);
+}
+
+// The run arrays of all sixteen slots (about 168 MB) cost nothing until used.
+long resident_kib() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  long size = 0, resident = 0;
+  const int n = std::fscanf(f, "%ld %ld", &size, &resident);
+  std::fclose(f);
+  return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+TEST_F(ReplayFileTest, AnEmptyStoreStaysSmallInMemory) {
+  const long before = resident_kib();
+  if (before < 0) GTEST_SKIP() << "no /proc";
+  auto store = std::make_unique<ReplayStore>();
+  write_file("Replay/replay03.dat", bytes_of(two_stage_file()));
+  construct_replay_store(*store, kFullEdition);
+  EXPECT_TRUE(replay_slot_playable(store->slots[3], kFullEdition));
+  const long grown = resident_kib() - before;
+  RecordProperty("resident_kib_grown", static_cast<int>(grown));
+  EXPECT_LT(grown, 8 * 1024) << "KiB resident after building the store";
+  store.reset();  // frees without writing
+}
+
+}  // namespace
