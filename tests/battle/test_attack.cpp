@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "battle/attacks.h"
+#include "battle/scoring.h"
+#include "battle/visual_effect.h"
+#include "test_attack_support.h"
+
+namespace {
+
+using attack_test::MatchFixture;
+
+class AttackTest : public MatchFixture {
+ protected:
+  // Steps the ring until the spark has gone; the number of updates it took.
+  int fly_out(const VisualEffect& spark) {
+    int updates = 0;
+    while (spark.active && updates < 2000) {
+      update_and_draw_visual_effects(*game);
+      ++updates;
+    }
+    return updates;
+  }
+};
+
+TEST_F(AttackTest, SparkOfASenderWithPendingRowsCancelsOneOfThem) {
+  p0().pending_rows = 3;
+  const VisualEffect& spark = start_visual_effect(*game, kEffectAttackSpark, 0, 2, 6);
+  update_and_draw_visual_effects(*game);
+  EXPECT_EQ(p0().pending_rows, 2);
+  fly_out(spark);
+  EXPECT_EQ(p0().pending_rows, 2);
+  EXPECT_EQ(p1().pending_rows, 0);
+}
+
+TEST_F(AttackTest, SparkOfASenderWithoutPendingRowsDeliversAUnit) {
+  const VisualEffect& spark = start_visual_effect(*game, kEffectAttackSpark, 0, 2, 6);
+  fly_out(spark);
+  EXPECT_FALSE(spark.active);
+  EXPECT_EQ(p1().pending_rows, 1);
+  EXPECT_EQ(p0().pending_rows, 0);
+}
+
+TEST_F(AttackTest, PendingRowsStopAtNinetyNineAndThenRiseAtOnce) {
+  p1().pending_rows = 98;
+  p1().rise_delay = 50;
+  p0().bonus_flags[kPendingOverflowBonusFlag] = 0;
+  receive_attack_unit(p1());
+  EXPECT_EQ(p1().pending_rows, 99);
+  EXPECT_EQ(p1().rise_delay, 50);
+  EXPECT_EQ(p0().bonus_flags[kPendingOverflowBonusFlag], 0);
+  receive_attack_unit(p1());
+  receive_attack_unit(p1());
+  EXPECT_EQ(p1().pending_rows, 99);
+  EXPECT_EQ(p1().rise_delay, 0);
+  EXPECT_EQ(p0().bonus_flags[kPendingOverflowBonusFlag], 1);
+}
+
+TEST_F(AttackTest, TheBossTakesHitPointsInsteadOfRows) {
+  p1().boss_rule = true;
+  p1().hp = 1000;
+  p0().gauge_level = 4;
+  receive_attack_unit(p1());
+  EXPECT_EQ(p1().hp, 1000 - (23 + 3 * 4));
+  EXPECT_EQ(p1().pending_rows, 0);
+}
+
+TEST_F(AttackTest, RaisedRowPushesEveryColumnUpAndDropsAFullColumnsTop) {
+  fill_column(p0(), 0, 12);
+  fill_column(p0(), 2, 3);
+  fill_column(p0(), 3, 11);
+  p0().field[3][5].fall_offset = 9;
+  p0().field_settled = true;
+  p0().pending_rows = 4;
+  p0().bonus_flags[kRowRaisedBonusFlag] = 1;
+  raise_garbage_row(p0());
+  EXPECT_EQ(p0().pending_rows, 3);
+  EXPECT_EQ(p0().bonus_flags[kRowRaisedBonusFlag], 0);
+  for (int c = 0; c < 5; ++c) {
+    const Card& bottom = p0().field[c][0];
+    EXPECT_EQ(bottom.suit, kSuitGarbage);
+    EXPECT_EQ(bottom.shown_suit, kSuitGarbage);
+    EXPECT_EQ(bottom.number, 15);
+    EXPECT_EQ(bottom.shown_number, 15);
+    EXPECT_EQ(bottom.variant, 7) << "the opponent's joker";
+  }
+  for (int r = 1; r < 12; ++r) {
+    EXPECT_EQ(p0().field[0][r].number, r) << "row " << r;
+    EXPECT_EQ(p0().field[3][r].number, r) << "row " << r;
+  }
+  EXPECT_EQ(p0().field[3][6].fall_offset, 0);
+  EXPECT_EQ(p0().field[1][1].suit, 0);
+  EXPECT_EQ(p0().field[2][3].number, 3);
+  EXPECT_EQ(p0().field[2][4].suit, 0);
+  EXPECT_EQ(column_height(p0(), 0), 12);
+  EXPECT_EQ(column_height(p0(), 1), 1);
+  EXPECT_EQ(column_height(p0(), 2), 4);
+}
+
+TEST_F(AttackTest, NoRowRisesWhileDelayedUnsettledOrWithNonePending) {
+  struct Case {
+    int pending;
+    int delay;
+    bool settled;
+  };
+  for (const Case c : {Case{3, 1, true}, Case{0, 0, true}, Case{3, 0, false}}) {
+    p0().pending_rows = c.pending;
+    p0().rise_delay = c.delay;
+    p0().field_settled = c.settled;
+    raise_garbage_row(p0());
+    EXPECT_EQ(p0().pending_rows, c.pending);
+    EXPECT_EQ(p0().field[0][0].suit, 0);
+  }
+}
+
+}  // namespace

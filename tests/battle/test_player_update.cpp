@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include "battle/attacks.h"
+#include "battle/card.h"
+#include "battle/field.h"
+#include "battle/player_update.h"
+#include "battle/visual_effect.h"
+#include "test_attack_support.h"
+
+namespace {
+
+using attack_test::MatchFixture;
+
+constexpr int kSoundMoveCursor = 0;
+constexpr int kSoundControl = 1;
+constexpr int kSoundWarning = 9;
+
+class PlayerUpdateTest : public MatchFixture {
+ protected:
+  Card& add_falling(Player& player, int column, int row) {
+    Card& card = player.falling[player.falling_count++];
+    card = Card{};
+    card.shown_suit = card.suit = 2;
+    card.shown_number = card.number = 9;
+    card.column = column;
+    card.row = row;
+    card.state = kCardFalling;
+    card.fall_period = player.fall_period;
+    return card;
+  }
+};
+
+TEST_F(PlayerUpdateTest, LandingWithTwentyFivePendingRaisesThreeRows) {
+  Player& me = p0();
+  fill_column(me, 0, 12);
+  me.pending_rows = 25;
+  me.rise_delay = 0;
+  me.card_landed = true;
+  me.field_settled = true;
+  update_player_frame(me);
+  EXPECT_EQ(me.rise_batch, 3);
+  EXPECT_EQ(me.pending_rows, 22);
+  // Set to 20 after the rise, then counted down once in the same update.
+  EXPECT_EQ(me.rise_delay, 19);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(me.field[0][r].suit, kSuitGarbage) << "row " << r;
+  for (int r = 3; r < 12; ++r) EXPECT_EQ(me.field[0][r].number, r - 2) << "row " << r;
+  for (int c = 1; c < 5; ++c) EXPECT_EQ(column_height(me, c), 3);
+}
+
+TEST_F(PlayerUpdateTest, RiseDelayHoldsRowsBackAndCountsDown) {
+  Player& me = p0();
+  me.pending_rows = 5;
+  me.rise_delay = 4;
+  me.card_landed = true;
+  me.field_settled = true;
+  update_player_frame(me);
+  EXPECT_EQ(me.pending_rows, 5);
+  EXPECT_EQ(me.rise_batch, 1);
+  EXPECT_EQ(me.rise_delay, 3);
+  EXPECT_EQ(me.field[0][0].suit, 0);
+}
+
+TEST_F(PlayerUpdateTest, OpponentSpeedLevelFollowsItsPressureOneStepPerUpdate) {
+  p1().pressure = 250000;
+  const int expected_up[] = {1, 2, 2};
+  for (const int level : expected_up) {
+    update_player_frame(p0());
+    EXPECT_EQ(p1().speed_level, level);
+  }
+  EXPECT_EQ(p1().fall_period, 52);
+  EXPECT_EQ(p1().spawn_gap, 6);
+  p1().pressure = 50000;
+  const int expected_down[] = {1, 0, 0};
+  for (const int level : expected_down) {
+    update_player_frame(p0());
+    EXPECT_EQ(p1().speed_level, level);
+  }
+  EXPECT_EQ(p1().fall_period, 84);
+}
+
+TEST_F(PlayerUpdateTest, SpeedLevelWaitsWhileThePlayerIsStunned) {
+  p1().pressure = 250000;
+  p0().stun_frames = 2;
+  update_player_frame(p0());
+  EXPECT_EQ(p1().speed_level, 0);
+}
+
+TEST_F(PlayerUpdateTest, ExtraLifeAtTwoMillionPoints) {
+  Player& me = p0();
+  me.lives = 2;
+  me.score = 1999999;
+  me.extend_score = 1999999;
+  update_player_frame(me);
+  EXPECT_EQ(me.score, 2000000);
+  EXPECT_EQ(me.lives, 3);
+  EXPECT_EQ(me.extend_score, 2000000);
+  EXPECT_EQ(sounds(kSoundExtend), 1);
+  update_player_frame(me);
+  EXPECT_EQ(me.lives, 3);
+  EXPECT_EQ(sounds(kSoundExtend), 1);
+}
+
+TEST_F(PlayerUpdateTest, ExtraLivesStopAtNine) {
+  p0().lives = 9;
+  p0().score = 3999999;
+  p0().extend_score = 3999999;
+  update_player_frame(p0());
+  EXPECT_EQ(p0().lives, 9);
+  EXPECT_EQ(sounds(kSoundExtend), 1);
+}
+
+TEST_F(PlayerUpdateTest, NoExtraLifeInAVersusMatch) {
+  game->mode = kMatchModeVersus;
+  p0().lives = 2;
+  p0().score = 1999999;
+  p0().extend_score = 1999999;
+  update_player_frame(p0());
+  EXPECT_EQ(p0().lives, 2);
+  EXPECT_EQ(p0().extend_score, 2000000);
+  EXPECT_EQ(sounds(kSoundExtend), 0);
+}
+
+TEST_F(PlayerUpdateTest, RightHandPlayerHasNoLivesInAnOrdinaryMatch) {
+  p0().lives = 3;
+  p1().lives = 3;
+  update_player_frame(p0());
+  update_player_frame(p1());
+  EXPECT_EQ(p0().lives, 3);
+  EXPECT_EQ(p1().lives, 0);
+  p1().lives = 3;
+  p1().life_gauge_rule = true;
+  update_player_frame(p1());
+  EXPECT_EQ(p1().lives, 3);
+}
+
+TEST_F(PlayerUpdateTest, HeldLeftSteersTheSpawnColumnEverySixUpdates) {
+  Player& me = p0();
+  me.queue[1].spawn_column = 4;
+  me.cursor_ready = true;
+  add_falling(me, 0, 10);
+  me.input_bits = kInputLeft;
+  int column_after[13];
+  for (int& column : column_after) {
+    update_player_frame(me);
+    column = me.queue[1].spawn_column;
+  }
+  EXPECT_EQ(column_after[0], 3);
+  EXPECT_EQ(column_after[5], 3);
+  EXPECT_EQ(column_after[6], 2);
+  EXPECT_EQ(column_after[11], 2);
+  EXPECT_EQ(column_after[12], 1);
+  EXPECT_EQ(sounds(kSoundMoveCursor), 3);
+  EXPECT_EQ(me.falling_count, 1);
+}
+
+TEST_F(PlayerUpdateTest, DownHandsControlToTheHighestFallingCard) {
+  Player& me = p0();
+  me.cursor_ready = true;
+  add_falling(me, 1, 8);
+  add_falling(me, 3, 10);
+  me.input_bits = kInputDown;
+  update_player_frame(me);
+  EXPECT_FALSE(me.cursor_ready);
+  EXPECT_FALSE(me.falling[0].controlled);
+  EXPECT_TRUE(me.falling[1].controlled);
+  EXPECT_EQ(me.repeat_timer, 10);
+  EXPECT_EQ(sounds(kSoundControl), 1);
+}
+
+TEST_F(PlayerUpdateTest, DecideSpawnsAtOnceAndTheTimedSpawnDoesNotFollow) {
+  Player& me = p0();
+  me.cursor_ready = true;
+  me.input_bits = kInputDecide;
+  update_player_frame(me);
+  EXPECT_EQ(me.falling_count, 1);
+  EXPECT_EQ(me.decide_repeat_timer, 10);
+  EXPECT_EQ(me.falling[0].row, 11);
+}
+
+TEST_F(PlayerUpdateTest, StunnedUpdateTicksScoreAndPressureButSpawnsNothing) {
+  Player& me = p0();
+  fill_column(me, 0, 10);
+  me.field_settled = true;
+  me.stun_frames = 3;
+  me.chain_stock = 2;
+  me.chain_timer = 1;
+  const int budget = me.stage_time_budget;
+  const int score = me.score;
+  const int pressure = me.pressure;
+  update_player_frame(me);
+  EXPECT_EQ(me.stun_frames, 2);
+  EXPECT_EQ(me.score, score + 1);
+  EXPECT_EQ(me.pressure, pressure + 50);
+  EXPECT_EQ(me.stage_time_budget, budget);
+  EXPECT_EQ(me.chain_stock, 2);
+  EXPECT_EQ(me.falling_count, 0);
+  EXPECT_FALSE(me.danger_10);
+}
+
+TEST_F(PlayerUpdateTest, ChainStockRunsDownUnlessKept) {
+  Player& me = p0();
+  me.chain_stock = 2;
+  me.chain_timer = 1;
+  update_player_frame(me);
+  EXPECT_EQ(me.chain_stock, 1);
+  EXPECT_EQ(me.chain_timer, 100);
+  me.chain_kept = true;
+  me.chain_timer = 1;
+  update_player_frame(me);
+  EXPECT_EQ(me.chain_stock, 1);
+  EXPECT_EQ(me.chain_timer, 1);
+}
+
+TEST_F(PlayerUpdateTest, DangerFlagsRiseAtTenAndEightAndFallBelowEight) {
+  Player& me = p0();
+  fill_column(me, 4, 10);
+  me.field_settled = true;
+  me.bonus_flags[10] = 1;
+  update_player_frame(me);
+  EXPECT_TRUE(me.danger_10);
+  EXPECT_TRUE(me.danger_8);
+  EXPECT_EQ(me.bonus_flags[10], 0);
+  EXPECT_EQ(sounds(kSoundWarning), 1);
+  // Between 8 and 10 both stay set.
+  me.field[4][9] = Card{};
+  me.field[4][8] = Card{};
+  update_player_frame(me);
+  EXPECT_TRUE(me.danger_10);
+  EXPECT_TRUE(me.danger_8);
+  me.field[4][7] = Card{};
+  update_player_frame(me);
+  EXPECT_FALSE(me.danger_10);
+  EXPECT_FALSE(me.danger_8);
+  EXPECT_EQ(sounds(kSoundWarning), 1);
+}
+
+TEST_F(PlayerUpdateTest, LifeGaugeRuleCostsTheLowerGaugeTwoPointsPerLevelEachSecond) {
+  Player& me = p0();
+  me.life_gauge_rule = true;
+  me.hp = 500;
+  me.gauge_level = 1;
+  p1().gauge_level = 4;
+  me.time = 7258;
+  update_player_frame(me);
+  EXPECT_EQ(me.hp, 500);
+  update_player_frame(me);
+  EXPECT_EQ(me.time, 7260);
+  EXPECT_EQ(me.hp, 500 - 2 * 3);
+}
+
+// ---- The boss side ---------------------------------------------------------
+
+class BossUpdateTest : public PlayerUpdateTest {
+ protected:
+  void SetUp() override {
+    PlayerUpdateTest::SetUp();
+    game->mode = kMatchModeExtra;
+    for (Player* q : {&p0(), &p1()}) q->boss_rule = true;
+  }
+};
+
+TEST_F(BossUpdateTest, BossDrainsItsHitPointsSendsSparksAndPresses) {
+  Player& boss = p1();
+  boss.time = 8399;
+  boss.hp = 1000;
+  boss.lives = 5;
+  p0().gauge_level = 2;
+  p0().gauge_points = 1000;
+  boss.gauge_drain = true;
+  const int challenger_pressure = p0().pressure;
+  const int boss_score = boss.score;
+  update_player_frame(boss);
+  EXPECT_EQ(boss.time, 8400);
+  EXPECT_EQ(boss.lives, 5);
+  EXPECT_EQ(boss.hp, 1000 - 3);
+  EXPECT_EQ(boss.score, boss_score);
+  EXPECT_EQ(boss.falling_count, 0);
+  EXPECT_EQ(p0().pressure, challenger_pressure + 450);
+  EXPECT_EQ(p0().gauge_points, 990);
+  ASSERT_EQ(ring_count(kEffectAttackSpark), 1);
+  const VisualEffect& spark = game->effects[0];
+  EXPECT_EQ(spark.side, 1);
+  EXPECT_EQ(spark.x, 638);
+  EXPECT_EQ(spark.y, 265);
+  EXPECT_EQ(spark.layer, 1);
+  EXPECT_TRUE(spark.homing);
+  EXPECT_GE(spark.variant, 1);
+  EXPECT_LE(spark.variant, 359);
+}
+
+TEST_F(BossUpdateTest, SparksComeTwoAtATimeFromTheSecondMinute) {
+  p1().time = 13199;
+  update_player_frame(p1());
+  EXPECT_EQ(ring_count(kEffectAttackSpark), 1);
+  p1().time = 14399;
+  update_player_frame(p1());
+  EXPECT_EQ(ring_count(kEffectAttackSpark), 3);
+}
+
+TEST_F(BossUpdateTest, ARunningCardTimerWaitsOutTheStun) {
+  Player& boss = p1();
+  boss.boss_card_active = true;
+  boss.boss_card_timer = 100;
+  boss.stun_frames = 1;
+  boss.hp = 400;
+  boss.time = 7259;  // the next update is a multiple of 60: no drain during a card
+  update_player_frame(boss);
+  EXPECT_EQ(boss.stun_frames, 0);
+  EXPECT_EQ(boss.boss_card_timer, 100);
+  EXPECT_EQ(boss.hp, 400);
+  update_player_frame(boss);
+  EXPECT_EQ(boss.boss_card_timer, 99);
+  boss.boss_card_timer = 60000;
+  update_player_frame(boss);
+  EXPECT_EQ(boss.boss_card_timer, 60000);
+}
+
+}  // namespace
