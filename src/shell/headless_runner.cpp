@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "shell/game_state.h"
+#include "shell/match_scenes.h"
 #include "shell/program.h"
 #include "shell/state_dump.h"
 
@@ -81,6 +82,10 @@ class RunnerHooks : public FrameHooks {
   }
 
   void end_frame(GameState& game, int64_t n) override {
+    if (options_.versus[0] >= 0 && !versus_started_ && game.in_scene(Scene::Logo)) {
+      versus_started_ = true;
+      start_versus_match_for_test(game, options_.versus[0], options_.versus[1]);
+    }
     if (options_.trace) out_ << "frame " << n << " scene " << game.scene << " scene_frame " << game.frame << "\n";
     if (const auto shot = options_.screenshots.find(n); shot != options_.screenshots.end())
       if (!headless::SaveScreenshot(shot->second)) out_ << "screenshot failed: " << shot->second << "\n";
@@ -94,6 +99,7 @@ class RunnerHooks : public FrameHooks {
  private:
   const RunnerOptions& options_;
   std::ostream& out_;
+  bool versus_started_ = false;
 };
 
 }  // namespace
@@ -140,6 +146,7 @@ const char* runner_usage() {
          "  --screenshot N:FILE     save the frame shown after frame N as PNG\n"
          "  --dump N                print the game state as one JSON line after frame N\n"
          "  --trace                 print 'frame N scene S scene_frame F' after every frame\n"
+         "  --versus C0,C1          after loading, start a versus match of characters C0 and C1\n"
          "  --help                  this text\n"
          "Frames count from 0 over the whole run. Key names: A..Z, 0..9, F1..F12, Left, Right, Up,\n"
          "Down, Space, Return, Escape, LShift, RShift, LCtrl, RCtrl, Tab, Backslash, Slash, ...\n"
@@ -211,6 +218,18 @@ bool parse_runner_args(int argc, const char* const* argv, RunnerOptions& o, std:
         return false;
       }
       o.screenshots[n] = v.substr(colon + 1);
+    } else if (arg == "--versus") {
+      if (!value(v)) return false;
+      const auto comma = v.find(',');
+      int64_t c0 = 0;
+      int64_t c1 = 0;
+      if (comma == std::string::npos || !number(v.substr(0, comma), c0) || !number(v.substr(comma + 1), c1) ||
+          c0 >= o.edition->character_count || c1 >= o.edition->character_count) {
+        error = "--versus wants two character numbers C0,C1 of the edition";
+        return false;
+      }
+      o.versus[0] = static_cast<int>(c0);
+      o.versus[1] = static_cast<int>(c1);
     } else if (arg == "--dump") {
       int64_t n = 0;
       if (!value(v) || !number(v, n)) return false;

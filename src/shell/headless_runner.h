@@ -27,6 +27,9 @@ struct RunnerOptions {
   std::vector<int64_t> dumps;                  // frames whose state is printed as JSON
   bool trace = false;
   bool show_help = false;
+  // --versus C0,C1: once loading is done, a versus match between these
+  // characters starts in place of the logo (-1: not asked for).
+  int versus[2] = {-1, -1};
 };
 
 // Parses one line of an input script: "<from>[-<to>] <name> [<name>...]" where

@@ -1,0 +1,185 @@
+// A busy match on the headless backend: both fields crowded, cards falling,
+// counters running and hundreds of visual effects. Measures one match update
+// without drawing, and one with its drawing (cleared and presented like a
+// frame of the loop), and counts the heap allocations each makes.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "battle/card.h"
+#include "battle/player.h"
+#include "battle/spell_slot.h"
+#include "battle/visual_effect.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+#include "shell/match_scenes.h"
+#include "shell/program.h"
+
+// The replaced allocation functions below pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<int64_t> g_allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// The stand-in asset generator sits next to this program in the build folder.
+std::string assetgen_path() {
+  if (const char* env = std::getenv("KVORN_ASSETGEN")) return env;
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kvorn-assetgen").string();
+}
+
+class BusyMatch {
+ public:
+  BusyMatch() {
+    folder_ = std::filesystem::temp_directory_path() / ("kvorn-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    const std::string command = assetgen_path() + " " + folder_.string() + " > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "stand-in assets could not be made\n");
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    SelectBackend(Backend::Headless);
+    StartPlatform();
+    SetDrawTarget(kBackBuffer);
+    SetColourKey(0, 0, 0);
+    game_ = std::make_unique<GameState>(kFullEdition);
+    FrameRate rate;
+    int64_t n = 0;
+    while (game_->in_scene(Scene::Loader)) run_one_frame(*game_, rate, nullptr, n++);
+    start_versus_match_for_test(*game_, 0, 3);
+    while (game_->in_scene(Scene::MatchIntro)) run_one_frame(*game_, rate, nullptr, n++);
+  }
+  ~BusyMatch() {
+    game_.reset();
+    StopPlatform();
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  GameState& game() { return *game_; }
+
+  // Crowds both fields again: four columns nine high (no row complete), a
+  // stack of cards falling into the fifth, counters running, and the ring
+  // filled with bursts, flashes, banners and sparks.
+  void make_busy() {
+    GameState& g = *game_;
+    g.scene = g.scene_id(Scene::Match);
+    g.cut_in_freeze = 0;
+    g.frame = 1000;
+    for (int32_t k = 0; k < 2; ++k) {
+      Player& p = g.players[k];
+      p.result = 0;
+      p.defeat_pending = false;
+      p.overflow_frames = 0;
+      p.input_bits = 0;
+      for (int32_t c = 0; c < kFieldColumns; ++c)
+        for (int32_t r = 0; r < kColumnCards; ++r) {
+          Card& cell = p.field[c][r];
+          construct_card(cell);
+          cell.column = c;
+          cell.row = r;
+          if (c < 4 && r < 9) {
+            cell.suit = cell.shown_suit = (c + r) % 4 + 1;
+            cell.number = cell.shown_number = (3 * c + 5 * r + k) % 13 + 1;
+            cell.state = kCardInField;
+          }
+        }
+      p.falling_count = 9;
+      for (int32_t i = 0; i < p.falling_count; ++i) {
+        Card& f = p.falling[i];
+        construct_card(f);
+        f.suit = f.shown_suit = i % 4 + 1;
+        f.number = f.shown_number = (7 * i + 2) % 13 + 1;
+        f.column = 4;
+        f.row = i + 1;
+        f.fall_offset = 20;
+        f.fall_period = p.fall_period > 0 ? p.fall_period : 30;
+        f.fall_timer = f.fall_period / 2;
+        f.state = kCardFalling;
+        f.controlled = i == p.falling_count - 1;
+      }
+      p.falling2_count = 0;
+      p.field_settled = false;
+      p.cursor_ready = false;
+      p.pending_rows = 7;
+      p.rise_delay = 300;
+      p.chain = 3;
+      p.chain_stock = 12;
+      p.chain_timer = 500;
+      p.gauge_level = 4;
+      p.gauge_points = 2000;
+      p.charge_level = 1;
+      p.spell_slots[1].charge = p.spell_slots[1].charge_need / 2;
+      p.stun_frames = 0;
+    }
+    clear_visual_effects(g);
+    constexpr int32_t kKinds[] = {kEffectCardBurst, kEffectRowFlash, kEffectColumnFlash, 3, kEffectLeafBurst,
+                                  kEffectAttackSpark, kEffectGaugeOrb100};
+    for (int32_t i = 0; i < 420; ++i)
+      start_visual_effect(g, kKinds[i % 7], i % 2, i % 5, i % 12);
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path previous_;
+  std::unique_ptr<GameState> game_;
+};
+
+BusyMatch& busy_match() {
+  static BusyMatch match;
+  return match;
+}
+
+void run_update(GameState& game, bool drawn) {
+  game.draw_frame = drawn;
+  if (drawn) ClearDrawTarget();
+  game.run_match_scene();
+  if (drawn) PresentFrame();
+}
+
+void BM_MatchUpdate(benchmark::State& state, bool drawn) {
+  BusyMatch& match = busy_match();
+  GameState& game = match.game();
+  int64_t allocations = 0;
+  int64_t updates = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    match.make_busy();
+    g_allocations = 0;
+    g_counting = true;
+    state.ResumeTiming();
+    run_update(game, drawn);
+    state.PauseTiming();
+    g_counting = false;
+    allocations += g_allocations;
+    ++updates;
+    state.ResumeTiming();
+  }
+  state.counters["allocs_per_update"] = static_cast<double>(allocations) / static_cast<double>(updates);
+}
+
+BENCHMARK_CAPTURE(BM_MatchUpdate, without_drawing, false)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,520 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle/player.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+#include "shell/headless_runner.h"
+#include "shell/match_scenes.h"
+#include "shell/replay_store.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Pad bits of the default pad bindings.
+constexpr uint32_t kPadDown = 1;
+constexpr uint32_t kPadUp = 8;
+constexpr uint32_t kPadCancel = 32;
+constexpr uint32_t kPadDecide = 64;
+constexpr uint32_t kPadPause = 4096;
+
+// Stand-in handles: drawing logs them, so positions can be checked without
+// loading any picture.
+constexpr int32_t kFrameHandle = 9000;
+constexpr int32_t kQueueFrameHandle = 9001;
+constexpr int32_t kBannerHandle = 9137;
+constexpr int32_t kPlateHandle = 9114;
+constexpr int32_t kMenuHandleBase = 9500;  // + SystemMenu cell
+
+class MatchScenesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+    game = std::make_unique<GameState>(kFullEdition);
+    game->draw_frame = true;
+    game->images[0][0] = kFrameHandle;
+    game->images[1][0] = kQueueFrameHandle;
+    for (int32_t i = 0; i < 9; ++i) game->images[137][i] = kBannerHandle + 100 * i;
+    for (int32_t i = 0; i < 13; ++i) game->images[114][i] = kPlateHandle + 100 * i;
+    for (int32_t i = 0; i < 12; ++i) game->images[110][i] = kMenuHandleBase + i;
+    headless::ClearKeys();
+    headless::SetPadBits(1, 0);
+    headless::SetPadBits(2, 0);
+  }
+  void TearDown() override {
+    game.reset();
+    StopPlatform();
+  }
+
+  // One frame of the loop as far as the scene sees it.
+  void step() {
+    ReadKeyboardSnapshot(game->keys);
+    const SceneHandler handler = game->scene_handlers[game->scene];
+    (game.get()->*handler)();
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) step();
+  }
+  void hold(uint32_t pad1_bits) { headless::SetPadBits(1, pad1_bits); }
+
+  int32_t scene_id(Scene s) const { return game->scene_id(s); }
+
+  // A versus match that has just reached the match scene.
+  void start_match() {
+    start_versus_match_for_test(*game, 0, 3);
+    steps(161);
+    ASSERT_EQ(game->scene, scene_id(Scene::Match));
+  }
+  // Pauses a running match with a short press and waits out the cooldown.
+  void pause_and_settle() {
+    hold(kPadPause);
+    steps(2);
+    ASSERT_EQ(game->scene, scene_id(Scene::Pause));
+    hold(0);
+    steps(31);
+    ASSERT_LT(game->input_cooldown, 0);
+  }
+  // One press in the pause menu, then released until the cooldown is over.
+  void press(uint32_t bits) {
+    hold(bits);
+    step();
+    hold(0);
+    while (game->input_cooldown >= 0 && game->in_scene(Scene::Pause)) step();
+  }
+
+  bool drew(const char* op, int handle, int x, int y) const {
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == op && e.handle == handle && e.x == x && e.y == y) return true;
+    return false;
+  }
+  int count_of(const char* op, int handle) const {
+    int n = 0;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == op && e.handle == handle) ++n;
+    return n;
+  }
+
+  TempWorkDir dir;
+  std::unique_ptr<GameState> game;
+};
+
+TEST_F(MatchScenesTest, IntroEnteredAtZeroSlidesInAndReachesTheMatchAfter220Frames) {
+  game->mode = kMatchModeStory;
+  game->scene = scene_id(Scene::MatchIntro);
+  game->frame = 0;
+  headless::ClearLog();
+  step();
+  EXPECT_EQ(game->frame, 1);
+  // Frame picture at ((f - 25) x 16, 0) and its mirror at ((50 - f) x 16, 0).
+  EXPECT_TRUE(drew("DrawImage", kFrameHandle, -384, 0));
+  EXPECT_TRUE(drew("DrawImageMirrored", kFrameHandle, 784, 0));
+  steps(25);
+  headless::ClearLog();
+  step();  // f 27: the queue frame comes down from above
+  EXPECT_TRUE(drew("DrawImage", kQueueFrameHandle, 0, -552));
+  EXPECT_TRUE(drew("DrawImageMirrored", kQueueFrameHandle, 400, -552));
+  steps(32);
+  EXPECT_EQ(game->frame, 59);
+  EXPECT_EQ(game->players[0].recording, false);
+  step();  // f 60: set-up
+  EXPECT_EQ(game->frame, 60);
+  EXPECT_TRUE(game->players[0].recording);
+  steps(159);
+  EXPECT_EQ(game->scene, scene_id(Scene::MatchIntro));
+  EXPECT_EQ(game->frame, 219);
+  step();
+  EXPECT_EQ(game->scene, scene_id(Scene::Match));
+  EXPECT_EQ(game->frame, 0);
+  EXPECT_EQ(game->cut_in_freeze, 0);
+}
+
+TEST_F(MatchScenesTest, IntroEnteredAt59SetsUpAtOnceWithoutSlideIn) {
+  start_versus_match_for_test(*game, 0, 3);
+  headless::ClearLog();
+  step();
+  EXPECT_EQ(game->frame, 60);
+  EXPECT_TRUE(game->players[0].recording);
+  EXPECT_FALSE(drew("DrawImage", kFrameHandle, -400, 0));
+  steps(159);
+  EXPECT_EQ(game->frame, 219);
+  EXPECT_EQ(game->scene, scene_id(Scene::MatchIntro));
+  step();
+  EXPECT_EQ(game->scene, scene_id(Scene::Match));
+  EXPECT_EQ(game->frame, 0);
+}
+
+TEST_F(MatchScenesTest, VersusSetUpPicksTheBackgroundBeforeTheSeedAndDealsFromTheSeed) {
+  SeedRandom(777);
+  const int32_t expected_background = RandomUpTo(7);
+  SeedRandom(777);
+  headless::SetClock(123456);
+  start_versus_match_for_test(*game, 0, 3);
+  game->players[0].lives = 2;
+  game->players[0].score = 1234;
+  game->players[0].extend_score = 1000;
+  step();
+  EXPECT_EQ(game->stage, expected_background);
+  EXPECT_EQ(game->bg_image, expected_background);
+  EXPECT_EQ(game->match_seed, 123456u);
+  // Counted from the seed: the deck shuffle's 2 x 2080 draws and one draw
+  // of each player's match reset.
+  EXPECT_EQ(RandomDrawCount(), 4162u);
+  EXPECT_EQ(game->stage_snapshot[0], 2);
+  EXPECT_EQ(game->stage_snapshot[1], 1234);
+  EXPECT_EQ(game->stage_snapshot[2], 1000);
+  for (int32_t k = 0; k < 2; ++k) {
+    EXPECT_TRUE(game->players[k].recording);
+    EXPECT_EQ(game->players[k].run_last, 0);
+    EXPECT_EQ(game->players[k].result, 0);
+  }
+}
+
+TEST_F(MatchScenesTest, ReplaySetUpReseedsWithTheStoredSeedAndPlaysBack) {
+  start_versus_match_for_test(*game, 0, 3);
+  game->mode = kMatchModeReplayViewer;
+  game->replay_playback = true;
+  game->match_seed = 4242;
+  game->players[0].input_source = kSourceReplay;
+  game->players[1].input_source = kSourceReplay;
+  game->players[0].run_index = 7;
+  headless::SetClock(99);
+  step();
+  EXPECT_EQ(game->match_seed, 4242u);
+  EXPECT_EQ(RandomDrawCount(), 4162u);
+  EXPECT_TRUE(game->players[0].recording);
+  EXPECT_TRUE(game->players[1].recording);
+  EXPECT_EQ(game->players[0].run_index, 0);
+}
+
+TEST_F(MatchScenesTest, ArcadeBannerHolds119FramesThenSetsUp) {
+  start_versus_match_for_test(*game, 0, 3);
+  game->mode = kMatchModeArcade;
+  game->stage = 3;
+  game->input_cooldown = 0;
+  for (int c = 1; c <= 119; ++c) {
+    headless::ClearLog();
+    step();
+    ASSERT_EQ(game->frame, 59) << c;
+    ASSERT_EQ(game->input_cooldown, c);
+    ASSERT_TRUE(drew("DrawImage", kBannerHandle + 200, 0, 200)) << c;
+    ASSERT_FALSE(game->players[0].recording);
+  }
+  headless::ClearLog();
+  step();
+  EXPECT_EQ(game->input_cooldown, 120);
+  EXPECT_EQ(game->frame, 60);
+  EXPECT_TRUE(game->players[0].recording);
+  EXPECT_FALSE(drew("DrawImage", kBannerHandle + 200, 0, 200));
+  step();
+  EXPECT_EQ(game->frame, 61);
+}
+
+TEST_F(MatchScenesTest, WarningSoundStartsDuringTheWarningAndReadyPictures) {
+  game->se_handles[8] = 4321;
+  start_versus_match_for_test(*game, 0, 3);
+  step();  // f 60
+  headless::ClearLog();
+  step();  // f 61
+  EXPECT_EQ(count_of("StartSound", 4321), 1);
+  steps(128);  // to f 189
+  headless::ClearLog();
+  step();  // f 190: the Go picture, no more warning
+  EXPECT_EQ(count_of("StartSound", 4321), 0);
+}
+
+TEST_F(MatchScenesTest, PauseAndResumeWithTheirCooldowns) {
+  start_match();
+  hold(kPadPause);
+  step();  // the poll sees Pause; the test runs on the last poll's bits
+  EXPECT_EQ(game->scene, scene_id(Scene::Match));
+  const int32_t updates = game->frame;
+  step();
+  ASSERT_EQ(game->scene, scene_id(Scene::Pause));
+  EXPECT_EQ(game->frame, updates + 1);
+  EXPECT_EQ(game->input_cooldown, 30);
+  EXPECT_EQ(game->cursor, 0);
+  EXPECT_FALSE(game->players[0].recording);
+  EXPECT_FALSE(game->players[1].recording);
+
+  // Paused frames draw nothing from the match's generator.
+  const uint64_t draws = RandomDrawCount();
+  steps(30);  // Pause still held: cooldown 29 .. 0
+  EXPECT_EQ(game->scene, scene_id(Scene::Pause));
+  EXPECT_EQ(game->input_cooldown, 0);
+  EXPECT_EQ(RandomDrawCount(), draws);
+  EXPECT_EQ(game->frame, updates + 1);
+  step();
+  ASSERT_EQ(game->scene, scene_id(Scene::Match));
+  EXPECT_EQ(game->input_cooldown, 30);
+  EXPECT_TRUE(game->players[0].recording);
+  EXPECT_TRUE(game->players[1].recording);
+
+  // Held through the resume: paused again 31 updates later.
+  steps(30);
+  EXPECT_EQ(game->scene, scene_id(Scene::Match));
+  EXPECT_EQ(game->input_cooldown, 0);
+  step();
+  EXPECT_EQ(game->scene, scene_id(Scene::Pause));
+}
+
+TEST_F(MatchScenesTest, ReleasingEverythingAfterAResumeEndsTheCooldownInTheNextUpdate) {
+  start_match();
+  pause_and_settle();
+  press(kPadPause);
+  ASSERT_EQ(game->scene, scene_id(Scene::Match));
+  ASSERT_EQ(game->input_cooldown, 30);
+  step();  // the bits still come from the pause's last poll
+  EXPECT_EQ(game->input_cooldown, 29);
+  step();
+  EXPECT_EQ(game->input_cooldown, -1);
+}
+
+TEST_F(MatchScenesTest, EscapeAlsoPausesAndPausesDuringACutInFreeze) {
+  start_match();
+  game->cut_in_freeze = 5;
+  const uint64_t draws = RandomDrawCount();
+  const int32_t time0 = game->players[0].time;
+  step();
+  // Frozen: nobody is polled or updated; the freeze counts down.
+  EXPECT_EQ(game->cut_in_freeze, 4);
+  EXPECT_EQ(RandomDrawCount(), draws);
+  EXPECT_EQ(game->players[0].time, time0);
+  headless::SetKey(1, true);
+  step();
+  EXPECT_EQ(game->scene, scene_id(Scene::Pause));
+  EXPECT_EQ(game->cut_in_freeze, 4);
+  headless::SetKey(1, false);
+}
+
+TEST_F(MatchScenesTest, SpellListsOpenAndCloseFromThePauseMenu) {
+  start_match();
+  pause_and_settle();
+  press(kPadDown);
+  EXPECT_EQ(game->cursor, 1);
+  hold(kPadDecide);
+  step();
+  EXPECT_EQ(game->players[0].select_step, kPauseSpellLists);
+  EXPECT_EQ(game->input_cooldown, 30);
+  hold(0);
+  headless::ClearLog();
+  step();
+  // The name plates of both characters (Hollin and Pesk).
+  EXPECT_TRUE(drew("DrawImage", kPlateHandle, 40, 0));
+  EXPECT_TRUE(drew("DrawImage", kPlateHandle + 300, 440, 0));
+  steps(30);
+  press(kPadCancel);
+  EXPECT_EQ(game->players[0].select_step, kPauseMenu);
+  EXPECT_EQ(game->scene, scene_id(Scene::Pause));
+}
+
+TEST_F(MatchScenesTest, QuitToTitleAfterConfirmationResetsTheReplayStageCursorOnlyThen) {
+  start_match();
+  game->replays->selected = 2;
+  game->replays->slots[2].stage_cursor = 5;
+  pause_and_settle();
+  press(kPadUp);  // wraps from the first item to the last
+  EXPECT_EQ(game->cursor, 3);
+  press(kPadDecide);
+  EXPECT_EQ(game->players[0].select_step, kPauseConfirmTitle);
+  EXPECT_EQ(game->cursor, 0);
+  EXPECT_EQ(game->replays->slots[2].stage_cursor, 5);
+  press(kPadDecide);  // "No": back to the menu
+  EXPECT_EQ(game->players[0].select_step, kPauseMenu);
+  EXPECT_EQ(game->replays->slots[2].stage_cursor, 5);
+
+  press(kPadUp);
+  press(kPadDecide);
+  press(kPadDown);
+  EXPECT_EQ(game->cursor, 1);
+  game->demo = true;
+  game->replay_playback = true;
+  hold(kPadDecide);
+  step();
+  EXPECT_EQ(game->scene, scene_id(Scene::Title));
+  EXPECT_EQ(game->cursor, 0);
+  EXPECT_EQ(game->frame, 0);
+  EXPECT_EQ(game->input_cooldown, 20);
+  EXPECT_EQ(game->players[0].select_step, 0);
+  EXPECT_EQ(game->replays->slots[2].stage_cursor, 0);
+  EXPECT_FALSE(game->replay_playback);
+  EXPECT_FALSE(game->demo);
+  for (int32_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(game->players[k].input_source, k);
+    EXPECT_EQ(game->players[k].repeat_timer, 20);
+  }
+}
+
+TEST_F(MatchScenesTest, QuitToCharacterSelectTurnsCharactersIntoGridPositions) {
+  start_versus_match_for_test(*game, 5, 12);  // Wembra (third unlocked), Cadrel (locked)
+  steps(161);
+  pause_and_settle();
+  press(kPadDown);
+  press(kPadDown);
+  EXPECT_EQ(game->cursor, 2);
+  press(kPadDecide);
+  EXPECT_EQ(game->players[0].select_step, kPauseConfirmSelect);
+  press(kPadDown);
+  hold(kPadDecide);
+  step();
+  EXPECT_EQ(game->scene, scene_id(Scene::CharacterSelect));
+  EXPECT_EQ(game->frame, 0);
+  EXPECT_EQ(game->players[0].character, 2);
+  EXPECT_EQ(game->players[1].character, game->unlocked_count);
+  EXPECT_EQ(game->players[0].select_step, 0);
+  EXPECT_EQ(game->players[0].repeat_timer, 20);
+  EXPECT_EQ(game->players[1].input_source, kSourcePad2);
+}
+
+TEST_F(MatchScenesTest, StoryAndReplayMenusSkipTheCharacterSelectItem) {
+  struct Case {
+    int32_t mode;
+    bool drawn;
+  };
+  for (const Case c : {Case{kMatchModeStory, true}, Case{kMatchModeReplayViewer, false},
+                       Case{kMatchModeReplayChain, false}}) {
+    game->mode = c.mode;
+    game->replay_playback = false;
+    game->scene = scene_id(Scene::Pause);
+    game->cursor = 1;
+    game->input_cooldown = -1;
+    game->players[0].select_step = kPauseMenu;
+    press(kPadDown);
+    EXPECT_EQ(game->cursor, 3) << c.mode;
+    press(kPadUp);
+    EXPECT_EQ(game->cursor, 1) << c.mode;
+    headless::ClearLog();
+    step();
+    EXPECT_EQ(drew("DrawImage", kMenuHandleBase + 2, 200, 300), c.drawn) << c.mode;
+    EXPECT_TRUE(drew("DrawImage", kMenuHandleBase + 4, 200, 350)) << c.mode;
+  }
+}
+
+TEST_F(MatchScenesTest, ResumeGivesEachModeItsInputSources) {
+  struct Case {
+    int32_t mode;
+    bool playback;
+    int32_t source0, source1;
+  };
+  for (const Case c : {Case{kMatchModeStory, false, kSourcePad1, kSourceCpu},
+                       Case{kMatchModeArcade, false, kSourcePad1, kSourceCpu},
+                       Case{kMatchModeExtra, false, kSourcePad1, kSourceBoss},
+                       Case{kMatchModeVersus, false, kSourcePad1, kSourcePad2},
+                       Case{kMatchModeReplayViewer, true, kSourceReplay, kSourceReplay}}) {
+    game->mode = c.mode;
+    game->replay_playback = c.playback;
+    game->scene = scene_id(Scene::Pause);
+    game->input_cooldown = 0;
+    hold(kPadPause);
+    step();
+    EXPECT_EQ(game->scene, scene_id(Scene::Match)) << c.mode;
+    EXPECT_EQ(game->players[0].input_source, c.source0) << c.mode;
+    EXPECT_EQ(game->players[1].input_source, c.source1) << c.mode;
+    hold(0);
+  }
+}
+
+TEST_F(MatchScenesTest, FastForwardRunsTenUpdatesAFrameAndDrawsTheProgressBar) {
+  start_match();
+  game->replay_playback = true;
+  game->match_frames = 400;
+  game->players[0].input_source = kSourceReplay;
+  game->players[1].input_source = kSourceReplay;
+  const int32_t start = game->frame;
+  headless::ClearLog();
+  step();
+  EXPECT_EQ(game->frame, start + 1);
+  EXPECT_FALSE(game->fast_forward);
+  hold(kPadDecide);
+  step();  // the first update finds Decide held and nine more follow
+  EXPECT_EQ(game->frame, start + 11);
+  EXPECT_TRUE(game->fast_forward);
+  headless::ClearLog();
+  step();
+  EXPECT_EQ(game->frame, start + 21);
+  const int32_t width = (start + 21) * 800 / 400;
+  bool white_bar = false;
+  for (const headless::LogEntry& e : headless::Log())
+    if (e.op == "DrawRectangle" && e.handle == 0xFFFFFF && e.x == 0 && e.y == 0 && e.a == width && e.b == 5)
+      white_bar = true;
+  EXPECT_TRUE(white_bar);
+  hold(0);
+}
+
+TEST_F(MatchScenesTest, ReplayWithoutALengthDrawsOnlyTheGreyBar) {
+  start_match();
+  game->replay_playback = true;
+  game->match_frames = 0;
+  headless::ClearLog();
+  step();
+  EXPECT_EQ(count_of("DrawRectangle", 0x888888) >= 1, true);
+  for (const headless::LogEntry& e : headless::Log())
+    EXPECT_FALSE(e.op == "DrawRectangle" && e.handle == 0xFFFFFF && e.y == 0 && e.b == 5);
+}
+
+TEST_F(MatchScenesTest, ScriptedDefeatEndsTheMatchInThatUpdate) {
+  start_match();
+  steps(99);
+  ASSERT_EQ(game->frame, 99);
+  game->players[1].defeat_pending = true;
+  step();
+  EXPECT_EQ(game->scene, scene_id(Scene::MatchResult));
+  EXPECT_EQ(game->match_frames, 100);
+  EXPECT_EQ(game->frame, 0);
+  EXPECT_EQ(game->players[0].result, 0);
+  EXPECT_EQ(game->players[1].result, 2);
+}
+
+TEST_F(MatchScenesTest, BothPlayersCanLoseInTheSameUpdate) {
+  start_match();
+  steps(41);
+  game->players[0].defeat_pending = true;
+  game->players[1].defeat_pending = true;
+  step();
+  EXPECT_EQ(game->scene, scene_id(Scene::MatchResult));
+  EXPECT_EQ(game->match_frames, 42);
+  EXPECT_EQ(game->players[0].result, 2);
+  EXPECT_EQ(game->players[1].result, 2);
+}
+
+TEST_F(MatchScenesTest, DemoEndsAfterFrame3600OrOnAnyInput) {
+  for (const bool by_input : {false, true}) {
+    start_match();
+    game->demo = true;
+    game->players[0].input_source = kSourceCpu;
+    game->players[1].input_source = kSourceCpu;
+    game->frame = by_input ? 100 : 3599;
+    if (by_input) headless::SetPadBits(2, kPadDown);
+    step();
+    if (!by_input) {
+      EXPECT_EQ(game->scene, scene_id(Scene::Match));
+      EXPECT_EQ(game->players[0].input_source, kSourceCpu);
+      step();
+    }
+    EXPECT_EQ(game->scene, scene_id(Scene::Logo)) << by_input;
+    EXPECT_EQ(game->frame, -90);
+    EXPECT_EQ(game->input_cooldown, 30);
+    EXPECT_FALSE(game->demo);
+    EXPECT_EQ(game->effect_write, 0);
+    EXPECT_EQ(game->effect_oldest, 0);
+    headless::SetPadBits(2, 0);
+  }
+}
+
+TEST(HeadlessVersusOptionTest, TakesTwoCharactersOfTheEdition) {
+  RunnerOptions options;
+  std::string error;
+  const char* ok[] = {"kvorn-headless", "--versus", "4,12"};
+  ASSERT_TRUE(parse_runner_args(3, ok, options, error)) << error;
+  EXPECT_EQ(options.versus[0], 4);
+  EXPECT_EQ(options.versus[1], 12);
+  for (const char* bad : {"4", "4,13", "-1,2", "a,b"}) {
+    RunnerOptions o;
+    const char* args[] = {"kvorn-headless", "--versus", bad};
+    EXPECT_FALSE(parse_runner_args(3, args, o, error)) << bad;
+  }
+}
+
+}  // namespace
