@@ -4,8 +4,6 @@
 #include "shell/game_state.h"
 
 void GameState::run_story_dialogue_scene() {}
-void GameState::run_match_result_scene() {}
 void GameState::run_difficulty_select_scene() {}
 void GameState::run_extra_select_scene() {}
 void GameState::run_ranking_scene() {}
-void GameState::run_replay_menu_scene() {}

@@ -1,0 +1,342 @@
+// The match-result scene: who won, the loser's field falling away, the stage
+// bonus, then by mode the versus menu, the next replayed stage or the way
+// back to the menus.
+#include "battle/battle_draw.h"
+#include "battle/card.h"
+#include "battle/input.h"
+#include "battle/player.h"
+#include "battle/visual_effect.h"
+#include "platform/platform.h"
+#include "shell/character_pictures.h"
+#include "shell/game_state.h"
+#include "shell/match_result.h"
+#include "shell/match_scenes.h"
+#include "shell/music.h"
+#include "shell/replay_menus.h"
+#include "shell/replay_store.h"
+
+namespace {
+
+constexpr int32_t kResultHaltedTracks[] = {kTrackBattle, kTrackPinch, kTrackLastSpell, kTrackLastBattle};
+constexpr int32_t kDimmed = 196;
+constexpr int32_t kUnselected = 128;
+constexpr int32_t kFallPerFrame = 10;
+constexpr int32_t kBonusCooldown = 30;
+constexpr int32_t kMoveCooldown = 10;
+constexpr int32_t kSaveDialogCooldown = 30;
+constexpr int32_t kTitleCooldown = 30;
+constexpr int32_t kLogoCooldown = 30;
+constexpr int32_t kReplayMenuCooldown = 20;
+constexpr int32_t kLeaveRepeat = 20;
+
+constexpr int32_t kSoundMove = 0;
+constexpr int32_t kSoundChoose = 7;
+
+enum ResultPicture : int32_t {
+  kPicWin = 108,
+  kPicLose = 109,
+  kPicSystemMenu = 110,
+};
+constexpr int32_t kOutcomeX[2] = {0, 540};
+constexpr int32_t kOutcomeY = 200;
+// System menu cells of the versus menu, top to bottom.
+constexpr int32_t kVersusMenuCells[kVersusMenuItems] = {2, 3, 4, 5};
+constexpr int32_t kVersusMenuX = 200;
+constexpr int32_t kVersusMenuTop = 300;
+constexpr int32_t kVersusMenuStep = 50;
+
+void play(const GameState& game, int32_t effect) { StartSound(game.se_handles[effect], 1, 1); }
+
+bool lost(const Player& player) { return player.result == kResultLost; }
+
+void draw_outcomes(const GameState& game) {
+  if (!game.draw_frame) return;
+  for (int32_t k = 0; k < 2; ++k) {
+    const int32_t slot = lost(game.players[k]) ? kPicLose : kPicWin;
+    DrawImage(kOutcomeX[k], kOutcomeY, battle_picture(game, slot, 0), 1);
+  }
+}
+
+// The loser's cards stop where they are and its score goes; the other side
+// counts as the winner, also when the match never marked it.
+void settle_outcome(GameState& game) {
+  game.cursor = 0;
+  for (int32_t k = 0; k < 2; ++k) {
+    Player& p = game.players[k];
+    if (lost(p)) {
+      p.falling_count = 0;
+      p.falling2_count = 0;
+      p.score = 0;
+    } else {
+      p.result = kResultWon;
+    }
+  }
+}
+
+void drop_losing_fields(GameState& game) {
+  for (int32_t k = 0; k < 2; ++k) {
+    Player& p = game.players[k];
+    if (!lost(p) || p.field == nullptr) continue;
+    for (int32_t column = 0; column < kFieldColumns; ++column)
+      for (int32_t row = 0; row < kFieldRows; ++row) p.field[column][row].fall_offset -= kFallPerFrame;
+  }
+}
+
+// PENDING: the stage bonus is not built yet. Once it is, both players' bonus
+// is drawn here (player 0 first) on every frame from the bonus frame on.
+void draw_stage_bonuses(GameState&) {}
+// PENDING: the stage bonus is not built yet. Once it is, it is computed here
+// for player 0 and then player 1, once, in the bonus frame after the drawing.
+void compute_stage_bonuses(GameState&) {}
+
+void unload_both(GameState& game) {
+  for (int32_t k = 0; k < 2; ++k) unload_character_images(game, k, game.players[k].character);
+}
+
+void load_both(GameState& game) {
+  for (int32_t k = 0; k < 2; ++k) load_character_images(game, k, game.players[k].character);
+}
+
+// The character select and the title both take grid positions, not ids.
+void characters_to_grid(GameState& game) {
+  for (int32_t k = 0; k < 2; ++k) {
+    Player& p = game.players[k];
+    p.character = select_grid_position(game, p.character);
+    p.select_step = 0;
+  }
+}
+
+// Lives and score a versus side starts a match with, as the character select
+// gives them.
+void give_versus_start(Player& player) {
+  player.lives = player.life_gauge_rule ? kLifeGaugeStartLives : 0;
+  player.score = 0;
+  player.extend_score = 0;
+}
+
+// The replay must start from what the match started from, not from what the
+// match and this scene left behind (the loser's score is gone, lives spent).
+void restore_stage_start(GameState& game) {
+  Player& p0 = game.players[0];
+  Player& p1 = game.players[1];
+  p0.lives = game.stage_snapshot[0];
+  p0.score = game.stage_snapshot[1];
+  p0.extend_score = game.stage_snapshot[2];
+  ReplayStore* const store = game.replays;
+  const bool noted = store != nullptr && store->stage_start.taken &&
+                     (store->stage_start.extras.known & kExtrasMatch) != 0 &&
+                     (store->stage_start.extras.known & kExtrasOpponent) != 0 &&
+                     store->stage_start.extras.mode == game.mode;
+  if (noted) {
+    const StageExtras& x = store->stage_start.extras;
+    p1.lives = x.opponent_lives;
+    p1.score = x.opponent_score;
+    p1.extend_score = x.opponent_extend_score;
+    store->playback = x;
+  } else {
+    give_versus_start(p1);
+    // Whatever a replay watched earlier noted must not decide this one's rules.
+    if (store != nullptr) store->playback = StageExtras{};
+  }
+}
+
+void choose_versus_item(GameState& game) {
+  switch (game.cursor) {
+    case kVersusToSelect:
+      unload_both(game);
+      characters_to_grid(game);
+      for (int32_t k = 0; k < 2; ++k) game.players[k].repeat_timer = kLeaveRepeat;
+      game.scene = game.scene_id(Scene::CharacterSelect);
+      game.frame = 0;
+      break;
+    case kVersusRematch:
+      // The loser ended with no life and no score: both start afresh, as the
+      // character select starts them, so a life-gauge rematch is not lost
+      // before it begins.
+      give_versus_start(game.players[0]);
+      give_versus_start(game.players[1]);
+      game.scene = game.scene_id(Scene::MatchIntro);
+      game.frame = kIntroSkipSlideFrame;
+      break;
+    case kVersusToTitle:
+      unload_both(game);
+      characters_to_grid(game);
+      game.scene = game.scene_id(Scene::Title);
+      game.cursor = 0;
+      game.frame = 0;
+      game.input_cooldown = kTitleCooldown;
+      break;
+    case kVersusInstantReplay:
+      restore_stage_start(game);
+      for (int32_t k = 0; k < 2; ++k) {
+        Player& p = game.players[k];
+        p.run_index = 0;
+        p.input_source = kSourceReplay;
+      }
+      game.replay_playback = true;
+      game.scene = game.scene_id(Scene::MatchIntro);
+      game.frame = kIntroSkipSlideFrame;
+      break;
+    default:
+      break;
+  }
+}
+
+void draw_versus_menu(const GameState& game) {
+  if (!game.draw_frame) return;
+  for (int32_t k = 0; k < kVersusMenuItems; ++k) {
+    const bool selected = game.cursor == k;
+    if (!selected) SetDrawBrightness(kUnselected, kUnselected, kUnselected);
+    DrawImage(kVersusMenuX, kVersusMenuTop + kVersusMenuStep * k,
+              battle_picture(game, kPicSystemMenu, kVersusMenuCells[k]), 1);
+    if (!selected) SetDrawBrightness(255, 255, 255);
+  }
+}
+
+void continue_versus(GameState& game) {
+  if (game.frame == kResultContinueFrame && !run_replay_save_menu(game)) {
+    // The scene holds at this frame until the dialog is over.
+    game.frame -= 1;
+    game.input_cooldown = kSaveDialogCooldown;
+    return;
+  }
+  draw_versus_menu(game);
+  if (game.input_cooldown >= 0) return;
+  const uint8_t bits = game.players[0].input_bits | game.players[1].input_bits;
+  if (bits & (kInputUp | kInputDown)) {
+    game.cursor += (bits & kInputUp) ? -1 : 1;
+    if (game.cursor < 0) game.cursor = kVersusMenuItems - 1;
+    if (game.cursor >= kVersusMenuItems) game.cursor = 0;
+    play(game, kSoundMove);
+    game.input_cooldown = kMoveCooldown;
+    return;
+  }
+  if ((bits & kInputDecide) == 0) return;
+  play(game, kSoundChoose);
+  choose_versus_item(game);
+}
+
+void back_to_replay_menu(GameState& game) {
+  unload_both(game);
+  game.scene = game.scene_id(Scene::ReplayMenu);
+  game.cursor = 0;
+  game.frame = 0;
+  game.input_cooldown = kReplayMenuCooldown;
+}
+
+ReplaySlot* selected_replay(GameState& game) {
+  ReplayStore* const store = game.replays;
+  if (store == nullptr || store->slots == nullptr) return nullptr;
+  if (store->selected < 0 || store->selected >= kReplaySlotCount) return nullptr;
+  return &store->slots[store->selected];
+}
+
+void continue_replay_chain(GameState& game) {
+  ReplaySlot* const slot = selected_replay(game);
+  // A slot that cannot be played would leave the players as this match left
+  // them: the chain ends there as it ends after its last stage.
+  if (slot != nullptr && slot->stage_cursor < slot->stage_count && replay_slot_playable(*slot, game.edition)) {
+    unload_both(game);
+    load_stage_from_replay(*slot);
+    load_both(game);
+    game.replay_playback = true;
+    game.scene = game.scene_id(Scene::MatchIntro);
+    game.frame = kIntroSkipSlideFrame;
+    return;
+  }
+  if (slot != nullptr) slot->stage_cursor = 0;
+  game.mode = kMatchModeReplayViewer;
+  back_to_replay_menu(game);
+}
+
+// PENDING: the run flow of the story, arcade and Extra modes (capture into the
+// run slot, retry, continue prompt, next stage, story dialogue, ending, run
+// save dialog, ranking) is not built yet; it replaces this. Until then a run
+// ends here: any key of player 0 leads back to the title.
+void continue_run(GameState& game) {
+  if (game.input_cooldown >= 0 || game.players[0].input_bits == 0) return;
+  unload_both(game);
+  game.scene = game.scene_id(Scene::Title);
+  game.cursor = 0;
+  game.frame = 0;
+  game.input_cooldown = kTitleCooldown;
+}
+
+}  // namespace
+
+int32_t select_grid_position(const GameState& game, int32_t character) {
+  for (int32_t i = 0; i < game.unlocked_count; ++i)
+    if (game.unlock_order[i] == character) return i;
+  return game.unlocked_count;
+}
+
+void GameState::run_match_result_scene() {
+  Player& p0 = players[0];
+  Player& p1 = players[1];
+  for (const int32_t track : kResultHaltedTracks) HaltSound(music_handles[track]);
+  SetDrawBrightness(kDimmed, kDimmed, kDimmed);
+  draw_scene_background(*this);
+  SetDrawBrightness(255, 255, 255);
+
+  input_cooldown -= 1;
+  frame += 1;
+  const int32_t f = frame;
+
+  draw_player_side(p0);
+  draw_player_side(p1);
+  update_and_draw_visual_effects(*this);
+
+  poll_player_input(p0);
+  poll_player_input(p1);
+  // From here on both sides are read from their pads and nothing more is
+  // recorded: the recording is what an instant replay or a save plays back.
+  replay_playback = false;
+  fast_forward = false;
+  p0.recording = false;
+  p1.recording = false;
+  p0.input_source = kSourcePad1;
+  p1.input_source = kSourcePad2;
+
+  draw_outcomes(*this);
+
+  if (f <= kResultSettleFrame) {
+    settle_outcome(*this);
+    return;
+  }
+  if (f < kResultBonusFrame) {
+    drop_losing_fields(*this);
+    return;
+  }
+  if (f < kResultContinueFrame) {
+    effect_write = 0;
+    effect_oldest = 0;
+    if (demo) {
+      demo = false;
+      scene = scene_id(Scene::Logo);
+      cursor = 0;
+      input_cooldown = kLogoCooldown;
+      frame = 0;
+      return;
+    }
+    draw_stage_bonuses(*this);
+    if (f == kResultBonusFrame) compute_stage_bonuses(*this);
+    input_cooldown = kBonusCooldown;
+    return;
+  }
+
+  draw_stage_bonuses(*this);
+  switch (mode) {
+    case kMatchModeVersus:
+      continue_versus(*this);
+      break;
+    case kMatchModeReplayViewer:
+      if (f == kResultContinueFrame) back_to_replay_menu(*this);
+      break;
+    case kMatchModeReplayChain:
+      if (f == kResultContinueFrame) continue_replay_chain(*this);
+      break;
+    default:
+      continue_run(*this);
+      break;
+  }
+}
