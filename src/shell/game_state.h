@@ -80,6 +80,10 @@ struct GameState {
   // The unlocked count read from config.dat before clamping: the base edition
   // writes a full-edition count back untouched unless play changed it.
   int32_t unlocked_count_read{};
+  // Both playing sides' input bits when the match paused: the pause menu reads
+  // the pads into them, and the first update after resuming (mirror control,
+  // the boss) must see the match's own bits, as a replay of it does.
+  uint8_t paused_input_bits[2]{};
 
   // Scene numbers of this edition.
   int32_t scene_id(Scene s) const { return scene_number(edition, s); }

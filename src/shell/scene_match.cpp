@@ -71,6 +71,8 @@ bool run_match_update(GameState& game) {
     game.cursor = 0;
     p0.select_step = kPauseMenu;
     game.input_cooldown = kPauseCooldown;
+    game.paused_input_bits[0] = p0.input_bits;
+    game.paused_input_bits[1] = p1.input_bits;
     p0.recording = false;
     p1.recording = false;
     draw_player_side(p0);

@@ -109,10 +109,13 @@ void resume_match(GameState& game) {
   Player& p0 = game.players[0];
   Player& p1 = game.players[1];
   game.scene = game.scene_id(Scene::Match);
+  game.frame -= 1;  // the frame that paused ran no update; the settle scan and the match length count updates
   game.input_cooldown = kResumeCooldown;
   p0.recording = true;
   p1.recording = true;
   p0.select_step = kPauseMenu;
+  p0.input_bits = game.paused_input_bits[0];
+  p1.input_bits = game.paused_input_bits[1];
   if (game.replay_playback) {
     p0.input_source = kSourceReplay;
     p1.input_source = kSourceReplay;

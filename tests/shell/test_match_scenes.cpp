@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/input.h"
 #include "battle/player.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
@@ -15,6 +16,7 @@ namespace {
 
 // Pad bits of the default pad bindings.
 constexpr uint32_t kPadDown = 1;
+constexpr uint32_t kPadLeft = 2;
 constexpr uint32_t kPadUp = 8;
 constexpr uint32_t kPadCancel = 32;
 constexpr uint32_t kPadDecide = 64;
@@ -270,6 +272,26 @@ TEST_F(MatchScenesTest, ReleasingEverythingAfterAResumeEndsTheCooldownInTheNextU
   EXPECT_EQ(game->input_cooldown, 29);
   step();
   EXPECT_EQ(game->input_cooldown, -1);
+}
+
+// The pause menu reads the pads into the input bits; the first update after a
+// resume must still see the bits the match had (player 0's update reads player
+// 1's, as a replay of the match, which never pauses, does).
+TEST_F(MatchScenesTest, ResumeGivesBackTheInputBitsTheMatchHad) {
+  start_match();
+  headless::SetPadBits(2, kPadLeft);
+  hold(kPadPause);
+  step();  // the last poll of the match: player 1 steers left
+  step();
+  ASSERT_EQ(game->scene, scene_id(Scene::Pause));
+  headless::SetPadBits(2, 0);
+  hold(0);
+  steps(31);
+  EXPECT_EQ(game->players[1].input_bits, 0);  // the menu has read the pads
+  press(kPadPause);
+  ASSERT_EQ(game->scene, scene_id(Scene::Match));
+  EXPECT_EQ(game->players[1].input_bits, kInputLeft);
+  EXPECT_EQ(game->players[0].input_bits, kInputPause);
 }
 
 TEST_F(MatchScenesTest, EscapeAlsoPausesAndPausesDuringACutInFreeze) {
