@@ -12,7 +12,8 @@ bool IsHeadless();
 SDL_Renderer* Renderer();
 // The backend's millisecond clock (virtual in the headless backend).
 uint32_t ClockMs();
-// Appends to the headless call log (does nothing on the SDL backend).
+// Appends to the headless call log (does nothing on the SDL backend); op
+// must be a string literal, the log keeps only the pointer.
 void Record(const char* op, int handle, int x, int y, int a, int b);
 // Puts the persistent blend mode and brightness on a texture before a copy.
 void ApplyDrawState(SDL_Texture* texture);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- Backend selection (before StartPlatform) -------------------------------
@@ -112,7 +113,9 @@ int SetSoundLoopStart(int ms, int handle);
 namespace headless {
 
 struct LogEntry {
-  std::string op;  // "DrawImage", "StartSound", ...
+  // Names a string literal ("DrawImage", "StartSound", ...): logging a busy
+  // frame's hundreds of calls must not allocate.
+  std::string_view op;
   int handle = 0;
   int x = 0, y = 0, a = 0, b = 0;
 };
@@ -134,5 +137,9 @@ const std::vector<LogEntry>& Log();
 void ClearLog();
 // Colour 0xRRGGBB of a pixel of the last presented frame.
 uint32_t PixelAt(int x, int y);
+// On (the default): unscaled pictures are blitted straight onto the frame,
+// skipping their fully transparent runs. Off: every picture goes through the
+// renderer, which tests use as the reference the direct blits must match.
+void SetFastBlits(bool on);
 
 }  // namespace headless

@@ -64,17 +64,62 @@ int g_blend_param = 255;
 uint8_t g_bright[3] = {255, 255, 255};
 SDL_Color g_colour_key = {0, 0, 0, 255};
 
+bool g_fast_blits = true;
+
+// Most of a frame's pictures are large and mostly transparent (frames,
+// overlays), and the software renderer blends every one of their pixels.
+// The headless backend blits them itself instead, through SDL's own blitter
+// so every pixel comes out as the renderer's copy would make it, but only
+// over the runs of each row that hold something visible.
+struct Run {
+  int x0 = 0;
+  int x1 = 0;
+};
+// Neighbouring rows with the same runs share a band: a frame border costs a
+// few blits for its whole height rather than one per row.
+struct Band {
+  int y0 = 0;
+  int y1 = 0;
+  size_t first = 0;  // runs[first, last)
+  size_t last = 0;
+};
+
+// Transparent gaps narrower than this are blitted through: one more call
+// costs more than the blitter spends on that many untouched pixels.
+constexpr int kRunMergeGap = 32;
+
+struct DirectSource {
+  SDL_Surface* surface = nullptr;  // the texture's own pixels, or a mirrored copy
+  std::vector<Run> runs;
+  std::vector<Band> bands;
+  std::vector<uint8_t> mirrored_pixels;  // owned pixels of a mirrored copy
+  DirectSource() = default;
+  DirectSource(const DirectSource&) = delete;
+  DirectSource& operator=(const DirectSource&) = delete;
+  ~DirectSource() {
+    if (surface != nullptr) SDL_FreeSurface(surface);
+  }
+};
+
+// A texture with the pixels its direct blits read.
+struct DrawSource {
+  SDL_Texture* texture = nullptr;
+  std::unique_ptr<DirectSource> direct;
+  std::unique_ptr<DirectSource> mirrored;  // made the first time it is drawn mirrored
+  DrawSource() = default;
+  DrawSource(const DrawSource&) = delete;
+  DrawSource& operator=(const DrawSource&) = delete;
+  ~DrawSource() {
+    direct.reset();
+    mirrored.reset();
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+  }
+};
+
 // Pictures. Cells of one file share its textures.
 struct TextureSet {
-  SDL_Texture* plain = nullptr;
-  SDL_Texture* keyed = nullptr;  // only for pictures without alpha
-  TextureSet() = default;
-  TextureSet(const TextureSet&) = delete;
-  TextureSet& operator=(const TextureSet&) = delete;
-  ~TextureSet() {
-    if (plain != nullptr) SDL_DestroyTexture(plain);
-    if (keyed != nullptr) SDL_DestroyTexture(keyed);
-  }
+  DrawSource plain;
+  DrawSource keyed;  // only for pictures without alpha
 };
 struct Picture {
   std::shared_ptr<TextureSet> textures;
@@ -250,9 +295,153 @@ const Picture* FindPicture(int handle) {
   return it == g_pictures.end() ? nullptr : &it->second;
 }
 
-SDL_Texture* TextureFor(const Picture& p, int trans) {
-  if (trans != 0 && p.textures->keyed != nullptr) return p.textures->keyed;
+DrawSource& SourceFor(const Picture& p, int trans) {
+  if (trans != 0 && p.textures->keyed.texture != nullptr) return p.textures->keyed;
   return p.textures->plain;
+}
+
+SDL_Texture* TextureFor(const Picture& p, int trans) { return SourceFor(p, trans).texture; }
+
+uint8_t AlphaAt(const SDL_Surface* s, int x, int y) {
+  Uint32 pixel = 0;
+  std::memcpy(&pixel, static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch + x * 4, 4);
+  return static_cast<uint8_t>((pixel & s->format->Amask) >> s->format->Ashift);
+}
+
+void FindRuns(DirectSource* d) {
+  const SDL_Surface* s = d->surface;
+  std::vector<Run> row;
+  for (int y = 0; y < s->h; ++y) {
+    row.clear();
+    for (int x = 0; x < s->w;) {
+      if (AlphaAt(s, x, y) == 0) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;
+      while (end < s->w && AlphaAt(s, end, y) != 0) ++end;
+      if (!row.empty() && x - row.back().x1 < kRunMergeGap) {
+        row.back().x1 = end;
+      } else {
+        row.push_back(Run{x, end});
+      }
+      x = end;
+    }
+    const bool same_as_above =
+        !d->bands.empty() && d->bands.back().y1 == y &&
+        std::equal(row.begin(), row.end(), d->runs.begin() + static_cast<ptrdiff_t>(d->bands.back().first),
+                   d->runs.begin() + static_cast<ptrdiff_t>(d->bands.back().last),
+                   [](const Run& a, const Run& b) { return a.x0 == b.x0 && a.x1 == b.x1; });
+    if (same_as_above) {
+      d->bands.back().y1 = y + 1;
+    } else if (!row.empty()) {
+      const size_t first = d->runs.size();
+      d->runs.insert(d->runs.end(), row.begin(), row.end());
+      d->bands.push_back(Band{y, y + 1, first, d->runs.size()});
+    }
+  }
+}
+
+bool IsDirectFormat(Uint32 format) {
+  return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888 ||
+         format == SDL_PIXELFORMAT_RGBA8888 || format == SDL_PIXELFORMAT_BGRA8888;
+}
+
+// The software renderer keeps a streaming texture's pixels in one place for
+// the texture's life, so the direct blits read them there rather than hold a
+// second copy of every picture. Nothing is made when the surface is not one the
+// renderer would take as it is; the caller then makes a plain texture.
+void MakeDirectSource(SDL_Surface* surface, DrawSource* out) {
+  if (g_backend != Backend::Headless || surface->format->Amask == 0 || !IsDirectFormat(surface->format->format) ||
+      SDL_HasColorKey(surface) == SDL_TRUE) {
+    return;
+  }
+  SDL_Texture* texture = SDL_CreateTexture(g_session.renderer, surface->format->format, SDL_TEXTUREACCESS_STREAMING,
+                                           surface->w, surface->h);
+  if (texture == nullptr) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) != 0 ||
+      SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+    SDL_DestroyTexture(texture);
+    return;
+  }
+  SDL_UnlockTexture(texture);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  auto direct = std::make_unique<DirectSource>();
+  direct->surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, surface->w, surface->h, 32, pitch, surface->format->format);
+  if (direct->surface == nullptr) {
+    SDL_DestroyTexture(texture);
+    return;
+  }
+  FindRuns(direct.get());
+  out->texture = texture;
+  out->direct = std::move(direct);
+}
+
+// The renderer flips a whole texture into a copy of the same format and
+// blits that; a cell of a larger texture goes through a converted copy
+// instead, whose blend rounds differently, so cells keep the renderer path.
+DirectSource* MirroredSource(DrawSource& source) {
+  if (source.mirrored) return source.mirrored.get();
+  const SDL_Surface* s = source.direct->surface;
+  auto mirrored = std::make_unique<DirectSource>();
+  const size_t row_bytes = static_cast<size_t>(s->w) * 4;
+  mirrored->mirrored_pixels.resize(row_bytes * static_cast<size_t>(s->h));
+  for (int y = 0; y < s->h; ++y) {
+    const auto* from = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+    uint8_t* to = mirrored->mirrored_pixels.data() + row_bytes * static_cast<size_t>(y);
+    for (int x = 0; x < s->w; ++x) std::memcpy(to + (s->w - 1 - x) * 4, from + x * 4, 4);
+  }
+  mirrored->surface = SDL_CreateRGBSurfaceWithFormatFrom(mirrored->mirrored_pixels.data(), s->w, s->h, 32,
+                                                         static_cast<int>(row_bytes), s->format->format);
+  if (mirrored->surface == nullptr) return nullptr;
+  FindRuns(mirrored.get());
+  source.mirrored = std::move(mirrored);
+  return source.mirrored.get();
+}
+
+bool CanBlitDirectly(const DrawSource& source) {
+  return g_fast_blits && source.direct && g_session.target != nullptr;
+}
+
+// Blits `src` (texture coordinates) with its top left at (dx, dy), as the
+// renderer's unscaled copy would.
+void BlitDirectly(const DirectSource& d, const SDL_Rect& src, int dx, int dy) {
+  const int cx0 = std::max(dx, 0);
+  const int cy0 = std::max(dy, 0);
+  const int cx1 = std::min(dx + src.w, kScreenW);
+  const int cy1 = std::min(dy + src.h, kScreenH);
+  if (cx1 <= cx0 || cy1 <= cy0) return;
+  const int sx0 = src.x + (cx0 - dx);
+  const int sx1 = src.x + (cx1 - dx);
+  const int sy0 = src.y + (cy0 - dy);
+  const int sy1 = src.y + (cy1 - dy);
+  // Whatever the renderer still holds must reach the frame first.
+  SDL_RenderFlush(g_session.renderer);
+  // The settings ApplyDrawState gives the texture, so the blitter is the one
+  // the renderer would pick; a fully transparent pixel leaves the frame as it
+  // is under every one of them.
+  SDL_SetSurfaceBlendMode(d.surface, g_blend_mode == 2 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  SDL_SetSurfaceAlphaMod(d.surface, static_cast<Uint8>(g_blend_mode == 0 ? 255 : g_blend_param));
+  SDL_SetSurfaceColorMod(d.surface, g_bright[0], g_bright[1], g_bright[2]);
+  auto band = std::lower_bound(d.bands.begin(), d.bands.end(), sy0,
+                               [](const Band& b, int y) { return b.y1 <= y; });
+  for (; band != d.bands.end() && band->y0 < sy1; ++band) {
+    const int y0 = std::max(band->y0, sy0);
+    const int y1 = std::min(band->y1, sy1);
+    const auto runs_end = d.runs.begin() + static_cast<ptrdiff_t>(band->last);
+    auto run = std::lower_bound(d.runs.begin() + static_cast<ptrdiff_t>(band->first), runs_end, sx0,
+                                [](const Run& r, int x) { return r.x1 <= x; });
+    for (; run != runs_end && run->x0 < sx1; ++run) {
+      const int x0 = std::max(run->x0, sx0);
+      const int x1 = std::min(run->x1, sx1);
+      SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
+      SDL_Rect to{dx + (x0 - src.x), dy + (y0 - src.y), x1 - x0, y1 - y0};
+      SDL_LowerBlit(d.surface, &from, g_session.target, &to);
+    }
+  }
 }
 
 int AddPicture(const std::shared_ptr<TextureSet>& textures, const SDL_Rect& rect) {
@@ -268,20 +457,29 @@ std::shared_ptr<TextureSet> LoadTextures(const char* path, int* w, int* h) {
   if (surface == nullptr) return nullptr;
   auto set = std::make_shared<TextureSet>();
   const bool has_alpha = surface->format->Amask != 0 || SDL_HasColorKey(surface) == SDL_TRUE;
-  set->plain = SDL_CreateTextureFromSurface(g_session.renderer, surface);
-  if (!has_alpha && set->plain != nullptr) {
+  MakeDirectSource(surface, &set->plain);
+  if (set->plain.texture == nullptr) set->plain.texture = SDL_CreateTextureFromSurface(g_session.renderer, surface);
+  if (!has_alpha && set->plain.texture != nullptr) {
     SDL_Surface* keyed = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     if (keyed != nullptr) {
       SDL_SetColorKey(keyed, SDL_TRUE,
                       SDL_MapRGB(keyed->format, g_colour_key.r, g_colour_key.g, g_colour_key.b));
-      set->keyed = SDL_CreateTextureFromSurface(g_session.renderer, keyed);
+      // Made from the key the way the renderer makes its texture: converting
+      // turns the keyed colour into transparent pixels.
+      SDL_Surface* alpha = SDL_ConvertSurfaceFormat(keyed, SDL_PIXELFORMAT_ARGB8888, 0);
+      if (alpha != nullptr) {
+        SDL_SetColorKey(alpha, SDL_FALSE, 0);
+        MakeDirectSource(alpha, &set->keyed);
+        SDL_FreeSurface(alpha);
+      }
+      if (set->keyed.texture == nullptr) set->keyed.texture = SDL_CreateTextureFromSurface(g_session.renderer, keyed);
       SDL_FreeSurface(keyed);
     }
   }
   *w = surface->w;
   *h = surface->h;
   SDL_FreeSurface(surface);
-  if (set->plain == nullptr) return nullptr;
+  if (set->plain.texture == nullptr) return nullptr;
   return set;
 }
 
@@ -542,7 +740,13 @@ void PresentFrame() {
   if (g_session.renderer == nullptr) return;
   if (g_backend == Backend::Headless) {
     SDL_RenderFlush(g_session.renderer);
+    // Presenting is a copy: a pixel whose alpha a blend left below 255 must
+    // not mix with what an earlier frame showed there.
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(g_session.target, &mode);
+    SDL_SetSurfaceBlendMode(g_session.target, SDL_BLENDMODE_NONE);
     SDL_BlitSurface(g_session.target, nullptr, g_session.presented, nullptr);
+    SDL_SetSurfaceBlendMode(g_session.target, mode);
     platform_internal::Record("PresentFrame", 0, 0, 0, 0, 0);
     return;
   }
@@ -553,18 +757,31 @@ void DrawImage(int x, int y, int handle, int trans) {
   platform_internal::Record("DrawImage", handle, x, y, trans, 0);
   const Picture* p = FindPicture(handle);
   if (p == nullptr) return;
+  const DrawSource& source = SourceFor(*p, trans);
+  if (CanBlitDirectly(source)) {
+    BlitDirectly(*source.direct, p->rect, x, y);
+    return;
+  }
   const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(p->rect.w),
                       static_cast<float>(p->rect.h)};
-  Copy(TextureFor(*p, trans), p->rect, dst, 0.0, SDL_FLIP_NONE);
+  Copy(source.texture, p->rect, dst, 0.0, SDL_FLIP_NONE);
 }
 
 void DrawImageMirrored(int x, int y, int handle, int trans) {
   platform_internal::Record("DrawImageMirrored", handle, x, y, trans, 0);
   const Picture* p = FindPicture(handle);
   if (p == nullptr) return;
+  DrawSource& source = SourceFor(*p, trans);
+  if (CanBlitDirectly(source) && p->rect.x == 0 && p->rect.y == 0 && p->rect.w == source.direct->surface->w &&
+      p->rect.h == source.direct->surface->h) {
+    if (const DirectSource* mirrored = MirroredSource(source)) {
+      BlitDirectly(*mirrored, p->rect, x, y);
+      return;
+    }
+  }
   const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(p->rect.w),
                       static_cast<float>(p->rect.h)};
-  Copy(TextureFor(*p, trans), p->rect, dst, 0.0, SDL_FLIP_HORIZONTAL);
+  Copy(source.texture, p->rect, dst, 0.0, SDL_FLIP_HORIZONTAL);
 }
 
 void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int trans) {
@@ -610,6 +827,11 @@ void DrawImagePart(int dx, int dy, int sx, int sy, int w, int h, int handle, int
   const int y1 = std::min(sy + h, p->rect.h);
   if (x1 <= x0 || y1 <= y0) return;
   const SDL_Rect src{p->rect.x + x0, p->rect.y + y0, x1 - x0, y1 - y0};
+  const DrawSource& source = SourceFor(*p, trans);
+  if (CanBlitDirectly(source)) {
+    BlitDirectly(*source.direct, src, dx + (x0 - sx), dy + (y0 - sy));
+    return;
+  }
   const SDL_FRect dst{static_cast<float>(dx + (x0 - sx)), static_cast<float>(dy + (y0 - sy)),
                       static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)};
   Copy(TextureFor(*p, trans), src, dst, 0.0, SDL_FLIP_NONE);
@@ -679,6 +901,7 @@ bool SaveScreenshot(const std::string& path) {
 
 const std::vector<LogEntry>& Log() { return g_log; }
 void ClearLog() { g_log.clear(); }
+void SetFastBlits(bool on) { g_fast_blits = on; }
 
 uint32_t PixelAt(int x, int y) {
   const SDL_Surface* s = g_session.presented;

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
+#include "shell/replay_store.h"
 #include "shell/menu.h"
 #include "shell/music.h"
 
@@ -364,8 +365,7 @@ void start_match_if_ready(GameState& game) {
     p0.boss_rule = true;
     p1.boss_rule = true;
     game.stage = kRunStage;
-    // PENDING: the run slot's stage_cursor goes back to 0 here once the replay
-    // store keeps the run slot.
+    game.replays->run_slot->stage_cursor = 0;
     p0.lives = 0;
     p0.continues = 0;
     p0.score = 0;
@@ -384,8 +384,7 @@ void start_match_if_ready(GameState& game) {
     p1.select_step = kStepGrid;
     configure_first_stage_cpu(game, p1);
     game.stage = kRunStage;
-    // PENDING: the run slot's stage_cursor goes back to 0 here once the replay
-    // store keeps the run slot.
+    game.replays->run_slot->stage_cursor = 0;
     p0.lives = kRunLives;
     p0.continues = 0;
     p0.score = 0;

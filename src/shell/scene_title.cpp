@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
+#include "shell/replay_store.h"
 #include "shell/menu.h"
 #include "shell/music.h"
 
@@ -115,8 +116,7 @@ void start_run(GameState& game, Scene next, int32_t mode, int32_t difficulty, in
   p0.continues = 0;
   p0.score = 0;
   p0.select_step = 0;
-  // PENDING: the run slot's stage_cursor goes back to 0 here once the replay
-  // store keeps the run slot.
+  game.replays->run_slot->stage_cursor = 0;
   game.frame = 0;
   game.input_cooldown = kEnterCooldown;
   // PENDING: start_story_scene with story scene 0 once the story engine exists.
@@ -150,8 +150,7 @@ void decide_item(GameState& game) {
       break;
     case kItemReplay:
       game.mode = 4;
-      // PENDING: the replay store's input_delay becomes 30 here once the
-      // replay store keeps it.
+      game.replays->input_delay = kEnterCooldown;
       game.scene = game.scene_id(Scene::ReplayMenu);
       game.frame = 0;
       break;

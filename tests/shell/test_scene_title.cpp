@@ -6,6 +6,7 @@
 #include "battle/player.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
+#include "shell/replay_store.h"
 #include "../support/temp_dir.h"
 #include "test_scene_menus_support.h"
 
@@ -258,6 +259,28 @@ TEST_F(TitleTest, OptionsItemCopiesTheWindowMode) {
   EXPECT_FALSE(g.windowed_edit);
   EXPECT_EQ(g.input_cooldown, 30);
   EXPECT_EQ(g.cursor, 0);
+}
+
+TEST_F(TitleTest, ReplayItemOpensTheReplayMenuWithItsInputDelay) {
+  GameState& g = make(kFullEdition, 4);
+  g.cursor = 3;
+  g.replays->input_delay = -5;
+  frame_with({kKeyZ});
+  EXPECT_EQ(g.scene, 13);
+  EXPECT_EQ(g.mode, 4);
+  EXPECT_EQ(g.frame, 0);
+  EXPECT_EQ(g.replays->input_delay, 30);
+}
+
+TEST_F(TitleTest, RunItemsStartTheRunSlotFromItsFirstStage) {
+  for (const int32_t item : {0, 1}) {
+    GameState& g = make(kFullEdition, 4);
+    g.cursor = item;
+    g.replays->run_slot->stage_cursor = 3;
+    frame_with({kKeyZ});
+    EXPECT_EQ(g.scene, 10) << item;
+    EXPECT_EQ(g.replays->run_slot->stage_cursor, 0) << item;
+  }
 }
 
 TEST_F(TitleTest, DrawsAllNineItemsTheCurrentOnePlain) {
