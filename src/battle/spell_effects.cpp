@@ -1,5 +1,7 @@
 #include "battle/spell_effects.h"
 
+#include "battle/spell_families.h"
+
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/next_queue.h"
@@ -245,9 +247,12 @@ void run_expiry_action(SpellSlot& entry) {
   }
 }
 
-// Each family's per-frame actions join here as they are built; until then a
-// kind only runs out its timer.
-void run_frame_action(SpellSlot& entry) { (void)entry; }
+void run_frame_action(SpellSlot& entry) {
+  // Every kind belongs to at most one group, so the first that claims it acts.
+  step_card_drop_spell(entry) || step_field_spell(entry) || step_queue_spell(entry) ||
+      step_disguise_spell(entry) || step_rule_spell(entry) || step_cursor_spell(entry) ||
+      step_boss_board_spell(entry);
+}
 
 }  // namespace
 

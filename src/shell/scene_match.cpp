@@ -5,6 +5,7 @@
 #include "battle/battle_draw.h"
 #include "battle/input.h"
 #include "battle/player.h"
+#include "battle/spell_families.h"
 #include "battle/player_update.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
@@ -30,11 +31,6 @@ bool pause_wanted(const GameState& game) {
   const uint8_t bits = game.players[0].input_bits | game.players[1].input_bits;
   return (bits & kInputPause) != 0 || IsKeyDown(kEscapeScanCode);
 }
-
-// The running spell effects draw themselves over both fields.
-// PENDING: the spell-effect drawing is not built yet; the effect lists are
-// walked in order, player 0 first, once it lands.
-void draw_spell_effects(GameState&) {}
 
 bool decide_held(const GameState& game) {
   const Player& p0 = game.players[0];
