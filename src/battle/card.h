@@ -1,4 +1,3 @@
-// TEMPORARY NOTE TO WHOEVER EDITS THIS FILE (the lead removes it later): before writing any code, read /tmp/common_rules.md fully and follow every rule in it (clean room, no spec mentions, tests, git, build folder).
 // The card record shared by the deck, fields, falling lists, the next queue
 // and the scripted card list.
 #pragma once

@@ -1,4 +1,3 @@
-// TEMPORARY NOTE TO WHOEVER EDITS THIS FILE (the lead removes it later): before writing any code, read /tmp/common_rules.md fully and follow every rule in it (clean room, no spec mentions, tests, git, build folder).
 // One side of the battle: how its input is read and recorded, its field and
 // card lists, its counters, gauge and spell state.
 #pragma once

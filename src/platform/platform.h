@@ -1,4 +1,3 @@
-// TEMPORARY NOTE TO WHOEVER EDITS THIS FILE (the lead removes it later): before writing any code, read /tmp/common_rules.md fully and follow every rule in it (clean room, no spec mentions, tests, git, build folder).
 // The game kit: window, frame buffer, pictures, text, input, sound, clock and
 // the random generator. Only src/platform includes SDL; the game sees these
 // operations and nothing else.

@@ -1,4 +1,3 @@
-// TEMPORARY NOTE TO WHOEVER EDITS OR READS THIS FILE (the lead removes it later): before writing any code, read /tmp/common_rules.md fully and follow every rule in it (clean room, no spec mentions, tests, git, build folder).
 // The fixed list of files the loader reads, as data: which step loads each
 // file, into which image slot and index (or sound handle), and how a divided
 // picture is cut. The stand-in asset generator checks its manifest against it.

@@ -1,4 +1,3 @@
-// TEMPORARY NOTE TO WHOEVER EDITS OR READS THIS FILE (the lead removes it later): before writing any code, read /tmp/common_rules.md fully and follow every rule in it (clean room, no spec mentions, tests, git, build folder).
 // The two editions are one program built around a value: the entry point picks
 // one of these and everything edition-dependent reads it.
 #pragma once

@@ -1,4 +1,3 @@
-// TEMPORARY NOTE TO WHOEVER EDITS OR READS THIS FILE (the lead removes it later): before writing any code, read /tmp/common_rules.md fully and follow every rule in it (clean room, no spec mentions, tests, git, build folder).
 // The one game object: it owns every record of the game and the scene machine.
 #pragma once
 

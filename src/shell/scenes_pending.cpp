@@ -1,4 +1,3 @@
-// TEMPORARY NOTE TO WHOEVER EDITS OR READS THIS FILE (the lead removes it later): before writing any code, read /tmp/common_rules.md fully and follow every rule in it (clean room, no spec mentions, tests, git, build folder).
 // Scenes whose behaviour is not built yet: they run and draw nothing, so the
 // frame loop and the scene machine can be exercised end to end.
 #include "shell/game_state.h"

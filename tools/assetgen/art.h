@@ -2,6 +2,7 @@
 // digits, glows, portraits and backdrops, each built from plain shapes.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "assetgen/canvas.h"
@@ -40,10 +41,20 @@ void burst(Canvas& c, int frame, int frames, Rgba colour, int style);
 void leaf(Canvas& c, Rgba colour);
 
 void portrait(Canvas& c, const CharacterArt& who, const std::string& expression, bool with_name);
-void face_closeup(Canvas& c, const CharacterArt& who);
+void face_closeup(Canvas& c, const CharacterArt& who, bool with_name);
 void stage_backdrop(Canvas& c, int variant, const std::string& label);
 void spell_icon(Canvas& c, int kind);
 void explanation(Canvas& c, const std::string& title, const std::string& body, Rgba colour);
+
+// The battle frame is flipped for the right player, so its markers are
+// symbols that look the same both ways, each inside its own box.
+struct MarkBox {
+  int x, y, w, h;
+};
+inline constexpr MarkBox kQueueMark{316, 8, 40, 28};   // above the queue head: cards come down
+inline constexpr MarkBox kRiseMark{298, 112, 26, 26};  // over the rising-row counter
+inline constexpr MarkBox kGaugeMark{322, 575, 28, 23}; // under the gauge
+inline constexpr std::array<MarkBox, 3> kFrameMarks{kQueueMark, kRiseMark, kGaugeMark};
 
 void battle_frame(Canvas& c);
 void field_frame(Canvas& c);
@@ -51,5 +62,8 @@ void charge_frame(Canvas& c);
 void gauge_gloss(Canvas& c, bool left);
 void gauge_level(Canvas& c, int level);
 void glyph(Canvas& c, const std::string& text, Rgba ink, int size);
+// Speech bubble of a cast animation; flipped for one player, so it shows a
+// symbol per frame instead of words.
+void cast_bubble(Canvas& c, int frame, Rgba ink);
 
 }  // namespace assetgen

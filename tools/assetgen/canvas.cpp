@@ -234,6 +234,7 @@ void Canvas::line(double x0, double y0, double x1, double y1, double w, Rgba c) 
 
 int Canvas::text(int x, int y, const std::string& s, const TextStyle& style) {
   if (s.empty()) return 0;
+  ++text_runs_;
   TTF_Font* const f = font(style.size, style.bold);
   if (!f) return 0;
   SDL_Surface* const rendered = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});

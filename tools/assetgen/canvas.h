@@ -75,6 +75,9 @@ class Canvas {
   void text_fit(int x, int y, int w, int h, const std::string& s, TextStyle style);
   // Word-wrapped paragraph from (x, y) within width w; stops at max_y.
   void text_block(int x, int y, int w, int max_y, const std::string& s, const TextStyle& style);
+  // Lettering reads backwards in pictures the game flips, so the checks of
+  // those pictures need to know whether any was drawn.
+  int text_runs() const { return text_runs_; }
 
   void blit(const Canvas& src, int x, int y);
   void blit_scaled(const Canvas& src, int x, int y, int w, int h);
@@ -86,6 +89,7 @@ class Canvas {
  private:
   int width_, height_;
   std::vector<uint8_t> pixels_;
+  int text_runs_ = 0;
 };
 
 // Pixel size of s in the given style (for layout).

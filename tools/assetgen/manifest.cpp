@@ -48,7 +48,7 @@ class Builder {
   AssetSpec& add(const std::string& path, AssetType type, uint8_t editions, int w, int h, int count, int across,
                  int down, Labels labels, CellPainter paint) {
     specs.push_back(AssetSpec{path, type, origin, editions, w, h, count, across, down, std::move(labels),
-                              std::move(paint), nullptr});
+                              std::move(paint), nullptr, false});
     return specs.back();
   }
 };

@@ -35,6 +35,8 @@ struct AssetSpec {
   std::vector<std::string> labels;  // what each cell shows
   CellPainter paint;
   SoundMaker sound;
+  // The game flips it for one of the players, so it must carry no lettering.
+  bool drawn_mirrored = false;
 
   bool picture() const { return type == AssetType::Picture || type == AssetType::Grid || type == AssetType::Jpeg; }
   int width() const { return cell_w * across; }
