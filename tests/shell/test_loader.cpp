@@ -7,28 +7,16 @@
 #include "platform/platform.h"
 #include "shell/asset_list.h"
 #include "shell/game_state.h"
-#include "../support/temp_dir.h"
+#include "support/headless_game.h"
 #include "test_loader_support.h"
 
 namespace {
 
 using loader_test::log_of;
 
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public HeadlessGameTest {
  protected:
-  void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-  }
-  void TearDown() override {
-    game.reset();
-    StopPlatform();
-  }
-  GameState& make(const Edition& edition) {
-    game = std::make_unique<GameState>(edition);
-    game->draw_frame = true;
-    return *game;
-  }
+  GameState& make(const Edition& edition) { return make_game(edition); }
   // Runs the loader from its first step until it hands over; returns the calls.
   int run_loader(GameState& g) {
     g.frame = 0;
@@ -39,8 +27,6 @@ class LoaderTest : public ::testing::Test {
     }
     return calls;
   }
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
 };
 
 // ---- The list -----------------------------------------------------------------

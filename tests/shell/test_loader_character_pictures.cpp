@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
-#include "../support/temp_dir.h"
+#include "support/headless_game.h"
 #include "test_loader_support.h"
 
 namespace {
@@ -44,22 +44,12 @@ void write_hollin_files() {
   for (int i = 1; i <= 8; ++i) write_png("Data/hollinanime" + std::to_string(i) + ".png", 8, 8);
 }
 
-class CharacterPicturesTest : public ::testing::Test {
+class CharacterPicturesTest : public HeadlessGameTest {
  protected:
-  void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-  }
-  void TearDown() override {
-    game.reset();
-    StopPlatform();
-  }
   GameState& make(const Edition& edition) {
-    game = std::make_unique<GameState>(edition);
+    make_game(edition).draw_frame = false;
     return *game;
   }
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
 };
 
 TEST_F(CharacterPicturesTest, LoadFillsEveryEntryAndUnloadFreesThemToZero) {

@@ -6,7 +6,7 @@
 #include "battle/spell_slot.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
-#include "../support/temp_dir.h"
+#include "support/headless_game.h"
 #include "test_scene_menus_support.h"
 
 namespace {
@@ -20,20 +20,10 @@ struct SideKeys {
 constexpr SideKeys kSide0{kKeyG, kKeyB, kKeyV, kKeyN, kKeyZ, kKeyX, kKeyLShift};
 constexpr SideKeys kSide1{kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyBackslash, kKeyRShift, kKeySlash};
 
-class CharacterSelectTest : public ::testing::Test {
+class CharacterSelectTest : public HeadlessGameTest {
  protected:
-  void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-  }
-  void TearDown() override {
-    game.reset();
-    StopPlatform();
-  }
   GameState& make(int32_t mode, int32_t unlocked, const Edition& edition = kFullEdition) {
-    game = std::make_unique<GameState>(edition);
-    GameState& g = *game;
-    g.draw_frame = true;
+    GameState& g = make_game(edition);
     g.scene = g.scene_id(Scene::CharacterSelect);
     g.mode = mode;
     g.unlocked_count = unlocked;
@@ -53,8 +43,6 @@ class CharacterSelectTest : public ::testing::Test {
     std::fill(std::begin(game->keys), std::end(game->keys), 0);
     for (int k = 0; k < 2; ++k) game->players[k].repeat_timer = 0;
   }
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
 };
 
 TEST_F(CharacterSelectTest, MovesWrapOverTheGridAndTheRandomSquare) {

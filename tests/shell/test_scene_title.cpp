@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/replay_store.h"
-#include "../support/temp_dir.h"
+#include "support/headless_game.h"
 #include "test_scene_menus_support.h"
 
 namespace {
@@ -117,19 +117,10 @@ TEST(TitleRunTest, DemoDrawsBothCharactersFromTheUnlockedOnesInOrder) {
 
 // ---- Single frames of the title -----------------------------------------------
 
-class TitleTest : public ::testing::Test {
+class TitleTest : public HeadlessGameTest {
  protected:
-  void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-  }
-  void TearDown() override {
-    game.reset();
-    StopPlatform();
-  }
   GameState& make(const Edition& edition, int32_t unlocked) {
-    game = std::make_unique<GameState>(edition);
-    game->draw_frame = true;
+    make_game(edition);
     game->scene = game->scene_id(Scene::Title);
     game->unlocked_count = unlocked;
     game->input_cooldown = -1;
@@ -141,8 +132,6 @@ class TitleTest : public ::testing::Test {
     for (const int k : keys) game->keys[k] = 1;
     game->run_title_scene();
   }
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
 };
 
 TEST_F(TitleTest, CursorWrapsToTheLastItemTheUnlockedCountShows) {
