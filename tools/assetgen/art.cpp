@@ -22,6 +22,17 @@ std::vector<PointF> star_points(double cx, double cy, double r_out, double r_in,
   return pts;
 }
 
+// Paints a marker into its box and copies the left half over the right half
+// flipped, so the marker is the same pixel for pixel in the flipped picture.
+template <typename Paint>
+void symmetric_mark(Canvas& c, const MarkBox& box, Paint paint) {
+  Canvas mark(box.w, box.h);
+  paint(mark);
+  for (int y = 0; y < box.h; ++y)
+    for (int x = 0; x < box.w / 2; ++x) mark.set_pixel(box.w - 1 - x, y, mark.pixel(x, y));
+  c.blit(mark, box.x, box.y);
+}
+
 // Hue 0..1 to a saturated colour, for rainbows and level ramps.
 Rgba hue(double h, uint8_t alpha = 255) {
   h = (h - std::floor(h)) * 6;
@@ -327,23 +338,26 @@ void portrait(Canvas& c, const CharacterArt& who, const std::string& expression,
   c.fill_rect(236, 290, 34, 45, kSkin);
   head(c, who, cx, 230, 1.0, expression);
   if (with_name) {
-    c.round_rect(118, 532, 270, 60, 12, rgb(0x181828, 200));
+    // In battle everything below y 548 belongs to the spell icons, so the
+    // plate ends above the field's bottom edge.
+    c.round_rect(143, 496, 220, 48, 10, rgb(0x181828, 200));
     TextStyle style;
-    style.size = 28;
+    style.size = 24;
     style.colour = lighten(main, 0.3);
     style.outline = rgb(0x101018);
-    c.text_fit(124, 532, 258, 36, who.name, style);
-    style.size = 16;
+    c.text_fit(149, 497, 208, 28, who.name, style);
+    style.size = 13;
     style.bold = false;
     style.colour = kWhite;
-    c.text_fit(124, 566, 258, 22, expression, style);
+    c.text_fit(149, 525, 208, 17, expression, style);
   }
 }
 
-void face_closeup(Canvas& c, const CharacterArt& who) {
+void face_closeup(Canvas& c, const CharacterArt& who, bool with_name) {
   c.round_rect(4, 4, 192, 192, 20, with_alpha(rgb(who.colour), 200));
   hair_back(c, who, 100, 92, 0.8);
   head(c, who, 100, 92, 0.8, "neutral");
+  if (!with_name) return;
   TextStyle style;
   style.size = 22;
   style.colour = kWhite;
@@ -391,11 +405,13 @@ void spell_icon(Canvas& c, int kind) {
   const std::string name = kSpells[kind].name;
   for (size_t i = 0; i < name.size(); ++i)
     if (i == 0 || (name[i - 1] == ' ' && name[i] != '&')) initials += name[i];
+  // The cost badge covers the right end (x 31..49), so two letters sit
+  // centred in the part left of it.
   TextStyle style;
   style.size = 15;
   style.colour = kWhite;
   style.outline = rgb(0x101018);
-  c.text_fit(4, 3, 42, 26, initials.substr(0, 3), style);
+  c.text_fit(3, 3, 28, 26, initials.substr(0, 2), style);
 }
 
 void explanation(Canvas& c, const std::string& title, const std::string& body, Rgba colour) {
@@ -416,7 +432,7 @@ void explanation(Canvas& c, const std::string& title, const std::string& body, R
 }
 
 void battle_frame(Canvas& c) {
-  // Drawn over the cards: only borders and labels, every window stays clear.
+  // Drawn over the cards: only borders and markers, every window stays clear.
   const Rgba border = rgb(0x8090C0);
   const Rgba shade = rgb(0x202038, 170);
   c.fill_rect(0, 0, 40, 600, shade);
@@ -424,14 +440,26 @@ void battle_frame(Canvas& c) {
   c.frame_rect(38, 38, 218, 512, 3, border);
   c.frame_rect(290, 38, 92, 512, 2, with_alpha(border, 180));
   c.frame_rect(288, 474, 98, 98, 3, border);
-  TextStyle style;
-  style.size = 12;
-  style.colour = rgb(0xE0E8FF);
-  style.outline = rgb(0x101020);
-  c.text(336, 22, "NEXT", style);
-  c.text(300, 118, "RISE", style);
-  c.text(336, 576, "GAUGE", style);
-  c.text(146, 560, "FIELD", style);
+  const Rgba ink = rgb(0xE0E8FF);
+  const Rgba edge = rgb(0x101020, 220);
+  symmetric_mark(c, kQueueMark, [&](Canvas& m) {
+    for (const double top : {4.0, 14.0}) {
+      m.line(7, top, 20, top + 9, 6, edge);
+      m.line(20, top + 9, 33, top, 6, edge);
+      m.line(8, top + 0.5, 20, top + 8.5, 3.5, ink);
+      m.line(20, top + 8.5, 32, top + 0.5, 3.5, ink);
+    }
+  });
+  symmetric_mark(c, kRiseMark, [&](Canvas& m) {
+    m.fill_polygon({{11, 0}, {21, 9}, {1, 9}}, edge);
+    m.fill_rect(7, 8, 8, 8, edge);
+    m.fill_polygon({{11, 2}, {18, 8}, {4, 8}}, ink);
+    m.fill_rect(9, 8, 4, 7, ink);
+  });
+  symmetric_mark(c, kGaugeMark, [&](Canvas& m) {
+    m.fill_polygon(star_points(14, 12, 11.5, 5, 5, 0), edge);
+    m.fill_polygon(star_points(14, 12, 9.5, 4, 5, 0), rgb(0xF8E070));
+  });
 }
 
 void field_frame(Canvas& c) {
@@ -459,6 +487,43 @@ void gauge_level(Canvas& c, int level) {
   c.round_rect(0, 0, 90, 90, 10, colour);
   for (int i = 0; i < 6; ++i) c.fill_rect(4, 8 + i * 14, 82, 4, with_alpha(lighten(colour, 0.4), 120));
   c.frame_rect(0, 0, 90, 90, 2, darken(colour, 0.4));
+}
+
+void cast_bubble(Canvas& c, int frame, Rgba ink) {
+  c.round_rect(10, 40, 180, 110, 30, rgb(0xF8F8FF, 230));
+  c.fill_polygon({{60, 145}, {90, 145}, {50, 185}}, rgb(0xF8F8FF, 230));
+  const double cx = 100, cy = 95;
+  const auto dots = [&](double r) {
+    for (const double dx : {-30.0, 0.0, 30.0}) c.fill_circle(cx + dx, cy + 8, r, ink);
+  };
+  const auto bang = [&](double x) {
+    c.fill_polygon({{x - 7, cy - 38}, {x + 7, cy - 38}, {x + 4, cy + 14}, {x - 4, cy + 14}}, ink);
+    c.fill_circle(x, cy + 30, 7, ink);
+  };
+  switch (frame) {
+    case 0: dots(9); break;  // getting ready
+    case 1:                  // taking aim
+      c.ring(cx, cy, 34, 27, ink);
+      c.fill_rect(static_cast<int>(cx) - 3, static_cast<int>(cy) - 44, 6, 88, ink);
+      c.fill_rect(static_cast<int>(cx) - 44, static_cast<int>(cy) - 3, 88, 6, ink);
+      break;
+    case 2:  // charging up
+      for (const double top : {cy - 40, cy - 12})
+        c.fill_polygon({{cx, top}, {cx + 34, top + 30}, {cx + 22, top + 30}, {cx, top + 12}, {cx - 22, top + 30},
+                        {cx - 34, top + 30}},
+                       ink);
+      break;
+    case 3:  // the cannon ball
+      c.fill_circle(cx, cy, 32, ink);
+      c.fill_circle(cx - 10, cy - 10, 8, with_alpha(kWhite, 160));
+      break;
+    case 4:  // fire
+      bang(cx - 16);
+      bang(cx + 16);
+      break;
+    case 5: c.fill_polygon(star_points(cx, cy, 46, 20, 8, 0), ink); break;  // the blast
+    default: dots(6); break;
+  }
 }
 
 void glyph(Canvas& c, const std::string& text, Rgba ink, int size) {

@@ -52,7 +52,7 @@ struct MarkBox {
   int x, y, w, h;
 };
 inline constexpr MarkBox kQueueMark{316, 8, 40, 28};   // above the queue head: cards come down
-inline constexpr MarkBox kRiseMark{298, 112, 26, 26};  // over the rising-row counter
+inline constexpr MarkBox kRiseMark{300, 123, 22, 16};  // between the queue head and the rising-row counter
 inline constexpr MarkBox kGaugeMark{322, 575, 28, 23}; // under the gauge
 inline constexpr std::array<MarkBox, 3> kFrameMarks{kQueueMark, kRiseMark, kGaugeMark};
 

@@ -486,7 +486,7 @@ void add_menu_pictures(Builder& b) {
       c.gradient_rect(2, 2, 60, 96, lighten(colour, 0.2), darken(colour, 0.3));
       if (id < 13) {
         Canvas face(200, 200);
-        face_closeup(face, kCharacters[id]);
+        face_closeup(face, kCharacters[id], true);
         c.blit_scaled(face, 2, 8, 60, 60);
       } else {
         glyph(c, "?", kWhite, 48);
@@ -768,7 +768,7 @@ void add_character_pictures(Builder& b) {
               });
     // 200 wide at (600, 200), rows 0..200.
     b.picture(prefix + "_Face.png", 200, 200, editions, std::string(who.name) + " face",
-              [id](Canvas& c, int, const std::string&) { face_closeup(c, kCharacters[id]); });
+              [id](Canvas& c, int, const std::string&) { face_closeup(c, kCharacters[id], true); });
     // Tiled 800 apart at y 150 and 400 as a scrolling stripe.
     b.picture(prefix + "_GSCA.png", 800, 50, editions, std::string(who.name) + " stripe",
               [id](Canvas& c, int, const std::string&) {
@@ -836,7 +836,7 @@ void add_character_pictures(Builder& b) {
     std::snprintf(name, sizeof name, "Data/Pesk_%03d.png", f);
     b.picture(name, 200, 200, kBothEditions, "Pesk face " + std::to_string(f), [f](Canvas& c, int, const std::string&) {
       Canvas face(200, 200);
-      face_closeup(face, kCharacters[3]);
+      face_closeup(face, kCharacters[3], false);
       const int size = 120 + f * 6;
       c.blit_scaled(face, 100 - size / 2, 100 - size / 2, size, size);
     });
@@ -847,14 +847,7 @@ void add_character_pictures(Builder& b) {
     char name[32];
     std::snprintf(name, sizeof name, "Data/Wembra_%03d.png", f);
     b.picture(name, 200, 200, kBothEditions, std::string("Wembra: ") + kWembraLines[f],
-              [f](Canvas& c, int, const std::string&) {
-                c.round_rect(10, 40, 180, 110, 30, rgb(0xF8F8FF, 230));
-                c.fill_polygon({{60, 145}, {90, 145}, {50, 185}}, rgb(0xF8F8FF, 230));
-                TextStyle style;
-                style.size = 30;
-                style.colour = rgb(kCharacters[5].colour);
-                c.text_fit(16, 50, 168, 90, kWembraLines[f], style);
-              });
+              [f](Canvas& c, int, const std::string&) { cast_bubble(c, f, rgb(kCharacters[5].colour)); });
   }
   b.picture("Data/CanonBullet.png", 100, 50, kBothEditions, "cannon ball", [](Canvas& c, int, const std::string&) {
     c.glow(30, 25, 30, rgb(0xFF8040, 150), 1.0);
@@ -902,6 +895,24 @@ void add_ending(Builder& b) {
               });
 }
 
+// Pictures the game draws flipped: the frames for the right player, the cut-in
+// name base, the stream and face animations and the message bubbles for one
+// of the sides.
+struct MirroredPaths {
+  const char* prefix;
+  const char* suffix;
+};
+constexpr MirroredPaths kDrawnMirrored[] = {
+    {"Data/waku.png", ""},   {"Data/next.png", ""},  {"Data/ChargeBer.png", ""}, {"", "_SDodai.png"},
+    {"Data/Lunde_00", ".png"}, {"Data/Final", ".png"}, {"Data/Pesk_0", ".png"},     {"Data/Wembra_0", ".png"},
+    {"Data/CanonBullet.png", ""}};
+
+bool drawn_mirrored(const std::string& path) {
+  for (const MirroredPaths& m : kDrawnMirrored)
+    if (path.starts_with(m.prefix) && path.ends_with(m.suffix)) return true;
+  return false;
+}
+
 std::vector<AssetSpec> build_manifest() {
   Builder b;
   add_battle_pictures(b);
@@ -911,6 +922,7 @@ std::vector<AssetSpec> build_manifest() {
   add_sounds(b);
   add_character_pictures(b);
   add_ending(b);
+  for (AssetSpec& spec : b.specs) spec.drawn_mirrored = spec.picture() && drawn_mirrored(spec.path);
   return std::move(b.specs);
 }
 
