@@ -1,5 +1,6 @@
 #include "battle/attacks.h"
 
+#include "battle/boss_cards.h"
 #include "battle/card.h"
 #include "battle/fall_speed.h"
 #include "battle/field.h"
@@ -121,8 +122,7 @@ void start_next_boss_phase(Player& boss) {
     return;
   }
   SpellSlot& card = boss.spell_slots[card_slot];
-  // PENDING: the boss cards' own values (duration, hit points, bonus rate)
-  // are written here by the boss-card set-up once the Extra mode lands.
+  setup_boss_card(card);
   if (boss.others[0] != nullptr) force_cast_spell(*boss.others[0], card);
   boss.boss_card_active = true;
   boss.boss_card_kind = card.kind;
