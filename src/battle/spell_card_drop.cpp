@@ -101,18 +101,10 @@ constexpr int32_t kBlockCards = 20;
 constexpr int32_t kBlockTopRow = 10;
 
 // Disguises borrowed from the falling-card flicker and the false faces.
-constexpr int32_t kFlickerPeriod = 120;
-constexpr int32_t kFlickerShownFrames = 40;
-constexpr int32_t kFalseFaceTag = 1234;
 
 // ---- Helpers -----------------------------------------------------------------
 
 bool full_edition(const Player& player) { return player.game == nullptr || player.game->edition.full(); }
-
-void hold(SpellSlot& entry) {
-  entry.age -= 1;
-  entry.frames_left += 1;
-}
 
 int32_t wrapped_column(int32_t column) { return ((column % kFieldColumns) + kFieldColumns) % kFieldColumns; }
 
@@ -139,48 +131,6 @@ void lay_garbage_on_top(Player& owner, int32_t column, int32_t variant) {
   make_garbage_card(owner.field[column][kTopRow], variant);
 }
 
-// Keeps the rise state of the player's own pending rows while forcing rows up.
-void raise_garbage_rows_now(Player& player, int32_t rows) {
-  const int32_t pending = player.pending_rows;
-  const int32_t delay = player.rise_delay;
-  player.pending_rows = rows;
-  player.rise_delay = 0;
-  for (int32_t k = 0; k < rows; ++k) raise_garbage_row(player);
-  player.pending_rows = pending;
-  player.rise_delay = delay;
-}
-
-// The falling cards flicker between one blank look and nothing at all; each
-// shown spell restores the field in case something else disguised it.
-void flicker_falling_cards(SpellSlot& entry) {
-  Player& owner = effect_owner(entry);
-  const bool shown = entry.age % kFlickerPeriod < kFlickerShownFrames;
-  for (int32_t i = 0; i < owner.falling_count; ++i) {
-    Card& card = owner.falling[i];
-    card.shown_suit = shown ? kSuitDisguised : kSuitEmpty;
-    card.shown_number = shown ? kNumberGarbage : 0;
-  }
-  if (shown) restore_field(owner);
-}
-
-// Every falling card takes the face of one deck card, once, and a landed card
-// shows its own again.
-void give_false_faces(Player& owner) {
-  for (int32_t i = 0; i < owner.falling_count; ++i) {
-    Card& card = owner.falling[i];
-    if (card.queue_y == kFalseFaceTag) continue;
-    if (owner.game != nullptr) {
-      const Card& face = deck_card_at_position(owner);
-      card.shown_suit = face.shown_suit;
-      card.shown_number = face.shown_number;
-    }
-    owner.deck_pos += 1;
-    if (owner.deck_pos >= kDeckReadWrap) owner.deck_pos = 0;
-    card.queue_y = kFalseFaceTag;
-  }
-  restore_field(owner);
-}
-
 // ---- Garbage laid into the top cells -----------------------------------------
 
 void step_column_drop(SpellSlot& entry, const ColumnDrop& drop) {
@@ -190,7 +140,7 @@ void step_column_drop(SpellSlot& entry, const ColumnDrop& drop) {
   if (is_falling(owner)) {
     const Card& last = last_falling_card(owner);
     if (last.column == column && last.row > kColumnDropBlockRow) {
-      hold(entry);
+      hold_spell_effect(entry);
       return;
     }
   }
@@ -202,7 +152,7 @@ void step_row_drop(SpellSlot& entry, const RowDrop& drop) {
   const int32_t phase = entry.age % drop.period;
   if (phase == 1) {
     if (!last_falling_card_below(owner, kRowDropClearRow)) {
-      hold(entry);
+      hold_spell_effect(entry);
       return;
     }
     for (int32_t c = 0; c < kFieldColumns; ++c) lay_garbage_on_top(owner, c, drop.variant);

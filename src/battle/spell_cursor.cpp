@@ -130,16 +130,10 @@ void step_possessed_cards(SpellSlot& entry) {
 // The row rises even while the victim's field is still settling: the dig
 // writes its blockers into row 0 right after, which must be the new row and
 // never a row of the victim's own cards.
-void raise_garbage_rows_now(Player& player, int32_t rows) {
-  const int32_t kept_rows = player.pending_rows;
-  const int32_t kept_delay = player.rise_delay;
+void raise_dig_rows(Player& player, int32_t rows) {
   const bool kept_settled = player.field_settled;
-  player.pending_rows = rows;
-  player.rise_delay = 0;
   player.field_settled = true;
-  for (int32_t k = 0; k < rows; ++k) raise_garbage_row(player);
-  player.pending_rows = kept_rows;
-  player.rise_delay = kept_delay;
+  raise_garbage_rows_now(player, rows);
   player.field_settled = kept_settled;
 }
 
@@ -189,7 +183,7 @@ void step_dig(SpellSlot& entry) {
   if (entry.scratch_y >= 0) return;
 
   Player& victim = effect_opponent(entry);
-  raise_garbage_rows_now(victim, 1);
+  raise_dig_rows(victim, 1);
   for (int32_t c = 0; c < kFieldColumns; ++c) {
     Card& cell = victim.field[c][0];
     if (c == entry.scratch_x || c == entry.scratch_x + 1) {

@@ -43,7 +43,18 @@ void flicker_field(SpellSlot& entry) {
   }
 }
 
-void flicker_falling(SpellSlot& entry) {
+void hide_numbers(SpellSlot& entry) {
+  Player& owner = effect_owner(entry);
+  for (int32_t c = 0; c < kFieldColumns; ++c)
+    for (int32_t r = 0; r < kFieldRows; ++r) owner.field[c][r].shown_number = kHiddenNumber;
+  for (int32_t i = 0; i < owner.falling_count; ++i) owner.falling[i].shown_number = kHiddenNumber;
+  for (int32_t i = 0; i < owner.falling2_count; ++i) owner.falling2[i].shown_number = kHiddenNumber;
+  for (int32_t j = 0; j < kQueueSlots; ++j) owner.queue[j].shown_number = kHiddenNumber;
+}
+
+}  // namespace
+
+void flicker_falling_cards(SpellSlot& entry) {
   Player& owner = effect_owner(entry);
   const bool shows = flicker_shows(entry);
   for (int32_t i = 0; i < owner.falling_count; ++i) {
@@ -56,19 +67,9 @@ void flicker_falling(SpellSlot& entry) {
   if (shows) restore_field(owner);
 }
 
-void hide_numbers(SpellSlot& entry) {
-  Player& owner = effect_owner(entry);
-  for (int32_t c = 0; c < kFieldColumns; ++c)
-    for (int32_t r = 0; r < kFieldRows; ++r) owner.field[c][r].shown_number = kHiddenNumber;
-  for (int32_t i = 0; i < owner.falling_count; ++i) owner.falling[i].shown_number = kHiddenNumber;
-  for (int32_t i = 0; i < owner.falling2_count; ++i) owner.falling2[i].shown_number = kHiddenNumber;
-  for (int32_t j = 0; j < kQueueSlots; ++j) owner.queue[j].shown_number = kHiddenNumber;
-}
-
 // Each falling card takes the face of the next deck card once, however long
 // it falls; a landed card shows its own face again.
-void false_faces(SpellSlot& entry) {
-  Player& owner = effect_owner(entry);
+void give_false_faces(Player& owner) {
   for (int32_t i = 0; i < owner.falling_count; ++i) {
     Card& card = owner.falling[i];
     if (card.queue_y == kFalseFaceTag || owner.game == nullptr) continue;
@@ -80,7 +81,6 @@ void false_faces(SpellSlot& entry) {
   restore_field(owner);
 }
 
-}  // namespace
 
 bool step_disguise_spell(SpellSlot& entry) {
   const Player& owner = effect_owner(entry);
@@ -91,14 +91,14 @@ bool step_disguise_spell(SpellSlot& entry) {
       flicker_field(entry);
       return true;
     case 24:
-      flicker_falling(entry);
+      flicker_falling_cards(entry);
       return true;
     case 35:
     case 70:
       hide_numbers(entry);
       return true;
     case 41:
-      false_faces(entry);
+      give_false_faces(effect_owner(entry));
       return true;
     default:
       return false;

@@ -2,6 +2,7 @@
 
 #include "battle/spell_families.h"
 
+#include "battle/attacks.h"
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/next_queue.h"
@@ -445,4 +446,19 @@ void remove_blockers(Player& player) {
   for_each_field_card(player, [](Card& card) {
     if (card.suit == kSuitBlocker) clear_card(card);
   });
+}
+
+void hold_spell_effect(SpellSlot& entry) {
+  entry.age -= 1;
+  entry.frames_left += 1;
+}
+
+void raise_garbage_rows_now(Player& player, int32_t rows) {
+  const int32_t kept_rows = player.pending_rows;
+  const int32_t kept_delay = player.rise_delay;
+  player.pending_rows = rows;
+  player.rise_delay = 0;
+  for (int32_t k = 0; k < rows; ++k) raise_garbage_row(player);
+  player.pending_rows = kept_rows;
+  player.rise_delay = kept_delay;
 }

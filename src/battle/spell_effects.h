@@ -85,3 +85,8 @@ void destroy_landed_dolls(Player& player);
 void shatter_frozen_garbage(Player& player);
 // Clears every blocker of the player's field.
 void remove_blockers(Player& player);
+
+// Holds a running effect for this update: its age and its timer stand still.
+void hold_spell_effect(SpellSlot& entry);
+// N garbage rows rise at once, whatever the player had pending or waiting.
+void raise_garbage_rows_now(Player& player, int32_t rows);

@@ -14,5 +14,10 @@ bool step_rule_spell(SpellSlot& entry);        // rule flags, gauge and chain
 bool step_cursor_spell(SpellSlot& entry);      // cursors and dolls
 bool step_boss_board_spell(SpellSlot& entry);  // boss puzzle boards and endurance
 
+// Disguises that other groups' kinds reuse.
+struct Player;
+void flicker_falling_cards(SpellSlot& entry);
+void give_false_faces(Player& owner);
+
 // Draws both players' running spell effects (drawn frames only).
 void draw_spell_effects(GameState& game);

@@ -83,22 +83,6 @@ void blast_column(Player& player, int32_t column) {
   for (int32_t r = kTopRow; r >= 0; --r) blast_cell(player, column, r, 0);
 }
 
-// N garbage rows rise at once, whatever the player had pending or waiting.
-void raise_garbage_rows_now(Player& player, int32_t rows) {
-  const int32_t kept_rows = player.pending_rows;
-  const int32_t kept_delay = player.rise_delay;
-  player.pending_rows = rows;
-  player.rise_delay = 0;
-  for (int32_t k = 0; k < rows; ++k) raise_garbage_row(player);
-  player.pending_rows = kept_rows;
-  player.rise_delay = kept_delay;
-}
-
-void hold(SpellSlot& entry) {
-  --entry.age;
-  ++entry.frames_left;
-}
-
 // ---- The kinds ----------------------------------------------------------------
 
 void cross_blast(SpellSlot& entry) {
@@ -283,7 +267,7 @@ void garbage_to_run(SpellSlot& entry) {
     }
   }
   // While the field is stunned the conversion waits for it to move again.
-  if (owner.stun_frames > 0) hold(entry);
+  if (owner.stun_frames > 0) hold_spell_effect(entry);
   owner.gauge_level = 0;
   owner.gauge_points = 0;
 }
