@@ -5,6 +5,7 @@
 #include "battle/card.h"
 #include "battle/input.h"
 #include "battle/player.h"
+#include "battle/stage_bonus.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
@@ -82,12 +83,16 @@ void drop_losing_fields(GameState& game) {
   }
 }
 
-// PENDING: the stage bonus is not built yet. Once it is, both players' bonus
-// is drawn here (player 0 first) on every frame from the bonus frame on.
-void draw_stage_bonuses(GameState&) {}
-// PENDING: the stage bonus is not built yet. Once it is, it is computed here
-// for player 0 and then player 1, once, in the bonus frame after the drawing.
-void compute_stage_bonuses(GameState&) {}
+// Both players' bonus, player 0 first, on every frame from the bonus frame on.
+void draw_stage_bonuses(GameState& game) {
+  draw_stage_bonus(game.players[0]);
+  draw_stage_bonus(game.players[1]);
+}
+// Once, in the bonus frame after the drawing.
+void compute_stage_bonuses(GameState& game) {
+  compute_stage_bonus(game.players[0]);
+  compute_stage_bonus(game.players[1]);
+}
 
 void unload_both(GameState& game) {
   for (int32_t k = 0; k < 2; ++k) unload_character_images(game, k, game.players[k].character);

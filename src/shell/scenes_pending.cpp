@@ -5,4 +5,3 @@
 void GameState::run_story_dialogue_scene() {}
 void GameState::run_difficulty_select_scene() {}
 void GameState::run_extra_select_scene() {}
-void GameState::run_ranking_scene() {}

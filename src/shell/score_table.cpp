@@ -1,4 +1,149 @@
 #include "shell/score_table.h"
 
-void load_score_file(ScoreTable&) {}
-void save_score_file(const ScoreTable&) {}
+#include <algorithm>
+#include <vector>
+
+#include "battle/player.h"
+#include "shell/file_io.h"
+#include "shell/game_state.h"
+
+namespace {
+
+constexpr const char* kScoreFile = "Score.dat";
+// The entry starts with the keys that ended the run ignored for half a second.
+constexpr int32_t kNameEntryDelay = 30;
+
+constexpr ScoreFileLayout kFullLayout{14, 6};
+constexpr ScoreFileLayout kBaseLayout{11, 4};
+
+bool same_layout(const ScoreFileLayout& a, const ScoreFileLayout& b) {
+  return a.rows == b.rows && a.difficulties == b.difficulties;
+}
+
+const Edition& edition_of(const ScoreTable& table) {
+  return table.game != nullptr ? table.game->edition : kFullEdition;
+}
+
+// An empty ranking: no score, no continue, names never entered, and a blank
+// name to offer at the first entry.
+void fill_empty(ScoreTable& t) {
+  for (int32_t r = 0; r < kScoreRowCapacity; ++r)
+    for (int32_t d = 0; d < kScoreDifficultyCapacity; ++d)
+      for (int32_t p = 0; p < kScorePlaceCapacity; ++p) {
+        t.scores[r][d][p] = 0;
+        t.continues[r][d][p] = 0;
+        for (int32_t i = 0; i < kScoreNameCapacity; ++i)
+          t.names[r][d][p][i] = i < kScoreNameLength ? kGlyphNeverEntered : 0;
+      }
+  for (int32_t& g : t.last_name) g = kGlyphBlank;
+  t.last_name_length = 0;
+}
+
+// Everything later code indexes a table with must be in range, whatever the
+// file held.
+void sanitize(ScoreTable& t) {
+  for (auto& row : t.names)
+    for (auto& difficulty : row)
+      for (auto& place : difficulty)
+        for (int32_t i = 0; i < kScoreNameLength; ++i) place[i] = valid_glyph(place[i]);
+  for (int32_t& g : t.last_name) g = valid_glyph(g);
+  t.last_name_length = std::clamp(t.last_name_length, 0, kScoreNameLength);
+}
+
+void read_layout(ScoreTable& t, ByteReader& in, const ScoreFileLayout& layout) {
+  for (int32_t r = 0; r < layout.rows; ++r)
+    for (int32_t d = 0; d < layout.difficulties; ++d) {
+      for (int32_t p = 0; p < kScorePlaces; ++p) in.i32(t.scores[r][d][p]);
+      for (int32_t p = 0; p < kScorePlaces; ++p) in.i32(t.continues[r][d][p]);
+      for (int32_t p = 0; p < kScorePlaces; ++p)
+        for (int32_t i = 0; i < kScoreNameLength; ++i) in.i32(t.names[r][d][p][i]);
+    }
+  for (int32_t& g : t.last_name) in.i32(g);
+  in.i32(t.last_name_length);
+}
+
+// Where the character stands in the unlock order, which is its ranking row;
+// -1 for one the edition does not have.
+int32_t ranking_row_of(const GameState& game, int32_t character) {
+  for (int32_t r = 0; r < game.edition.unlock_order_length; ++r)
+    if (game.unlock_order[r] == character) return r;
+  return -1;
+}
+
+}  // namespace
+
+size_t ScoreFileLayout::size() const {
+  constexpr size_t kBlockBytes = 4 * (kScorePlaces * 2 + kScorePlaces * kScoreNameLength);
+  constexpr size_t kTailBytes = 4 * (kScoreNameLength + 1);
+  return static_cast<size_t>(rows) * static_cast<size_t>(difficulties) * kBlockBytes + kTailBytes;
+}
+
+ScoreFileLayout score_file_layout(const Edition& edition) { return edition.full() ? kFullLayout : kBaseLayout; }
+
+void load_score_file(ScoreTable& scores) {
+  const Edition& edition = edition_of(scores);
+  const ScoreFileLayout own = score_file_layout(edition);
+  const ScoreFileLayout other = edition.full() ? kBaseLayout : kFullLayout;
+  scores.file_layout = own;
+  fill_empty(scores);
+  std::vector<uint8_t> bytes;
+  if (!read_whole_file(kScoreFile, bytes)) return;
+  // The file has no header; only its size tells the editions apart. Read in
+  // the wrong layout, every ranking would land on another character and
+  // difficulty.
+  const ScoreFileLayout layout = bytes.size() == other.size() ? other : own;
+  if (!edition.full() && same_layout(layout, kFullLayout)) scores.file_layout = kFullLayout;
+  ByteReader in{bytes.data(), bytes.size()};
+  read_layout(scores, in, layout);
+  sanitize(scores);
+}
+
+void save_score_file(const ScoreTable& scores) {
+  const ScoreFileLayout layout =
+      scores.file_layout.rows > 0 ? scores.file_layout : score_file_layout(edition_of(scores));
+  ByteWriter out;
+  out.bytes.reserve(layout.size());
+  for (int32_t r = 0; r < layout.rows; ++r)
+    for (int32_t d = 0; d < layout.difficulties; ++d) {
+      for (int32_t p = 0; p < kScorePlaces; ++p) out.i32(scores.scores[r][d][p]);
+      for (int32_t p = 0; p < kScorePlaces; ++p) out.i32(scores.continues[r][d][p]);
+      for (int32_t p = 0; p < kScorePlaces; ++p)
+        for (int32_t i = 0; i < kScoreNameLength; ++i) out.i32(scores.names[r][d][p][i]);
+    }
+  for (const int32_t g : scores.last_name) out.i32(g);
+  out.i32(scores.last_name_length);
+  write_file_atomically(kScoreFile, out.bytes);
+}
+
+bool insert_high_score(ScoreTable& scores, const Player& player) {
+  if (scores.game == nullptr) return false;
+  const GameState& game = *scores.game;
+  const int32_t row = ranking_row_of(game, player.character);
+  const int32_t difficulty = game.difficulty;
+  if (row < 0 || difficulty < 0 || difficulty >= score_file_layout(game.edition).difficulties) return false;
+  scores.row = row;
+  scores.difficulty = difficulty;
+
+  int32_t* const score = scores.scores[row][difficulty];
+  int32_t* const continues = scores.continues[row][difficulty];
+  int32_t (*const names)[kScoreNameCapacity] = scores.names[row][difficulty];
+  int32_t place = 0;
+  while (place < kScorePlaces && score[place] >= player.score) ++place;
+  if (place == kScorePlaces) return false;
+
+  for (int32_t q = kScorePlaces - 1; q > place; --q) {
+    score[q] = score[q - 1];
+    continues[q] = continues[q - 1];
+    std::copy_n(names[q - 1], kScoreNameLength, names[q]);
+  }
+  score[place] = player.score;
+  continues[place] = player.continues;
+  for (int32_t i = 0; i < kScoreNameLength; ++i) names[place][i] = valid_glyph(scores.last_name[i]);
+
+  scores.new_place = place;
+  scores.name_cursor = std::clamp(scores.last_name_length, 0, kScoreNameLength);
+  scores.glyph_cursor = kGlyphEndKey;
+  scores.entering = true;
+  scores.input_delay = kNameEntryDelay;
+  return true;
+}

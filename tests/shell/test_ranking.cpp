@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "battle/player.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+#include "shell/score_table.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Pad bits of the default pad bindings.
+constexpr uint32_t kPadDown = 1;
+constexpr uint32_t kPadLeft = 2;
+constexpr uint32_t kPadRight = 4;
+constexpr uint32_t kPadUp = 8;
+constexpr uint32_t kPadCancel = 32;
+constexpr uint32_t kPadDecide = 64;
+constexpr uint32_t kPadPause = 4096;
+
+// Stand-in picture handles: the drawing log tells which picture went where.
+constexpr int32_t kGlyphHandle = 20000;  // + glyph code
+constexpr int32_t kLabelHandle = 23000;  // + difficulty
+constexpr int32_t kPlateHandle = 24000;  // + character
+constexpr int32_t kSoundHandle = 22000;  // + sound effect
+
+class RankingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+    headless::ClearKeys();
+    headless::SetPadBits(1, 0);
+    headless::SetPadBits(2, 0);
+  }
+  void TearDown() override {
+    game.reset();
+    StopPlatform();
+  }
+
+  GameState& make_game(const Edition& edition = kFullEdition) {
+    game = std::make_unique<GameState>(edition);
+    game->draw_frame = true;
+    const auto slot = [&](int32_t full) { return edition.full() ? full : full - 11; };
+    for (int32_t g = 0; g < 80; ++g) game->images[slot(130)][g] = kGlyphHandle + g;
+    for (int32_t d = 0; d < 6; ++d) game->images[slot(133)][d] = kLabelHandle + d;
+    for (int32_t c = 0; c < 13; ++c) game->images[slot(114)][c] = kPlateHandle + c;
+    for (int32_t i = 0; i < kSoundEffectCount; ++i) game->se_handles[i] = kSoundHandle + i;
+    game->scene = game->scene_id(Scene::Ranking);
+    return *game;
+  }
+  ScoreTable& table() { return *game->scores; }
+
+  void frame(uint32_t pad1 = 0, uint32_t pad2 = 0) {
+    headless::SetPadBits(1, pad1);
+    headless::SetPadBits(2, pad2);
+    ReadKeyboardSnapshot(game->keys);
+    headless::ClearLog();
+    game->run_ranking_scene();
+  }
+  // Waits out the delay without input, then presses once.
+  void press(uint32_t pad1, uint32_t pad2 = 0) {
+    while (table().input_delay > 0) frame();
+    frame(pad1, pad2);
+  }
+
+  bool drew(int handle, int x, int y) const {
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == "DrawImage" && e.handle == handle && e.x == x && e.y == y) return true;
+    return false;
+  }
+  std::vector<int> sounds() const {
+    std::vector<int> out;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == "StartSound") out.push_back(e.handle - kSoundHandle);
+    return out;
+  }
+  // A new entry for Hollin on Normal, as a finished run leaves it.
+  void enter_score(int32_t score, int32_t continues) {
+    game->difficulty = 1;
+    Player& p = game->players[0];
+    p.character = 0;
+    p.score = score;
+    p.continues = continues;
+    ASSERT_TRUE(insert_high_score(table(), p));
+  }
+  const int32_t* entry_name() { return table().names[table().row][table().difficulty][table().new_place]; }
+
+  TempWorkDir dir;
+  std::unique_ptr<GameState> game;
+};
+
+TEST_F(RankingTest, TableShowsPlacesNamesNineDigitScoresAndTheLastDigitOfContinues) {
+  make_game();
+  ScoreTable& t = table();
+  t.row = 1;  // Pesk
+  t.difficulty = 2;
+  t.scores[1][2][0] = 1234567;
+  t.continues[1][2][0] = 12;
+  const int32_t name[8] = {40, 11, 28, 76, 1, 2, 3, 66};
+  std::memcpy(t.names[1][2][0], name, sizeof name);
+  t.scores[1][2][9] = 5;
+  frame();
+
+  const int32_t score_word[5] = {58, 12, 24, 27, 14};
+  const int32_t ranking_word[7] = {57, 10, 23, 20, 18, 23, 16};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(drew(kGlyphHandle + score_word[i], 270 + 20 * i, 10));
+  for (int32_t i = 0; i < 7; ++i) EXPECT_TRUE(drew(kGlyphHandle + ranking_word[i], 390 + 20 * i, 10));
+  EXPECT_TRUE(drew(kLabelHandle + 2, 560, 60));
+  EXPECT_TRUE(drew(kPlateHandle + 3, 240, 60));  // Pesk's character id
+  EXPECT_TRUE(drew(kGlyphHandle + 0, 105, 150));
+  EXPECT_TRUE(drew(kGlyphHandle + 1, 125, 150));
+  for (int32_t i = 0; i < 8; ++i) EXPECT_TRUE(drew(kGlyphHandle + name[i], 200 + 30 * i, 150));
+  const int32_t digits[9] = {0, 0, 1, 2, 3, 4, 5, 6, 7};  // 001234567
+  for (int32_t i = 0; i < 9; ++i) EXPECT_TRUE(drew(kGlyphHandle + digits[i], 495 + 20 * i, 150)) << i;
+  EXPECT_TRUE(drew(kGlyphHandle + 2, 675, 150));
+  // Place 10 at the bottom.
+  EXPECT_TRUE(drew(kGlyphHandle + 1, 105, 510));
+  EXPECT_TRUE(drew(kGlyphHandle + 0, 125, 510));
+  EXPECT_TRUE(drew(kGlyphHandle + 5, 655, 510));
+  EXPECT_TRUE(drew(kGlyphHandle + kGlyphNeverEntered, 200, 510));
+}
+
+TEST_F(RankingTest, RowsWrapOverTheUnlockedCharactersAndDifficultiesOverSix) {
+  GameState& g = make_game();
+  g.unlocked_count = 4;
+  ScoreTable& t = table();
+  press(kPadUp);
+  EXPECT_EQ(t.row, 3);
+  EXPECT_EQ(sounds(), std::vector<int>{1});
+  EXPECT_EQ(t.input_delay, 10);
+  press(kPadDown);
+  EXPECT_EQ(t.row, 0);
+  t.difficulty = 5;
+  press(kPadRight);
+  EXPECT_EQ(t.difficulty, 0);
+  press(kPadLeft);
+  EXPECT_EQ(t.difficulty, 5);
+  // Holding repeats every 11 frames.
+  int32_t frames = 0;
+  while (t.difficulty == 5) {
+    frame(kPadLeft);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 11);
+  EXPECT_EQ(t.difficulty, 4);
+}
+
+TEST_F(RankingTest, BaseEditionWrapsWithinFourDifficulties) {
+  make_game(kBaseEdition);
+  table().difficulty = 3;
+  press(kPadRight);
+  EXPECT_EQ(table().difficulty, 0);
+  press(kPadLeft);
+  EXPECT_EQ(table().difficulty, 3);
+}
+
+TEST_F(RankingTest, EitherPlayerBrowsesButAMoveOfTheFirstHoldsTheSecond) {
+  make_game();
+  ScoreTable& t = table();
+  press(0, kPadRight);
+  EXPECT_EQ(t.difficulty, 1);
+  press(kPadRight, kPadRight);
+  EXPECT_EQ(t.difficulty, 2);
+}
+
+TEST_F(RankingTest, CancelLeavesForTheTitleWithoutLeavingTheTableOutOfRange) {
+  GameState& g = make_game();
+  table().difficulty = 5;
+  press(kPadCancel | kPadRight);
+  EXPECT_TRUE(g.in_scene(Scene::Title));
+  EXPECT_EQ(g.cursor, 0);
+  EXPECT_EQ(g.frame, 0);
+  EXPECT_EQ(g.input_cooldown, 30);
+  EXPECT_EQ(table().difficulty, 0);
+  EXPECT_EQ(sounds(), (std::vector<int>{1, 6}));
+}
+
+TEST_F(RankingTest, NameEntryTypesDeletesAndEnds) {
+  make_game();
+  enter_score(5000, 1);
+  ScoreTable& t = table();
+  frame();
+  // The entry's row drawn at y 150 with the Rank In header.
+  EXPECT_TRUE(drew(kGlyphHandle + 57, 300, 10));
+  EXPECT_TRUE(drew(kGlyphHandle + 48, 400, 10));
+  EXPECT_TRUE(drew(kGlyphHandle + 71, 460, 10));
+  EXPECT_TRUE(drew(kGlyphHandle + 71, 480, 10));
+  EXPECT_TRUE(drew(kGlyphHandle + 5, 595, 150));
+  EXPECT_TRUE(drew(kGlyphHandle + 1, 675, 150));
+  EXPECT_TRUE(drew(kGlyphHandle + 79, 250 + 270, 158 + 42 * 7));
+  EXPECT_TRUE(drew(kGlyphHandle + 3, 250 + 90, 494));
+
+  // From END (row 7, column 9): Up to 69 is absent in row 6, so 59.
+  press(kPadUp);
+  EXPECT_EQ(t.glyph_cursor, 59);
+  EXPECT_EQ(sounds(), std::vector<int>{0});
+  EXPECT_EQ(t.input_delay, 10);
+  press(kPadDecide);
+  EXPECT_EQ(entry_name()[0], 59);
+  EXPECT_EQ(t.name_cursor, 1);
+  EXPECT_EQ(t.input_delay, 20);
+  EXPECT_EQ(sounds(), std::vector<int>{7});
+  press(kPadLeft);
+  EXPECT_EQ(t.glyph_cursor, 58);
+  press(kPadDecide);
+  EXPECT_EQ(entry_name()[1], 58);
+  // Cancel takes the last glyph back.
+  press(kPadCancel);
+  EXPECT_EQ(t.name_cursor, 1);
+  EXPECT_EQ(entry_name()[1], kGlyphBlank);
+  EXPECT_EQ(sounds(), std::vector<int>{6});
+  // The space key stores a blank and goes on.
+  t.glyph_cursor = kGlyphSpaceKey;
+  press(kPadDecide);
+  EXPECT_EQ(t.name_cursor, 2);
+  EXPECT_EQ(entry_name()[1], kGlyphBlank);
+  // The delete key goes back one.
+  t.glyph_cursor = kGlyphDeleteKey;
+  press(kPadDecide);
+  EXPECT_EQ(t.name_cursor, 1);
+  // Pause jumps to END; Decide ends the entry.
+  press(kPadPause);
+  EXPECT_EQ(t.glyph_cursor, kGlyphEndKey);
+  EXPECT_EQ(t.input_delay, 20);
+  EXPECT_TRUE(t.entering);
+  press(kPadDecide);
+  EXPECT_FALSE(t.entering);
+  EXPECT_EQ(t.last_name_length, 1);
+  const int32_t expected[8] = {59, 76, 76, 76, 76, 76, 76, 76};
+  for (int32_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(t.last_name[i], expected[i]);
+    EXPECT_EQ(t.names[0][1][0][i], expected[i]);
+  }
+  // The next frame browses the table of the new entry.
+  frame();
+  EXPECT_TRUE(drew(kGlyphHandle + 59, 200, 150));
+  EXPECT_TRUE(drew(kGlyphHandle + 58, 270, 10));
+  EXPECT_TRUE(drew(kLabelHandle + 1, 560, 60));
+}
+
+TEST_F(RankingTest, AFullLastNameIsKeptByDecidingAtOnce) {
+  make_game();
+  ScoreTable& t = table();
+  const int32_t last[8] = {40, 41, 42, 43, 44, 45, 46, 47};
+  std::memcpy(t.last_name, last, sizeof last);
+  t.last_name_length = 8;
+  enter_score(100, 0);
+  EXPECT_EQ(t.name_cursor, 8);
+  // A move is overridden while the name is full.
+  press(kPadUp);
+  EXPECT_EQ(t.glyph_cursor, kGlyphEndKey);
+  press(kPadDecide);
+  EXPECT_FALSE(t.entering);
+  EXPECT_EQ(t.last_name_length, 8);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(t.names[0][1][0][i], last[i]);
+}
+
+TEST_F(RankingTest, CancelAtTheFirstPlaceBlanksItAndStays) {
+  make_game();
+  ScoreTable& t = table();
+  t.last_name[0] = 44;
+  t.last_name_length = 0;
+  enter_score(100, 0);
+  EXPECT_EQ(entry_name()[0], 44);
+  press(kPadCancel);
+  EXPECT_EQ(t.name_cursor, 0);
+  EXPECT_EQ(entry_name()[0], kGlyphBlank);
+}
+
+TEST_F(RankingTest, OnlyTheFirstPlayerNamesAndNothingActsDuringTheOpeningDelay) {
+  make_game();
+  ScoreTable& t = table();
+  enter_score(100, 0);
+  for (int32_t i = 0; i < 30; ++i) frame(kPadDecide);
+  EXPECT_EQ(t.name_cursor, 0);
+  frame(kPadDecide);  // the 31st frame acts
+  EXPECT_FALSE(t.entering);
+  enter_score(90, 0);
+  while (t.input_delay >= 0) frame();
+  frame(0, kPadDecide | kPadUp);
+  EXPECT_TRUE(t.entering);
+  EXPECT_EQ(t.glyph_cursor, kGlyphEndKey);
+}
+
+TEST_F(RankingTest, GridCursorFollowsTheReplayNameEntryRules) {
+  make_game();
+  ScoreTable& t = table();
+  enter_score(100, 0);
+  const struct {
+    int32_t from;
+    uint32_t pad;
+    int32_t to;
+  } kMoves[] = {
+      {6, kPadUp, 56},     // up from the digits at column 6 skips rows 7 and 6
+      {56, kPadDown, 6},   // down past row 6 and the blank cell to the digits
+      {77, kPadLeft, 75},  // left over the blank cell
+      {75, kPadRight, 77},
+      {30, kPadLeft, 35},  // short rows wrap to their sixth column
+      {35, kPadRight, 30}, // and, to the right, back to their first
+      {9, kPadDown, 19},
+      {79, kPadDown, 9},
+      {0, kPadUp, 70},
+  };
+  for (const auto& m : kMoves) {
+    t.glyph_cursor = m.from;
+    press(m.pad);
+    EXPECT_EQ(t.glyph_cursor, m.to) << m.from;
+  }
+}
+
+TEST_F(RankingTest, NameEntryWithNothingToNameFallsBackToBrowsing) {
+  make_game();
+  ScoreTable& t = table();
+  t.entering = true;
+  t.new_place = 12;
+  frame(kPadDecide);
+  EXPECT_FALSE(t.entering);
+}
+
+TEST_F(RankingTest, StartsFromTheFirstTableWhenLeftOutsideTheUnlockedRows) {
+  GameState& g = make_game();
+  g.unlocked_count = 4;
+  table().row = 9;
+  table().difficulty = -3;
+  frame();
+  EXPECT_EQ(table().row, 0);
+  EXPECT_EQ(table().difficulty, 0);
+  EXPECT_TRUE(drew(kPlateHandle + 0, 240, 60));
+}
+
+// A picture of the scene with the assets of KVORN_SCREENSHOT_ASSETS (for
+// instance the stand-in set of kvorn-assetgen); skipped without it.
+TEST(RankingScreens, TableAndNameEntry) {
+  const char* assets = std::getenv("KVORN_SCREENSHOT_ASSETS");
+  if (assets == nullptr) GTEST_SKIP() << "KVORN_SCREENSHOT_ASSETS not set";
+  const char* out_env = std::getenv("KVORN_SCREENSHOT_OUT");
+  const std::filesystem::path out = out_env != nullptr ? out_env : assets;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(assets);
+  SelectBackend(Backend::Headless);
+  ASSERT_EQ(StartPlatform(), 0);
+  {
+    auto game = std::make_unique<GameState>(kFullEdition);
+    const auto run_frame = [&]() {
+      ReadKeyboardSnapshot(game->keys);
+      game->draw_frame = true;
+      ClearDrawTarget();
+      const SceneHandler handler = game->scene_handlers[game->scene];
+      ((*game).*handler)();
+      PresentFrame();
+    };
+    for (int i = 0; i < 400 && game->in_scene(Scene::Loader); ++i) run_frame();
+    ScoreTable& t = *game->scores;
+    const auto backup = std::make_unique<ScoreTable>(t);
+    const int32_t names[3][8] = {{45, 17, 20, 24, 24, 20, 14, 76},
+                                 {43, 30, 24, 31, 10, 76, 76, 76},
+                                 {50, 16, 20, 23, 10, 76, 76, 76}};
+    for (int32_t p = 0; p < 3; ++p) {
+      t.scores[0][1][p] = 1234567 / (p + 1);
+      t.continues[0][1][p] = p;
+      std::memcpy(t.names[0][1][p], names[p], sizeof names[p]);
+    }
+    t.row = 0;
+    t.difficulty = 1;
+    game->scene = game->scene_id(Scene::Ranking);
+    run_frame();
+    EXPECT_TRUE(headless::SaveScreenshot((out / "ranking.png").string()));
+
+    game->difficulty = 1;
+    game->players[0].character = 0;
+    game->players[0].score = 2000000;
+    ASSERT_TRUE(insert_high_score(t, game->players[0]));
+    t.names[0][1][0][0] = 45;
+    t.names[0][1][0][1] = 10;
+    t.name_cursor = 2;
+    t.glyph_cursor = 33;
+    run_frame();
+    EXPECT_TRUE(headless::SaveScreenshot((out / "ranking_name_entry.png").string()));
+    *game->scores = *backup;  // leave the folder's Score.dat as it was
+  }
+  StopPlatform();
+  std::filesystem::current_path(previous);
+}
+
+}  // namespace

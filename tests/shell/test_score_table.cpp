@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "battle/player.h"
+#include "platform/platform.h"
+#include "shell/game_state.h"
+#include "shell/score_table.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr size_t kFullSize = 33636;
+constexpr size_t kBaseSize = 17636;
+constexpr size_t kBlock = 400;
+
+std::vector<uint8_t> file_bytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const char* path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+int32_t int_at(const std::vector<uint8_t>& bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes.at(at + i)) << (8 * i);
+  return static_cast<int32_t>(v);
+}
+
+void put_int(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
+  const auto u = static_cast<uint32_t>(value);
+  for (size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(u >> (8 * i));
+}
+
+// Offset of a place's fields in a file of the given number of difficulties.
+size_t block_at(int32_t row, int32_t difficulty, int32_t difficulties) {
+  return static_cast<size_t>(row * difficulties + difficulty) * kBlock;
+}
+
+class ScoreTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+  }
+  void TearDown() override {
+    game.reset();
+    StopPlatform();
+  }
+  GameState& make_game(const Edition& edition) {
+    game = std::make_unique<GameState>(edition);
+    return *game;
+  }
+  // Ends the game object, which writes Score.dat.
+  void end_game() { game.reset(); }
+  ScoreTable& table() { return *game->scores; }
+
+  TempWorkDir dir;
+  std::unique_ptr<GameState> game;
+};
+
+TEST_F(ScoreTableTest, MissingFileGivesAnEmptyRankingAndTheFullSizeAtExit) {
+  make_game(kFullEdition);
+  const ScoreTable& t = table();
+  EXPECT_EQ(t.scores[13][5][9], 0);
+  EXPECT_EQ(t.names[0][0][0][0], kGlyphNeverEntered);
+  EXPECT_EQ(t.names[13][5][9][7], kGlyphNeverEntered);
+  for (int32_t g : t.last_name) EXPECT_EQ(g, kGlyphBlank);
+  EXPECT_EQ(t.last_name_length, 0);
+  end_game();
+
+  const std::vector<uint8_t> bytes = file_bytes("Score.dat");
+  ASSERT_EQ(bytes.size(), kFullSize);
+  for (int32_t r = 0; r < 14; ++r)
+    for (int32_t d = 0; d < 6; ++d) {
+      const size_t at = block_at(r, d, 6);
+      for (int32_t i = 0; i < 20; ++i) ASSERT_EQ(int_at(bytes, at + 4 * i), 0);
+      for (int32_t i = 0; i < 80; ++i) ASSERT_EQ(int_at(bytes, at + 80 + 4 * i), 75);
+    }
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(int_at(bytes, 33600 + 4 * i), 76);
+  EXPECT_EQ(int_at(bytes, 33632), 0);
+}
+
+TEST_F(ScoreTableTest, BaseEditionWritesItsSmallerLayout) {
+  make_game(kBaseEdition);
+  end_game();
+  const std::vector<uint8_t> bytes = file_bytes("Score.dat");
+  ASSERT_EQ(bytes.size(), kBaseSize);
+  EXPECT_EQ(int_at(bytes, block_at(10, 3, 4) + 80 + 4 * 79), 75);
+  EXPECT_EQ(int_at(bytes, block_at(10, 3, 4) + 396), 75);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(int_at(bytes, 17600 + 4 * i), 76);
+  EXPECT_EQ(int_at(bytes, 17632), 0);
+}
+
+TEST_F(ScoreTableTest, FieldsLandAtTheirOffsetsAndReadBack) {
+  make_game(kFullEdition);
+  ScoreTable& t = table();
+  t.scores[3][5][7] = 1234567;
+  t.continues[3][5][7] = 4;
+  const int32_t name[8] = {40, 11, 28, 76, 1, 2, 3, 66};
+  std::memcpy(t.names[3][5][7], name, sizeof name);
+  t.scores[13][0][0] = -5;  // the never-shown row still travels
+  const int32_t last[8] = {45, 17, 76, 76, 76, 76, 76, 76};
+  std::memcpy(t.last_name, last, sizeof last);
+  t.last_name_length = 2;
+  end_game();
+
+  const std::vector<uint8_t> bytes = file_bytes("Score.dat");
+  ASSERT_EQ(bytes.size(), kFullSize);
+  const size_t at = block_at(3, 5, 6);  // (3 x 6 + 5) x 400 = 9200
+  EXPECT_EQ(at, 9200u);
+  EXPECT_EQ(int_at(bytes, at + 4 * 7), 1234567);
+  EXPECT_EQ(int_at(bytes, at + 40 + 4 * 7), 4);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(int_at(bytes, at + 80 + 32 * 7 + 4 * i), name[i]);
+  EXPECT_EQ(int_at(bytes, block_at(13, 0, 6)), -5);
+  EXPECT_EQ(int_at(bytes, 33600), 45);
+  EXPECT_EQ(int_at(bytes, 33604), 17);
+  EXPECT_EQ(int_at(bytes, 33632), 2);
+
+  make_game(kFullEdition);
+  const ScoreTable& back = table();
+  EXPECT_EQ(back.scores[3][5][7], 1234567);
+  EXPECT_EQ(back.continues[3][5][7], 4);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(back.names[3][5][7][i], name[i]);
+  EXPECT_EQ(back.scores[13][0][0], -5);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(back.last_name[i], last[i]);
+  EXPECT_EQ(back.last_name_length, 2);
+  end_game();
+  EXPECT_EQ(file_bytes("Score.dat"), bytes);
+}
+
+TEST_F(ScoreTableTest, ShortFileKeepsWhatItHoldsAndLeavesTheRestEmpty) {
+  // One block and a half: place 0 of (0, 0) named, the second block cut
+  // inside its scores.
+  std::vector<uint8_t> bytes(kBlock + 6, 0);
+  put_int(bytes, 0, 9000);
+  put_int(bytes, 40, 3);
+  for (int32_t i = 0; i < 8; ++i) put_int(bytes, 80 + 4 * i, 40 + i);
+  put_int(bytes, kBlock, 777);
+  write_bytes("Score.dat", bytes);
+
+  make_game(kFullEdition);
+  const ScoreTable& t = table();
+  EXPECT_EQ(t.scores[0][0][0], 9000);
+  EXPECT_EQ(t.continues[0][0][0], 3);
+  EXPECT_EQ(t.names[0][0][0][7], 47);
+  EXPECT_EQ(t.names[0][0][1][0], 0);  // inside the file: a zero is the glyph 0
+  EXPECT_EQ(t.scores[0][1][0], 777);
+  EXPECT_EQ(t.scores[0][1][1], 0);  // cut: two bytes of it were there
+  EXPECT_EQ(t.names[0][1][0][0], kGlyphNeverEntered);
+  EXPECT_EQ(t.names[13][5][9][7], kGlyphNeverEntered);
+  for (int32_t g : t.last_name) EXPECT_EQ(g, kGlyphBlank);
+  EXPECT_EQ(t.last_name_length, 0);
+  end_game();
+  EXPECT_EQ(file_bytes("Score.dat").size(), kFullSize);
+}
+
+TEST_F(ScoreTableTest, DamagedGlyphsAndLengthAreMadeSafe) {
+  std::vector<uint8_t> bytes(kFullSize, 0);
+  put_int(bytes, block_at(2, 1, 6) + 80, 80);
+  put_int(bytes, block_at(2, 1, 6) + 84, -1);
+  put_int(bytes, block_at(2, 1, 6) + 88, 79);
+  put_int(bytes, 33600, 1000000);
+  put_int(bytes, 33604, 12);
+  put_int(bytes, 33632, 99);
+  write_bytes("Score.dat", bytes);
+
+  make_game(kFullEdition);
+  const ScoreTable& t = table();
+  EXPECT_EQ(t.names[2][1][0][0], kGlyphBlank);
+  EXPECT_EQ(t.names[2][1][0][1], kGlyphBlank);
+  EXPECT_EQ(t.names[2][1][0][2], 79);
+  EXPECT_EQ(t.last_name[0], kGlyphBlank);
+  EXPECT_EQ(t.last_name[1], 12);
+  EXPECT_EQ(t.last_name_length, 8);
+
+  put_int(bytes, 33632, -4);
+  game.reset();
+  write_bytes("Score.dat", bytes);
+  make_game(kFullEdition);
+  EXPECT_EQ(table().last_name_length, 0);
+}
+
+TEST_F(ScoreTableTest, BaseEditionReadsAFullFileByItsSizeAndKeepsItWhole) {
+  std::vector<uint8_t> bytes(kFullSize, 0);
+  put_int(bytes, block_at(9, 3, 6) + 4 * 2, 4242);     // a base character, Lunatic
+  put_int(bytes, block_at(11, 5, 6) + 4 * 0, 999999);  // a full-only row, Phantasm
+  put_int(bytes, block_at(0, 4, 6), 31337);            // Extra
+  put_int(bytes, 33600, 45);
+  put_int(bytes, 33632, 1);
+  write_bytes("Score.dat", bytes);
+
+  make_game(kBaseEdition);
+  const ScoreTable& t = table();
+  EXPECT_EQ(t.scores[9][3][2], 4242);
+  EXPECT_EQ(t.last_name[0], 45);
+  EXPECT_EQ(t.last_name_length, 1);
+  end_game();
+
+  const std::vector<uint8_t> after = file_bytes("Score.dat");
+  ASSERT_EQ(after.size(), kFullSize);
+  EXPECT_EQ(int_at(after, block_at(9, 3, 6) + 8), 4242);
+  EXPECT_EQ(int_at(after, block_at(11, 5, 6)), 999999);
+  EXPECT_EQ(int_at(after, block_at(0, 4, 6)), 31337);
+  EXPECT_EQ(int_at(after, 33600), 45);
+}
+
+TEST_F(ScoreTableTest, FullEditionReadsABaseFileByItsSize) {
+  std::vector<uint8_t> bytes(kBaseSize, 0);
+  put_int(bytes, block_at(7, 2, 4) + 4 * 5, 5150);
+  put_int(bytes, block_at(7, 2, 4) + 40 + 4 * 5, 2);
+  put_int(bytes, block_at(7, 2, 4) + 80 + 32 * 5, 50);
+  put_int(bytes, 17600, 44);
+  put_int(bytes, 17632, 3);
+  write_bytes("Score.dat", bytes);
+
+  make_game(kFullEdition);
+  const ScoreTable& t = table();
+  EXPECT_EQ(t.scores[7][2][5], 5150);
+  EXPECT_EQ(t.continues[7][2][5], 2);
+  EXPECT_EQ(t.names[7][2][5][0], 50);
+  EXPECT_EQ(t.names[0][4][0][0], kGlyphNeverEntered);  // no Extra in the base file
+  EXPECT_EQ(t.last_name[0], 44);
+  EXPECT_EQ(t.last_name_length, 3);
+  end_game();
+  const std::vector<uint8_t> after = file_bytes("Score.dat");
+  ASSERT_EQ(after.size(), kFullSize);
+  EXPECT_EQ(int_at(after, block_at(7, 2, 6) + 20), 5150);
+}
+
+// The given scores in places 0..9 of row 0, Normal; each place named by its
+// number.
+void fill_places(ScoreTable& t, std::initializer_list<int32_t> scores) {
+  int32_t p = 0;
+  for (const int32_t s : scores) {
+    t.scores[0][1][p] = s;
+    t.continues[0][1][p] = p;
+    for (int32_t i = 0; i < 8; ++i) t.names[0][1][p][i] = p;
+    ++p;
+  }
+}
+
+TEST_F(ScoreTableTest, InsertionGoesBelowEqualScoresAndPushesTheRestDown) {
+  GameState& g = make_game(kFullEdition);
+  ScoreTable& t = table();
+  fill_places(t, {9000, 5000, 5000, 0, 0, 0, 0, 0, 0, 0});
+  t.scores[0][1][8] = 8;  // tells the old place 8 from the others
+  t.last_name_length = 3;
+  const int32_t last[8] = {40, 41, 42, 76, 76, 76, 76, 76};
+  std::memcpy(t.last_name, last, sizeof last);
+  g.difficulty = 1;
+  Player& p = g.players[0];
+  p.character = 0;  // Hollin: row 0
+  p.score = 5000;
+  p.continues = 2;
+
+  ASSERT_TRUE(insert_high_score(t, p));
+  EXPECT_EQ(t.row, 0);
+  EXPECT_EQ(t.difficulty, 1);
+  EXPECT_EQ(t.new_place, 3);
+  EXPECT_EQ(t.name_cursor, 3);
+  EXPECT_EQ(t.glyph_cursor, kGlyphEndKey);
+  EXPECT_TRUE(t.entering);
+  EXPECT_EQ(t.input_delay, 30);
+  const int32_t expected_scores[10] = {9000, 5000, 5000, 5000, 0, 0, 0, 0, 0, 8};
+  const int32_t expected_continues[10] = {0, 1, 2, 2, 3, 4, 5, 6, 7, 8};
+  const int32_t expected_name0[10] = {0, 1, 2, 40, 3, 4, 5, 6, 7, 8};
+  for (int32_t q = 0; q < 10; ++q) {
+    EXPECT_EQ(t.scores[0][1][q], expected_scores[q]) << q;
+    EXPECT_EQ(t.continues[0][1][q], expected_continues[q]) << q;
+    EXPECT_EQ(t.names[0][1][q][0], expected_name0[q]) << q;
+  }
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(t.names[0][1][3][i], last[i]);
+}
+
+TEST_F(ScoreTableTest, AScoreNotAboveTheTenthChangesNothing) {
+  GameState& g = make_game(kFullEdition);
+  ScoreTable& t = table();
+  fill_places(t, {900, 800, 700, 600, 500, 400, 300, 200, 100, 50});
+  g.difficulty = 1;
+  Player& p = g.players[0];
+  p.character = 0;
+  p.score = 50;
+  const auto before = std::make_unique<ScoreTable>(t);
+  EXPECT_FALSE(insert_high_score(t, p));
+  EXPECT_EQ(std::memcmp(before->scores, t.scores, sizeof t.scores), 0);
+  EXPECT_EQ(std::memcmp(before->names, t.names, sizeof t.names), 0);
+  EXPECT_FALSE(t.entering);
+
+  p.score = 51;
+  EXPECT_TRUE(insert_high_score(t, p));
+  EXPECT_EQ(t.new_place, 9);
+  EXPECT_EQ(t.scores[0][1][8], 100);
+  EXPECT_EQ(t.scores[0][1][9], 51);
+}
+
+TEST_F(ScoreTableTest, ZeroNeverEntersAnEmptyTable) {
+  GameState& g = make_game(kFullEdition);
+  g.players[0].character = 0;
+  g.players[0].score = 0;
+  EXPECT_FALSE(insert_high_score(table(), g.players[0]));
+}
+
+TEST_F(ScoreTableTest, FirstEntryAfterAMissingFileStartsBlank) {
+  GameState& g = make_game(kFullEdition);
+  g.difficulty = 3;
+  Player& p = g.players[0];
+  p.character = 5;  // Wembra: third in the unlock order
+  p.score = 120000;
+  ASSERT_TRUE(insert_high_score(table(), p));
+  const ScoreTable& t = table();
+  EXPECT_EQ(t.row, 2);
+  EXPECT_EQ(t.difficulty, 3);
+  EXPECT_EQ(t.new_place, 0);
+  EXPECT_EQ(t.name_cursor, 0);
+  EXPECT_EQ(t.glyph_cursor, kGlyphEndKey);
+  EXPECT_EQ(t.scores[2][3][0], 120000);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(t.names[2][3][0][i], kGlyphBlank);
+  EXPECT_EQ(t.names[2][3][1][0], kGlyphNeverEntered);
+}
+
+TEST_F(ScoreTableTest, NoRankingForADifficultyOrCharacterTheEditionLacks) {
+  GameState& g = make_game(kBaseEdition);
+  Player& p = g.players[0];
+  p.score = 1000;
+  p.character = 12;  // a full-edition character
+  g.difficulty = 0;
+  EXPECT_FALSE(insert_high_score(table(), p));
+  p.character = 7;  // Dwyla: position 9
+  g.difficulty = 4;
+  EXPECT_FALSE(insert_high_score(table(), p));
+  g.difficulty = 3;
+  ASSERT_TRUE(insert_high_score(table(), p));
+  EXPECT_EQ(table().row, 9);
+  EXPECT_EQ(table().scores[9][3][0], 1000);
+}
+
+}  // namespace
