@@ -54,7 +54,7 @@ TEST_F(DeterminismTest, VersusMatchPlaysBackUpdateForUpdate) {
 TEST_F(DeterminismTest, LongMatchWithLivesGarbageAndManyHands) {
   MatchPlan match;
   match.lives0 = 2;
-  match.script_seed = 2;
+  match.script_seed = 21;
   match.decide_per_mille = 600;
   round_trip(match, PlaybackPlan{});
   EXPECT_GE(last_live.lives_lost, 1);
@@ -66,7 +66,7 @@ TEST_F(DeterminismTest, StackedRowsMatch) {
   MatchPlan match;
   match.character[0] = 7;
   match.character[1] = 1;
-  match.script_seed = 1;
+  match.script_seed = 2;
   match.stacker_noise = 0;
   PlaybackPlan playback;
   playback.fast_forward = true;

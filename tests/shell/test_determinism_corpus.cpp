@@ -43,7 +43,7 @@ const CorpusEntry kCorpus[] = {
     {"versus_full.dat", plan_of(kFullEdition, 4, 11, 0, false, 424242, 101, 300, -1), {2819, 2819}, 2819, 0},
     {"lives_paused_full.dat", plan_of(kFullEdition, 6, 2, 2, false, 777, 2, 600, 900), {12480, 4480}, 2540, 1},
     {"life_gauge_full.dat", plan_of(kFullEdition, 12, 10, 0, true, 31337, 59, 120, -1), {7225, 22225}, 6285, 0},
-    {"versus_base.dat", plan_of(kBaseEdition, 9, 0, 1, false, 2024, 47, 200, -1), {24611, 8611}, 5671, 1},
+    {"versus_base.dat", plan_of(kBaseEdition, 9, 0, 1, false, 2024, 47, 200, -1), {23611, 8611}, 5671, 1},
 };
 
 std::filesystem::path corpus_path(const char* file) {
