@@ -399,14 +399,8 @@ int32_t move_glyph_cursor(int32_t glyph, GlyphMove move) {
   return row * kGlyphColumns + column;
 }
 
-bool edit_replay_name(GameState& game, ReplaySlot& slot) {
-  if (slot.glyph_cursor < 0 || slot.glyph_cursor >= kNameGlyphCount) slot.glyph_cursor = kNameGlyphEnd;
-  slot.name_cursor = std::clamp(slot.name_cursor, 0, kNameLength);
-  draw_name_entry(game, slot);
-  slot.input_delay -= 1;
-  const uint8_t bits = poll_first_player(game);
-  if (slot.input_delay >= 0) return false;
-
+bool move_glyph_cursor_by_input(const GameState& game, uint8_t bits, int32_t& glyph) {
+  // The first direction held moves; the others wait for the next press.
   constexpr struct {
     uint8_t bit;
     GlyphMove move;
@@ -416,11 +410,22 @@ bool edit_replay_name(GameState& game, ReplaySlot& slot) {
                 {kInputRight, GlyphMove::Right}};
   for (const auto& m : kMoves) {
     if ((bits & m.bit) == 0) continue;
-    slot.glyph_cursor = move_glyph_cursor(slot.glyph_cursor, m.move);
+    glyph = move_glyph_cursor(glyph, m.move);
     play_sound(game, kSoundMove);
-    slot.input_delay = kGlyphMoveDelay;
-    break;
+    return true;
   }
+  return false;
+}
+
+bool edit_replay_name(GameState& game, ReplaySlot& slot) {
+  if (slot.glyph_cursor < 0 || slot.glyph_cursor >= kNameGlyphCount) slot.glyph_cursor = kNameGlyphEnd;
+  slot.name_cursor = std::clamp(slot.name_cursor, 0, kNameLength);
+  draw_name_entry(game, slot);
+  slot.input_delay -= 1;
+  const uint8_t bits = poll_first_player(game);
+  if (slot.input_delay >= 0) return false;
+
+  if (move_glyph_cursor_by_input(game, bits, slot.glyph_cursor)) slot.input_delay = kGlyphMoveDelay;
   if (slot.name_cursor == kNameLength) slot.glyph_cursor = kNameGlyphEnd;
 
   if (bits & kInputDecide) {

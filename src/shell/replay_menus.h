@@ -34,3 +34,6 @@ void draw_replay_stage_line(const GameState& game, int32_t row, int32_t number);
 // Where a move of the name entry's grid cursor lands, from a glyph code.
 enum class GlyphMove : int32_t { Up, Down, Left, Right };
 int32_t move_glyph_cursor(int32_t glyph, GlyphMove move);
+// Moves the glyph cursor by the first direction held in the input bits, with
+// the move sound; false when no direction is held.
+bool move_glyph_cursor_by_input(const GameState& game, uint8_t bits, int32_t& glyph);

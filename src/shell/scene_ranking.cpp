@@ -213,20 +213,7 @@ bool edit_high_score_name(ScoreTable& t) {
   const uint8_t bits = poll_as_own_pad(game.players[0], kSourcePad1);
   if (t.input_delay >= 0) return false;
 
-  constexpr struct {
-    uint8_t bit;
-    GlyphMove move;
-  } kMoves[] = {{kInputUp, GlyphMove::Up},
-                {kInputDown, GlyphMove::Down},
-                {kInputLeft, GlyphMove::Left},
-                {kInputRight, GlyphMove::Right}};
-  for (const auto& m : kMoves) {
-    if ((bits & m.bit) == 0) continue;
-    t.glyph_cursor = move_glyph_cursor(t.glyph_cursor, m.move);
-    play_sound(game, kSoundMove);
-    t.input_delay = kGlyphMoveDelay;
-    break;
-  }
+  if (move_glyph_cursor_by_input(game, bits, t.glyph_cursor)) t.input_delay = kGlyphMoveDelay;
   // A full name leaves nothing to do but finish it.
   if (t.name_cursor == kScoreNameLength) t.glyph_cursor = kGlyphEndKey;
 
