@@ -83,6 +83,8 @@ struct GameState {
   // the pads into them, and the first update after resuming (mirror control,
   // the boss) must see the match's own bits, as a replay of it does.
   uint8_t paused_input_bits[2]{};
+  // The difficulty select's fade into the story has started.
+  bool story_fade{};
 
   // Scene numbers of this edition.
   int32_t scene_id(Scene s) const { return scene_number(edition, s); }

@@ -1,6 +1,9 @@
 // The match-result scene: who won, the loser's field falling away, the stage
-// bonus, then by mode the versus menu, the next replayed stage or the way
-// back to the menus.
+// bonus, then by mode what follows: in a run a retry, the continue prompt,
+// the next stage or the hand-over to the story; the versus menu; or the next
+// replayed stage.
+#include <algorithm>
+
 #include "battle/battle_draw.h"
 #include "battle/card.h"
 #include "battle/input.h"
@@ -9,12 +12,14 @@
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
+#include "shell/difficulty_select.h"
 #include "shell/game_state.h"
 #include "shell/match_result.h"
 #include "shell/match_scenes.h"
 #include "shell/music.h"
 #include "shell/replay_menus.h"
 #include "shell/replay_store.h"
+#include "shell/score_table.h"
 
 namespace {
 
@@ -29,6 +34,20 @@ constexpr int32_t kTitleCooldown = 30;
 constexpr int32_t kLogoCooldown = 30;
 constexpr int32_t kReplayMenuCooldown = 20;
 constexpr int32_t kLeaveRepeat = 20;
+constexpr int32_t kRunSaveFrame = kResultContinueFrame + 1;
+constexpr int32_t kMaxContinues = 9;
+constexpr int32_t kContinueLives = 2;
+// From the ninth stage on a lost run ends without a continue offer.
+constexpr int32_t kStoryBonusStage = 9;
+constexpr int32_t kLastStageAfterContinue = 8;
+constexpr int32_t kArcadeStageLimit = 10;
+// The first Extra opponents come from the first ten of the unlock order.
+constexpr int32_t kExtraBossCycle = 10;
+constexpr int32_t kLunaticWrapRow = 10;
+constexpr int32_t kUnlockedAfterExtra = 11;
+constexpr int32_t kUnlockedAfterPhantasm = 13;
+enum ExtraBoss : int32_t { kCharacterZenth = 10, kCharacterQuessa = 11, kCharacterCadrel = 12 };
+enum StoryPhase : int32_t { kStoryPhasePostBattle = 2, kStoryPhaseEnding = 3 };
 
 constexpr int32_t kSoundMove = 0;
 constexpr int32_t kSoundChoose = 7;
@@ -45,6 +64,15 @@ constexpr int32_t kVersusMenuCells[kVersusMenuItems] = {2, 3, 4, 5};
 constexpr int32_t kVersusMenuX = 200;
 constexpr int32_t kVersusMenuTop = 300;
 constexpr int32_t kVersusMenuStep = 50;
+// The continue prompt: its question, then yes and no.
+constexpr int32_t kContinueTitleCell = 10;
+constexpr int32_t kContinueItems = 2;
+constexpr int32_t kContinueYes = 0;
+constexpr int32_t kContinueItemCells[kContinueItems] = {6, 7};
+constexpr int32_t kContinueX = 200;
+constexpr int32_t kContinueTitleY = 200;
+constexpr int32_t kContinueItemTop = 250;
+constexpr int32_t kContinueItemStep = 50;
 
 void play(const GameState& game, int32_t effect) { StartSound(game.se_handles[effect], 1, 1); }
 
@@ -254,20 +282,248 @@ void continue_replay_chain(GameState& game) {
   back_to_replay_menu(game);
 }
 
-// PENDING: the run flow of the story, arcade and Extra modes (capture into the
-// run slot, retry, continue prompt, next stage, story dialogue, ending, run
-// save dialog, ranking) is not built yet; it replaces this. Until then a run
-// ends here: any key of player 0 leads back to the title.
-void continue_run(GameState& game) {
-  if (game.input_cooldown >= 0 || game.players[0].input_bits == 0) return;
-  unload_both(game);
-  game.scene = game.scene_id(Scene::Title);
-  game.cursor = 0;
-  game.frame = 0;
+// ---- The run of the story, arcade and Extra modes ----
+
+// Player::continues of a run whose save dialog has been answered at its end.
+constexpr int32_t kContinuesRunClosed = -1;
+
+bool continue_used(const GameState& game) { return game.players[0].continues > 0; }
+
+// Waiting for a key is player 0's alone; the pad that held a button when the
+// wait began must let go of the cooldown first.
+bool player0_pressed(const GameState& game) { return game.input_cooldown < 0 && game.players[0].input_bits != 0; }
+
+// The CPU side of the next stage, from the opponent tables row of the stage
+// and difficulty, with the spell weights and charge slot of `weight_row`.
+// PENDING: the CPU controller and its tables do not exist yet; this is the
+// place where player 1's controller gets them, and it configures nothing
+// until they land.
+void configure_cpu_for_stage(GameState& /*game*/, int32_t /*stage*/, int32_t /*difficulty*/,
+                             int32_t /*weight_row*/) {}
+
+// A retried stage keeps the CPU's set-up but lets it think a little slower
+// (kRetryThinkDelay more polls between decisions), each retry again.
+// PENDING: the CPU controller does not exist yet; its think interval grows
+// here once it lands.
+void slow_cpu_for_retry(Player& /*opponent*/) {}
+
+void start_ending_roll(GameState& game) {
+  game.scene = game.scene_id(Scene::StoryDialogue);
+  // PENDING: start_story_scene with the ending roll (the story's last scene)
+  // once the story engine exists.
+  game.story_phase = kStoryPhaseEnding;
+}
+
+// The way out of a run: the ranking when the score entered it, else the title.
+void end_lost_run(GameState& game) {
+  const bool ranked = game.scores != nullptr && insert_high_score(*game.scores, game.players[0]);
   game.input_cooldown = kTitleCooldown;
+  game.cursor = 0;
+  // The title counts its idle frames towards the attract demo from here.
+  game.frame = 0;
+  game.scene = game.scene_id(ranked ? Scene::Ranking : Scene::Title);
+}
+
+void retry_stage(GameState& game) {
+  Player& p1 = game.players[1];
+  game.players[0].lives -= 1;
+  game.scene = game.scene_id(Scene::MatchIntro);
+  game.frame = kIntroSkipSlideFrame;
+  if (game.mode != kMatchModeStory) game.input_cooldown = 0;
+  p1.input_source = game.mode == kMatchModeExtra ? kSourceBoss : kSourceCpu;
+  slow_cpu_for_retry(p1);
+}
+
+void draw_continue_prompt(const GameState& game) {
+  if (!game.draw_frame) return;
+  DrawImage(kContinueX, kContinueTitleY, battle_picture(game, kPicSystemMenu, kContinueTitleCell), 1);
+  for (int32_t k = 0; k < kContinueItems; ++k) {
+    const bool selected = game.cursor == k;
+    if (!selected) SetBlendMode(1, kUnselected);
+    DrawImage(kContinueX, kContinueItemTop + kContinueItemStep * k,
+              battle_picture(game, kPicSystemMenu, kContinueItemCells[k]), 1);
+    if (!selected) SetBlendMode(0, 255);
+  }
+}
+
+void run_continue_prompt(GameState& game) {
+  draw_continue_prompt(game);
+  if (game.input_cooldown >= 0) return;
+  const uint8_t bits = game.players[0].input_bits | game.players[1].input_bits;
+  if (bits & (kInputUp | kInputDown)) {
+    game.cursor += (bits & kInputUp) ? -1 : 1;
+    if (game.cursor < 0) game.cursor = kContinueItems - 1;
+    if (game.cursor >= kContinueItems) game.cursor = 0;
+    play(game, kSoundMove);
+    game.input_cooldown = kMoveCooldown;
+    return;
+  }
+  if ((bits & kInputDecide) == 0) return;
+  play(game, kSoundChoose);
+  if (game.cursor != kContinueYes) {
+    unload_both(game);
+    end_lost_run(game);
+    return;
+  }
+  Player& p0 = game.players[0];
+  Player& p1 = game.players[1];
+  p0.continues = std::min(p0.continues + 1, kMaxContinues);
+  p0.score = 0;
+  p0.lives = kContinueLives;
+  game.scene = game.scene_id(Scene::MatchIntro);
+  game.frame = kIntroSkipSlideFrame;
+  if (game.mode == kMatchModeArcade) game.input_cooldown = 0;
+  p1.input_source = kSourceCpu;
+  slow_cpu_for_retry(p1);
+  // A continued run has no stage after the eighth.
+  if (game.stage == kLastStageAfterContinue) game.last_stage = true;
+}
+
+void after_lost_stage(GameState& game) {
+  const Player& p0 = game.players[0];
+  if (game.frame == kRunSaveFrame && !continue_used(game)) {
+    if (!run_replay_save_menu_from_copy(game)) {
+      game.frame -= 1;
+      game.input_cooldown = kSaveDialogCooldown;
+    }
+    return;
+  }
+  if (p0.lives > 0) {
+    if (player0_pressed(game)) retry_stage(game);
+    return;
+  }
+  if (game.mode == kMatchModeExtra) {
+    unload_both(game);
+    end_lost_run(game);
+    return;
+  }
+  if (game.stage >= kStoryBonusStage) {
+    if (game.mode == kMatchModeStory)
+      end_lost_run(game);
+    else
+      start_ending_roll(game);
+    return;
+  }
+  run_continue_prompt(game);
+}
+
+int32_t unlock_position(const GameState& game, int32_t character, int32_t among) {
+  for (int32_t i = 0; i < among; ++i)
+    if (game.unlock_order[i] == character) return i;
+  return -1;
+}
+
+void raise_unlocked_count(GameState& game, int32_t to) {
+  game.unlocked_count = std::max(game.unlocked_count, std::min(to, game.edition.max_unlocked_count));
+}
+
+void next_arcade_stage(GameState& game) {
+  Player& p1 = game.players[1];
+  const bool continued = continue_used(game);
+  game.stage += 1;
+  const int32_t reachable = std::min(game.unlocked_count, kArcadeStageLimit);
+  if (game.stage >= reachable || (continued && game.stage >= kStoryBonusStage)) {
+    start_ending_roll(game);
+    return;
+  }
+  const bool lunatic = game.difficulty == kDifficultyLunatic;
+  if (lunatic && game.stage == kStoryBonusStage) p1.handicap = 0;
+  game.last_stage = game.stage == reachable - 1 || (continued && game.stage == kLastStageAfterContinue);
+  game.scene = game.scene_id(Scene::MatchIntro);
+  game.frame = kIntroSkipSlideFrame;
+  game.input_cooldown = 0;
+
+  const int32_t beaten = unlock_position(game, p1.character, game.unlocked_count);
+  const int32_t next = (beaten + 1) % game.unlocked_count;
+  unload_both(game);
+  p1.character = game.unlock_order[next];
+  load_both(game);
+  p1.input_source = kSourceCpu;
+
+  // On Lunatic the spell weights and charge routine follow the opponent, not
+  // the stage; the base edition takes them from the opponent just beaten.
+  int32_t weight_row = game.stage;
+  if (lunatic) {
+    const int32_t by = game.edition.full() ? next : beaten;
+    weight_row = by >= 1 ? by : kLunaticWrapRow;
+  }
+  configure_cpu_for_stage(game, game.stage, game.difficulty, weight_row);
+}
+
+void next_extra_stage(GameState& game) {
+  Player& p1 = game.players[1];
+  game.stage += 1;
+  if (game.stage >= game.difficulty) {
+    raise_unlocked_count(game, game.difficulty == kDifficultyExtra ? kUnlockedAfterExtra : kUnlockedAfterPhantasm);
+    start_ending_roll(game);
+  } else {
+    game.last_stage = game.stage == game.difficulty - 1;
+    game.scene = game.scene_id(Scene::MatchIntro);
+    game.frame = kIntroSkipSlideFrame;
+    game.input_cooldown = 0;
+    const int32_t beaten = unlock_position(game, p1.character, kExtraBossCycle);
+    unload_both(game);
+    if (game.stage == 2)
+      p1.character = game.unlock_order[(beaten + 1) % kExtraBossCycle];
+    else if (game.stage == 3)
+      p1.character = game.difficulty == kDifficultyExtra ? kCharacterZenth : kCharacterQuessa;
+    else
+      p1.character = kCharacterCadrel;
+    load_both(game);
+    p1.input_source = kSourceBoss;
+  }
+  // The boss's phases follow its lives: one more pair each stage.
+  p1.lives = 2 * game.stage - 1;
+}
+
+void after_won_stage(GameState& game) {
+  if (!player0_pressed(game)) return;
+  switch (game.mode) {
+    case kMatchModeStory:
+      if (game.unlocked_count <= game.stage && !continue_used(game)) raise_unlocked_count(game, game.unlocked_count + 1);
+      game.scene = game.scene_id(Scene::StoryDialogue);
+      game.story_phase = kStoryPhasePostBattle;
+      break;
+    case kMatchModeArcade:
+      next_arcade_stage(game);
+      break;
+    default:
+      next_extra_stage(game);
+      break;
+  }
+}
+
+void continue_run(GameState& game) {
+  Player& p0 = game.players[0];
+  if (game.frame == kResultContinueFrame) {
+    // A continued run is no longer the run one plays back.
+    if (!continue_used(game) && game.replays != nullptr && game.replays->run_slot != nullptr)
+      capture_stage_into_replay(*game.replays->run_slot);
+    game.frame += 1;
+    // The result took the loser's score away; a run that goes on (a retry) or
+    // ends here keeps what it had when the lost stage began.
+    if (lost(p0)) p0.score = game.stage_snapshot[1];
+  }
+  if (lost(p0))
+    after_lost_stage(game);
+  else
+    after_won_stage(game);
 }
 
 }  // namespace
+
+void step_run_end(GameState& game) {
+  Player& p0 = game.players[0];
+  if (p0.continues == 0) {
+    if (!run_replay_save_menu_from_copy(game)) return;
+    game.input_cooldown = kSaveDialogCooldown;
+    // Answered: the dialog must not come back on the frames that follow.
+    p0.continues = kContinuesRunClosed;
+  }
+  if (game.input_cooldown > 0) return;
+  if (p0.continues < 0) p0.continues = 0;
+  end_lost_run(game);
+}
 
 int32_t select_grid_position(const GameState& game, int32_t character) {
   for (int32_t i = 0; i < game.unlocked_count; ++i)

@@ -3,5 +3,3 @@
 #include "shell/game_state.h"
 
 void GameState::run_story_dialogue_scene() {}
-void GameState::run_difficulty_select_scene() {}
-void GameState::run_extra_select_scene() {}

@@ -482,27 +482,6 @@ TEST_F(MatchResultTest, ReplayChainPlaysItsNextStageThenReturnsToTheReplayMenu) 
   EXPECT_EQ(game->input_cooldown, 20);
 }
 
-TEST_F(MatchResultTest, RunModesWaitForPlayerZerosKeyAndReturnToTheTitle) {
-  for (const int32_t mode : {kMatchModeStory, kMatchModeArcade, kMatchModeExtra}) {
-    SCOPED_TRACE(mode);
-    lose_match(1);
-    game->mode = mode;
-    steps(200);
-    EXPECT_TRUE(game->in_scene(Scene::MatchResult));
-    headless::SetPadBits(2, kPadDecide);  // player 1 has no say here
-    steps(5);
-    EXPECT_TRUE(game->in_scene(Scene::MatchResult));
-    release();
-    headless::SetPadBits(1, kPadDecide);
-    step();
-    release();
-    EXPECT_TRUE(game->in_scene(Scene::Title));
-    EXPECT_EQ(game->frame, 0);
-    EXPECT_EQ(game->cursor, 0);
-    EXPECT_EQ(game->input_cooldown, 30);
-  }
-}
-
 }  // namespace
 
 namespace {

@@ -1,0 +1,24 @@
+// The difficulty and Extra select scenes, and what they share with the run
+// that follows.
+#pragma once
+
+#include <cstdint>
+
+struct GameState;
+
+// GameState::difficulty.
+enum Difficulty : int32_t {
+  kDifficultyEasy = 0,
+  kDifficultyNormal = 1,
+  kDifficultyHard = 2,
+  kDifficultyLunatic = 3,
+  kDifficultyExtra = 4,
+  kDifficultyPhantasm = 5,
+};
+
+// Phantasm is open once this many characters are unlocked.
+constexpr int32_t kPhantasmUnlockedCount = 11;
+
+// The handicaps a story or arcade run is played with on the game's
+// difficulty: the player's grows and the CPU's shrinks as it gets harder.
+void give_run_handicaps(GameState& game);

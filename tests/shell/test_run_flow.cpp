@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include "battle/input.h"
+#include "battle/player.h"
+#include "platform/platform.h"
+#include "shell/difficulty_select.h"
+#include "shell/game_state.h"
+#include "shell/match_result.h"
+#include "shell/match_scenes.h"
+#include "shell/replay_store.h"
+#include "shell/score_table.h"
+#include "support/headless_game.h"
+
+namespace {
+
+constexpr uint32_t kPadDown = 1;
+constexpr uint32_t kPadUp = 8;
+constexpr uint32_t kPadCancel = 32;
+constexpr uint32_t kPadDecide = 64;
+constexpr int32_t kMenuHandleBase = 9500;  // + SystemMenu cell
+
+class RunFlowTest : public HeadlessGameTest {
+ protected:
+  void SetUp() override {
+    HeadlessGameTest::SetUp();
+    GameState& g = make_game(kFullEdition);
+    for (int32_t i = 0; i < 12; ++i) g.images[110][i] = kMenuHandleBase + i;
+    headless::ClearKeys();
+    release();
+  }
+  void step() {
+    ReadKeyboardSnapshot(game->keys);
+    (game.get()->*game->scene_handlers[game->scene])();
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) step();
+  }
+  void release() {
+    headless::SetPadBits(1, 0);
+    headless::SetPadBits(2, 0);
+  }
+  // A match of the run (characters by unlock position) that `loser` loses;
+  // the result scene is entered at frame 0 with the run's state.
+  void end_match(int loser, int32_t mode, int32_t stage, int32_t p0_position = 0, int32_t p1_position = 1) {
+    start_versus_match_for_test(*game, game->unlock_order[p0_position], game->unlock_order[p1_position]);
+    steps(200);
+    ASSERT_TRUE(game->in_scene(Scene::Match));
+    game->players[loser].defeat_pending = true;
+    step();
+    ASSERT_TRUE(game->in_scene(Scene::MatchResult));
+    game->mode = mode;
+    game->stage = stage;
+    game->players[0].continues = 0;
+    game->players[0].lives = 0;
+    game->stage_snapshot[1] = 0;
+  }
+  // To the first frame of the mode's continuation (frame 151 after it).
+  void to_continuation() {
+    steps(149);
+    ASSERT_EQ(game->frame, 149);
+    step();
+  }
+  // Declines the run save dialog that holds the scene at frame 151.
+  void decline_save() {
+    ASSERT_EQ(game->frame, 150);  // held
+    headless::SetPadBits(1, kPadCancel);
+    while (game->frame != 151) step();
+    release();
+    ASSERT_EQ(game->input_cooldown, 29);
+    step();
+    if (game->in_scene(Scene::MatchResult)) {
+      ASSERT_EQ(game->frame, 152);
+    }
+  }
+  // Waits until the scene listens, then one frame with pad 1 held.
+  void press(uint32_t bits) {
+    while (game->in_scene(Scene::MatchResult) && game->input_cooldown >= 0) step();
+    headless::SetPadBits(1, bits);
+    step();
+    release();
+  }
+  bool drew(int handle, int x, int y) const {
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == "DrawImage" && e.handle == handle && e.x == x && e.y == y) return true;
+    return false;
+  }
+  int32_t run_stages() const { return game->replays->run_slot->stage_cursor; }
+};
+
+TEST_F(RunFlowTest, ArcadeLossWithALifeLeftOffersTheSaveThenRetriesTheStageOnAKey) {
+  end_match(0, kMatchModeArcade, 1);
+  game->players[0].lives = 1;
+  game->stage_snapshot[1] = 4321;  // the score the stage began with
+  const int32_t opponent = game->players[1].character;
+  to_continuation();
+  EXPECT_EQ(run_stages(), 1);  // captured for the run's replay
+  EXPECT_EQ(game->frame, 150);
+  EXPECT_EQ(game->input_cooldown, 30);
+  decline_save();
+  EXPECT_EQ(run_stages(), 1);
+  EXPECT_TRUE(game->in_scene(Scene::MatchResult));
+  press(kPadDecide);
+  EXPECT_TRUE(game->in_scene(Scene::MatchIntro));
+  EXPECT_EQ(game->frame, 59);
+  EXPECT_EQ(game->input_cooldown, 0);
+  EXPECT_EQ(game->players[0].lives, 0);
+  EXPECT_EQ(game->players[0].score, 4321);  // the retry keeps the run's score
+  EXPECT_EQ(game->players[1].input_source, kSourceCpu);
+  EXPECT_EQ(game->players[1].character, opponent);
+  EXPECT_EQ(game->stage, 1);
+  // The CPU's think interval grows by 3 per retry once the CPU opponent
+  // exists; there is no controller to look at yet.
+}
+
+TEST_F(RunFlowTest, ArcadeLossWithoutLivesShowsTheContinuePromptAndYesRetries) {
+  end_match(0, kMatchModeArcade, 8);
+  game->stage_snapshot[1] = 900;
+  to_continuation();
+  decline_save();
+  headless::ClearLog();
+  step();
+  EXPECT_TRUE(drew(kMenuHandleBase + 10, 200, 200));
+  EXPECT_TRUE(drew(kMenuHandleBase + 6, 200, 250));
+  EXPECT_TRUE(drew(kMenuHandleBase + 7, 200, 300));
+  press(kPadDown);
+  EXPECT_EQ(game->cursor, 1);
+  EXPECT_EQ(game->input_cooldown, 10);
+  press(kPadDown);
+  EXPECT_EQ(game->cursor, 0);
+  press(kPadUp);
+  EXPECT_EQ(game->cursor, 1);
+  press(kPadUp);
+  EXPECT_EQ(game->cursor, 0);
+  press(kPadDecide);
+  EXPECT_TRUE(game->in_scene(Scene::MatchIntro));
+  EXPECT_EQ(game->frame, 59);
+  EXPECT_EQ(game->input_cooldown, 0);
+  EXPECT_EQ(game->players[0].continues, 1);
+  EXPECT_EQ(game->players[0].lives, 2);
+  EXPECT_EQ(game->players[0].score, 0);
+  EXPECT_EQ(game->players[1].input_source, kSourceCpu);
+  EXPECT_TRUE(game->last_stage);  // a continued run ends after stage 8
+}
+
+TEST_F(RunFlowTest, ContinuesNeverPassNine) {
+  end_match(0, kMatchModeStory, 3);
+  game->players[0].continues = 9;
+  to_continuation();
+  EXPECT_EQ(run_stages(), 0);  // a continued run is no longer recorded
+  EXPECT_EQ(game->frame, 151);  // and gets no save dialog
+  press(kPadDecide);
+  EXPECT_TRUE(game->in_scene(Scene::MatchIntro));
+  EXPECT_EQ(game->players[0].continues, 9);
+}
+
+TEST_F(RunFlowTest, DecliningTheContinueWithScoreZeroLeadsToTheTitle) {
+  end_match(0, kMatchModeStory, 2);
+  to_continuation();
+  decline_save();
+  press(kPadDown);
+  press(kPadDecide);
+  EXPECT_TRUE(game->in_scene(Scene::Title));
+  EXPECT_EQ(game->input_cooldown, 30);
+  EXPECT_EQ(game->cursor, 0);
+  EXPECT_EQ(game->frame, 0);
+  EXPECT_FALSE(game->scores->entering);
+}
+
+TEST_F(RunFlowTest, DecliningTheContinueEntersTheRunsScoreInTheRanking) {
+  end_match(0, kMatchModeArcade, 4);
+  game->stage_snapshot[1] = 12000;
+  to_continuation();
+  decline_save();
+  press(kPadDown);
+  press(kPadDecide);
+  EXPECT_TRUE(game->in_scene(Scene::Ranking));
+  EXPECT_TRUE(game->scores->entering);
+  const ScoreTable& t = *game->scores;
+  EXPECT_EQ(t.scores[t.row][t.difficulty][t.new_place], 12000);
+}
+
+TEST_F(RunFlowTest, ArcadeLossFromStageNineGoesToTheEndingRoll) {
+  end_match(0, kMatchModeArcade, 9);
+  to_continuation();
+  decline_save();
+  EXPECT_TRUE(game->in_scene(Scene::StoryDialogue));
+  EXPECT_EQ(game->story_phase, 3);
+}
+
+TEST_F(RunFlowTest, StoryLossFromStageNineEndsTheRunWithoutAContinue) {
+  end_match(0, kMatchModeStory, 9);
+  to_continuation();
+  decline_save();
+  EXPECT_TRUE(game->in_scene(Scene::Title));
+}
+
+TEST_F(RunFlowTest, ExtraLossGoesToTheSaveDialogAndThenTheRankingCheck) {
+  end_match(0, kMatchModeExtra, 2);
+  to_continuation();
+  EXPECT_EQ(game->frame, 150);  // the dialog holds the scene
+  decline_save();
+  EXPECT_TRUE(game->in_scene(Scene::Title));
+  EXPECT_EQ(game->frame, 0);
+}
+
+TEST_F(RunFlowTest, ArcadeWinMeetsTheNextOpponentOfTheUnlockOrder) {
+  game->unlocked_count = 13;
+  end_match(1, kMatchModeArcade, 1, 0, 1);
+  to_continuation();
+  EXPECT_EQ(game->frame, 151);
+  EXPECT_EQ(run_stages(), 1);
+  EXPECT_TRUE(game->in_scene(Scene::MatchResult));  // waits for a key
+  press(kPadDecide);
+  EXPECT_TRUE(game->in_scene(Scene::MatchIntro));
+  EXPECT_EQ(game->frame, 59);
+  EXPECT_EQ(game->input_cooldown, 0);
+  EXPECT_EQ(game->stage, 2);
+  EXPECT_EQ(game->players[1].character, game->unlock_order[2]);
+  EXPECT_EQ(game->players[1].input_source, kSourceCpu);
+  EXPECT_FALSE(game->last_stage);
+}
+
+TEST_F(RunFlowTest, ArcadeSeriesWrapsToTheStartOfTheUnlockOrder) {
+  game->unlocked_count = 4;
+  end_match(1, kMatchModeArcade, 2, 1, 3);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->stage, 3);
+  EXPECT_EQ(game->players[1].character, game->unlock_order[0]);
+  EXPECT_TRUE(game->last_stage);
+}
+
+TEST_F(RunFlowTest, ArcadeWithSixUnlockedEndsAfterStageFive) {
+  game->unlocked_count = 6;
+  end_match(1, kMatchModeArcade, 4);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->stage, 5);
+  EXPECT_TRUE(game->last_stage);
+  end_match(1, kMatchModeArcade, 5);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->stage, 6);
+  EXPECT_TRUE(game->in_scene(Scene::StoryDialogue));
+  EXPECT_EQ(game->story_phase, 3);
+}
+
+TEST_F(RunFlowTest, ArcadeWithThirteenUnlockedEndsAfterStageNineOrEightAfterAContinue) {
+  game->unlocked_count = 13;
+  game->difficulty = kDifficultyLunatic;
+  end_match(1, kMatchModeArcade, 8);
+  game->players[1].handicap = 1;
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->stage, 9);
+  EXPECT_TRUE(game->last_stage);
+  EXPECT_EQ(game->players[1].handicap, 0);  // Lunatic's ninth stage
+  end_match(1, kMatchModeArcade, 9);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_TRUE(game->in_scene(Scene::StoryDialogue));
+  EXPECT_EQ(game->story_phase, 3);
+
+  end_match(1, kMatchModeArcade, 7);
+  game->players[0].continues = 1;
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->stage, 8);
+  EXPECT_TRUE(game->last_stage);
+  end_match(1, kMatchModeArcade, 8);
+  game->players[0].continues = 1;
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_TRUE(game->in_scene(Scene::StoryDialogue));
+  EXPECT_EQ(game->story_phase, 3);
+}
+
+TEST_F(RunFlowTest, StoryWinUnlocksTheNextCharacterOnlyAtTheEdgeAndWithoutContinues) {
+  game->unlocked_count = 4;
+  end_match(1, kMatchModeStory, 4);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_TRUE(game->in_scene(Scene::StoryDialogue));
+  EXPECT_EQ(game->story_phase, 2);
+  EXPECT_EQ(game->unlocked_count, 5);
+
+  game->unlocked_count = 6;
+  end_match(1, kMatchModeStory, 4);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->unlocked_count, 6);
+
+  game->unlocked_count = 4;
+  end_match(1, kMatchModeStory, 4);
+  game->players[0].continues = 2;
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->unlocked_count, 4);
+}
+
+TEST_F(RunFlowTest, RaisedUnlockedCountIsWrittenToTheConfiguration) {
+  game->unlocked_count = 5;
+  end_match(1, kMatchModeStory, 5);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->unlocked_count, 6);
+  game.reset();  // writes config.dat
+  GameState& again = make_game(kFullEdition);
+  EXPECT_EQ(again.unlocked_count, 6);
+}
+
+TEST_F(RunFlowTest, ExtraRunPlaysThreeStagesEndingWithZenthAndUnlocksEleven) {
+  game->unlocked_count = 10;
+  game->difficulty = kDifficultyExtra;
+  end_match(1, kMatchModeExtra, 1, 4, 5);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->stage, 2);
+  EXPECT_EQ(game->players[1].character, game->unlock_order[6]);
+  EXPECT_EQ(game->players[1].input_source, kSourceBoss);
+  EXPECT_EQ(game->players[1].lives, 3);
+  EXPECT_FALSE(game->last_stage);
+  end_match(1, kMatchModeExtra, 2, 4, 6);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->stage, 3);
+  EXPECT_EQ(game->players[1].character, 10);
+  EXPECT_EQ(game->players[1].lives, 5);
+  EXPECT_TRUE(game->last_stage);
+  end_match(1, kMatchModeExtra, 3, 4, 10);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_TRUE(game->in_scene(Scene::StoryDialogue));
+  EXPECT_EQ(game->story_phase, 3);
+  EXPECT_EQ(game->unlocked_count, 11);
+  EXPECT_EQ(game->players[1].lives, 7);
+}
+
+TEST_F(RunFlowTest, PhantasmRunMeetsQuessaThenCadrelAndUnlocksThirteen) {
+  game->unlocked_count = 11;
+  game->difficulty = kDifficultyPhantasm;
+  end_match(1, kMatchModeExtra, 2, 0, 2);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->players[1].character, 11);
+  EXPECT_FALSE(game->last_stage);
+  end_match(1, kMatchModeExtra, 3, 0, 2);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->stage, 4);
+  EXPECT_EQ(game->players[1].character, 12);
+  EXPECT_TRUE(game->last_stage);
+  end_match(1, kMatchModeExtra, 4, 0, 2);
+  to_continuation();
+  press(kPadDecide);
+  EXPECT_EQ(game->unlocked_count, 13);
+  EXPECT_TRUE(game->in_scene(Scene::StoryDialogue));
+}
+
+TEST_F(RunFlowTest, TheRunEndShowsTheSaveDialogOnceThenTheRankingCheck) {
+  game->scene = game->scene_id(Scene::StoryDialogue);
+  game->players[0].continues = 0;
+  game->players[0].score = 0;
+  game->input_cooldown = 0;
+  game->replays->input_delay = 0;
+  step_run_end(*game);
+  EXPECT_TRUE(game->in_scene(Scene::StoryDialogue));
+  headless::SetPadBits(1, kPadCancel);
+  ReadKeyboardSnapshot(game->keys);
+  poll_player_input(game->players[0]);
+  step_run_end(*game);
+  release();
+  EXPECT_EQ(game->players[0].continues, -1);
+  EXPECT_EQ(game->input_cooldown, 30);
+  for (int32_t n = 0; n < 30; ++n) {
+    step_run_end(*game);
+    ASSERT_TRUE(game->in_scene(Scene::StoryDialogue));
+    game->input_cooldown -= 1;
+  }
+  step_run_end(*game);
+  EXPECT_TRUE(game->in_scene(Scene::Title));
+  EXPECT_EQ(game->players[0].continues, 0);
+  EXPECT_EQ(game->frame, 0);
+}
+
+}  // namespace
