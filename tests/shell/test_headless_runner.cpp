@@ -54,6 +54,12 @@ std::string run_command(const std::string& cmd, int& status) {
   return out;
 }
 
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 TEST(HeadlessRunnerTest, RunOfNFramesEndsCleanlyAndWritesTheFiles) {
   TempWorkDir dir;
   for (const char* edition : {"full", "base"}) {
@@ -84,6 +90,21 @@ TEST(HeadlessRunnerTest, DumpsStateAndSavesScreenshots) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("{\"at_frame\":2,\"state\":{\"edition\":\"full\",\"scene\":14"), std::string::npos) << out;
   EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+TEST(HeadlessRunnerTest, DumpOfAMatchHoldsBothPlayersFieldsAndQueues) {
+  TempWorkDir dir;
+  int status = 0;
+  const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
+                                          " --versus 0,3 --frames 300 --dump 299",
+                                      status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("{\"at_frame\":299,\"state\":{\"edition\":\"full\",\"scene\":4,"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"players\":[{\"side\":0,\"character\":0,"), std::string::npos);
+  EXPECT_NE(out.find("},{\"side\":1,\"character\":3,"), std::string::npos);
+  // Five columns of twelve cells, then the falling cards and twelve queue slots, for each side.
+  EXPECT_EQ(count_of(out, "\"field\":[["), 2);
+  EXPECT_EQ(count_of(out, "\"queue\":["), 2);
 }
 
 TEST(HeadlessRunnerTest, BadOptionsExitWith2) {
