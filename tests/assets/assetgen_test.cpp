@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "assetgen/generate.h"
 #include "assetgen/manifest.h"
 #include "platform/platform.h"
+#include "shell/character_pictures.h"
+#include "shell/game_state.h"
 
 namespace {
 
@@ -108,6 +111,33 @@ TEST_F(AssetgenTest, EditionsFindTheirFilesAndNoOthers) {
   for (const AssetSpec& spec : assetgen::asset_manifest())
     sounds += spec.type == AssetType::Wav || spec.type == AssetType::Ogg ? 1 : 0;
   EXPECT_EQ(sounds, 21 + 8);
+}
+
+// Every picture a character's load asks for exists in the generated set: no
+// entry of the image table is left at the failure handle.
+TEST_F(AssetgenTest, EveryCharacterFindsAllItsPictures) {
+  ASSERT_TRUE(generated_);
+  const fs::path previous = fs::current_path();
+  fs::current_path(root_ / "a");
+  SelectBackend(Backend::Headless);
+  ASSERT_EQ(StartPlatform(), 0);
+  for (const Edition* edition : {&kFullEdition, &kBaseEdition}) {
+    auto game = std::make_unique<GameState>(*edition);
+    for (int32_t character = 0; character < edition->character_count; ++character) {
+      for (int32_t player = 0; player < 2; ++player) load_character_images(*game, player, character);
+      int loaded = 0;
+      for (int32_t slot = 0; slot < kImageSlots; ++slot)
+        for (int32_t index = 0; index < kImageIndexes; ++index) {
+          EXPECT_NE(game->images[slot][index], -1)
+              << edition->name << " character " << character << " slot " << slot << " index " << index;
+          loaded += game->images[slot][index] > 0 ? 1 : 0;
+        }
+      EXPECT_GT(loaded, 0) << edition->name << " character " << character;
+      for (int32_t player = 0; player < 2; ++player) unload_character_images(*game, player, character);
+    }
+  }
+  StopPlatform();
+  fs::current_path(previous);
 }
 
 TEST_F(AssetgenTest, TwoRunsWriteTheSameBytes) {
