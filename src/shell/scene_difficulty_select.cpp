@@ -9,6 +9,7 @@
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
 #include "shell/menu.h"
+#include "story/story_script.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ void step_story_fade(GameState& game) {
   unload_character_images(game, 0, p0.character);
   unload_character_images(game, 1, p1.character);
   p1.character = game.unlock_order[game.stage];
-  // PENDING: start_story_scene with the stage's pre-battle scene
-  // (2 x stage - 2) once the story engine exists.
+  start_story_scene(*game.story, story_prebattle_scene(game.stage));
   game.story_phase = 0;
   load_character_images(game, 0, p0.character);
   load_character_images(game, 1, p1.character);

@@ -20,6 +20,7 @@
 #include "shell/replay_menus.h"
 #include "shell/replay_store.h"
 #include "shell/score_table.h"
+#include "story/story_script.h"
 
 namespace {
 
@@ -309,8 +310,7 @@ void slow_cpu_for_retry(Player& /*opponent*/) {}
 
 void start_ending_roll(GameState& game) {
   game.scene = game.scene_id(Scene::StoryDialogue);
-  // PENDING: start_story_scene with the ending roll (the story's last scene)
-  // once the story engine exists.
+  start_story_scene(*game.story, game.story->scene_count - 1);
   game.story_phase = kStoryPhaseEnding;
 }
 

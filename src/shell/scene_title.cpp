@@ -8,6 +8,7 @@
 #include "shell/replay_store.h"
 #include "shell/menu.h"
 #include "shell/music.h"
+#include "story/story_script.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ void start_run(GameState& game, Scene next, int32_t mode, int32_t difficulty, in
   game.replays->run_slot->stage_cursor = 0;
   game.frame = 0;
   game.input_cooldown = kEnterCooldown;
-  // PENDING: start_story_scene with story scene 0 once the story engine exists.
+  start_story_scene(*game.story, kStoryStage1Pre);
 }
 
 void start_versus(GameState& game, bool life_gauge) {

@@ -2,4 +2,3 @@
 // frame loop and the scene machine can be exercised end to end.
 #include "shell/game_state.h"
 
-void GameState::run_story_dialogue_scene() {}

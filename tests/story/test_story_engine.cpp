@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "battle/input.h"
+#include "battle/player.h"
+#include "shell/asset_list.h"
+#include "shell/difficulty_select.h"
+#include "shell/game_state.h"
+#include "shell/match_scenes.h"
+#include "story/story_script.h"
+#include "support/headless_game.h"
+
+namespace {
+
+std::unique_ptr<StoryScript> built_script() {
+  auto script = std::make_unique<StoryScript>();
+  build_story_script(*script);
+  return script;
+}
+
+// A script on a scene whose page rows are the given texts.
+void set_page(StoryScript& script, int32_t scene, int32_t page, const char* r0, const char* r1,
+              const char* r2) {
+  const char* rows[3] = {r0, r1, r2};
+  for (int32_t k = 0; k < 3; ++k) {
+    char* line = script.lines[scene][3 * page + k];
+    std::memset(line, 0, kStoryLineBytes);
+    std::strcpy(line, rows[k]);
+  }
+}
+
+// ---- Engine --------------------------------------------------------------------
+
+TEST(StoryEngineTest, BuildFillsNineteenScenesWithTheEndingRollLast) {
+  auto script = built_script();
+  EXPECT_EQ(script->scene_count, 19);
+  EXPECT_EQ(script->frames_per_char, 3);
+  EXPECT_EQ(script->step, 0);
+  EXPECT_EQ(script->step_functions[18], &run_ending_roll);
+  for (int32_t s = 0; s < 18; ++s) EXPECT_NE(script->step_functions[s], nullptr) << s;
+  EXPECT_EQ(script->step_functions[19], nullptr);
+}
+
+TEST(StoryEngineTest, StartResetsTheRunStateAndLocksInput) {
+  auto script = built_script();
+  script->scene_finished = true;
+  script->page = 4;
+  script->left_id = 3;
+  script->right_expr = 2;
+  script->step_frames = 77;
+  start_story_scene(*script, 5);
+  EXPECT_EQ(script->current_scene, 5);
+  EXPECT_FALSE(script->scene_finished);
+  EXPECT_EQ(script->step_frames, 0);
+  EXPECT_EQ(script->page, 0);
+  EXPECT_EQ(script->left_id, 0);
+  EXPECT_EQ(script->right_expr, 0);
+  EXPECT_EQ(script->step, -1);
+  EXPECT_TRUE(script->input_locked);
+  EXPECT_EQ(script->left_slide, -30);
+  EXPECT_EQ(script->right_slide, -30);
+}
+
+TEST(StoryEngineTest, AdvanceTurnsThePageOnlyAfterTextWasDrawn) {
+  auto script = built_script();
+  start_story_scene(*script, 0);
+  script->step_frames = 40;
+  script->reveal_frames = 7;
+  script->lines_shown = 2;
+  advance_story_step(*script);
+  EXPECT_EQ(script->step, 0);
+  EXPECT_EQ(script->step_frames, 0);
+  EXPECT_EQ(script->reveal_frames, 0);
+  EXPECT_EQ(script->lines_shown, 0);
+  EXPECT_EQ(script->page, 0);  // a name plate or pause step keeps the page
+  script->text_drawn = true;
+  advance_story_step(*script);
+  EXPECT_EQ(script->page, 1);
+  EXPECT_FALSE(script->text_drawn);
+}
+
+TEST(StoryEngineTest, AdvanceKeyWhileLockedChangesNothing) {
+  auto script = built_script();
+  start_story_scene(*script, 0);
+  script->left_slide = 5;
+  handle_story_advance_key(*script);
+  EXPECT_EQ(script->left_slide, 5);
+  EXPECT_EQ(script->right_slide, -30);
+  EXPECT_EQ(script->lines_shown, 0);
+  EXPECT_EQ(script->step, -1);
+}
+
+TEST(StoryEngineTest, FirstPressCompletesThePageAndSnapsTheSlidesSecondAdvances) {
+  auto script = built_script();
+  start_story_scene(*script, 0);
+  script->input_locked = false;
+  script->step = 3;
+  script->text_drawn = true;
+  script->left_slide = 31;
+  script->right_slide = 12;
+  handle_story_advance_key(*script);
+  EXPECT_EQ(script->lines_shown, 3);
+  EXPECT_EQ(script->left_slide, 30);
+  EXPECT_EQ(script->right_slide, 30);
+  EXPECT_EQ(script->step, 3);
+  handle_story_advance_key(*script);
+  EXPECT_EQ(script->step, 4);
+  EXPECT_EQ(script->page, 1);
+  EXPECT_EQ(script->lines_shown, 0);
+}
+
+TEST(StoryEngineTest, SlidesInPlaceAreLeftAlone) {
+  auto script = built_script();
+  start_story_scene(*script, 0);
+  script->input_locked = false;
+  script->left_slide = 40;
+  script->right_slide = 31;
+  handle_story_advance_key(*script);
+  EXPECT_EQ(script->left_slide, 40);
+  EXPECT_EQ(script->right_slide, 31);
+}
+
+// ---- Drawing -------------------------------------------------------------------
+
+class StoryDrawTest : public HeadlessGameTest {
+ protected:
+  void SetUp() override {
+    HeadlessGameTest::SetUp();
+    make_game(kFullEdition);
+    script = std::make_unique<StoryScript>();
+    build_story_script(*script);
+    start_story_scene(*script, 0);
+  }
+  // Draws until the page reports complete; the number of draws it took.
+  int32_t draws_until_complete(bool epilogue) {
+    for (int32_t n = 1; n < 10000; ++n) {
+      const bool done = epilogue ? draw_epilogue_page(*script, 1) : draw_dialogue_page(*script);
+      if (done) return n;
+    }
+    return -1;
+  }
+  std::unique_ptr<StoryScript> script;
+};
+
+TEST_F(StoryDrawTest, RowsOfTenNoneAndFiveCharactersCompleteOnThe46thDraw) {
+  set_page(*script, 0, 0, "AaBbCcDdEeFfGgHhIiJj", "", "KkLlMmNnOo");
+  for (int32_t n = 1; n <= 29; ++n) {
+    EXPECT_FALSE(draw_dialogue_page(*script)) << n;
+    EXPECT_EQ(script->lines_shown, 0) << n;
+  }
+  EXPECT_FALSE(draw_dialogue_page(*script));  // 30th: the last unit shows
+  EXPECT_EQ(script->lines_shown, 1);
+  EXPECT_EQ(script->reveal_frames, 0);
+  EXPECT_FALSE(draw_dialogue_page(*script));  // 31st: the empty row
+  EXPECT_EQ(script->lines_shown, 2);
+  EXPECT_EQ(draws_until_complete(false), 15);
+  EXPECT_TRUE(script->text_drawn);
+}
+
+TEST_F(StoryDrawTest, RevealShowsOneTwoByteUnitEveryThreeFrames) {
+  set_page(*script, 0, 0, "AaBbCc", "", "");
+  draw_dialogue_page(*script);
+  draw_dialogue_page(*script);
+  EXPECT_EQ(script->reveal_frames, 2);
+  draw_dialogue_page(*script);
+  EXPECT_EQ(script->reveal_frames / script->frames_per_char, 1);
+  EXPECT_EQ(script->lines_shown, 0);
+}
+
+TEST_F(StoryDrawTest, ThreeEmptyRowsCompleteOnTheThirdDraw) {
+  set_page(*script, 0, 0, "", "", "");
+  EXPECT_EQ(draws_until_complete(false), 3);
+}
+
+TEST_F(StoryDrawTest, SecondPageIsRevealedFromItsOwnRows) {
+  set_page(*script, 0, 0, "", "", "");
+  set_page(*script, 0, 1, "AaBb", "", "");
+  script->page = 1;
+  EXPECT_EQ(draws_until_complete(false), 8);  // 6 + 1 + 1
+}
+
+TEST_F(StoryDrawTest, EpilogueShowsTheNameRowWhole) {
+  set_page(*script, 0, 0, "NAME", "AaBb", "");
+  EXPECT_EQ(draws_until_complete(true), 7);  // 6 + 1, the name costs nothing
+}
+
+TEST_F(StoryDrawTest, CompletedByTheKeyDrawsWholeAtOnce) {
+  set_page(*script, 0, 0, "AaBbCcDd", "Ee", "Ff");
+  script->lines_shown = 3;
+  EXPECT_TRUE(draw_dialogue_page(*script));
+  EXPECT_EQ(script->reveal_frames, 0);
+}
+
+TEST_F(StoryDrawTest, PortraitOnAnEmptySideStandsOnThe32ndDraw) {
+  for (int32_t n = 1; n <= 31; ++n) {
+    EXPECT_FALSE(draw_story_portraits(*script, 1, 0, 0, 0, false)) << n;
+  }
+  EXPECT_EQ(script->left_slide, 30);
+  EXPECT_TRUE(draw_story_portraits(*script, 1, 0, 0, 0, false));
+  EXPECT_EQ(script->left_slide, 31);
+}
+
+TEST_F(StoryDrawTest, ReplacedCharacterSlidesOutFirstAndTheNewOneStandsOnThe61stDraw) {
+  for (int32_t n = 0; n < 40; ++n) draw_story_portraits(*script, 1, 5, 0, 0, false);
+  for (int32_t n = 1; n <= 60; ++n) {
+    EXPECT_FALSE(draw_story_portraits(*script, 1, 8, 0, 3, true)) << n;
+  }
+  EXPECT_EQ(script->prev_right_id, 5);
+  EXPECT_EQ(script->right_slide, 30);
+  EXPECT_TRUE(draw_story_portraits(*script, 1, 8, 0, 3, true));
+}
+
+TEST_F(StoryDrawTest, SlideTimerRunsFromMinus30AndAnEmptyPastSkipsTheSlideOut) {
+  draw_story_portraits(*script, 1, 0, 0, 0, false);
+  EXPECT_EQ(script->left_slide, 0);  // no previous character: straight to the slide-in
+  draw_story_portraits(*script, 1, 0, 0, 0, false);
+  EXPECT_EQ(script->left_slide, 1);
+}
+
+TEST_F(StoryDrawTest, ExpressionChangeShowsAtOnceWithoutASlide) {
+  for (int32_t n = 0; n < 40; ++n) draw_story_portraits(*script, 1, 5, 0, 0, false);
+  const int32_t before = script->left_slide;
+  EXPECT_TRUE(draw_story_portraits(*script, 1, 5, 2, 4, false));
+  EXPECT_EQ(script->left_slide, before + 1);
+  EXPECT_EQ(script->left_expr, 2);
+  EXPECT_EQ(script->right_expr, 4);
+}
+
+TEST_F(StoryDrawTest, StageTitleRunsTwoHundredFrames) {
+  script->step_frames = 0;
+  EXPECT_FALSE(draw_stage_title(*script, 0));
+  script->step_frames = 199;
+  EXPECT_FALSE(draw_stage_title(*script, 0));
+  script->step_frames = 200;
+  EXPECT_TRUE(draw_stage_title(*script, 0));
+}
+
+// ---- Ending roll ---------------------------------------------------------------
+
+class EndingRollTest : public StoryDrawTest {
+ protected:
+  // One frame as the story-dialogue scene runs it.
+  void frame() {
+    run_ending_roll(*script);
+    script->step_frames += 1;
+  }
+  int32_t frames_in_step(int32_t step) {
+    int32_t n = 0;
+    while (script->step == step && n < 100000) {
+      frame();
+      ++n;
+    }
+    return n;
+  }
+};
+
+TEST_F(EndingRollTest, TimelineLoadsRollsFadesAndFinishes) {
+  game->players[0].input_source = kSourceNone2;
+  game->players[0].input_bits = 0;
+  start_story_scene(*script, 18);
+  EXPECT_EQ(frames_in_step(-1), 1);
+  EXPECT_EQ(script->step_frames, 1);
+  const int32_t slot = image_slot(game->edition, 139);
+  EXPECT_NE(game->images[slot][0], 0);
+  EXPECT_EQ(frames_in_step(0), 3361);
+  EXPECT_EQ(frames_in_step(1), 65);
+  EXPECT_FALSE(script->scene_finished);
+  frame();
+  EXPECT_TRUE(script->scene_finished);
+  for (int32_t n = 0; n < 11; ++n) EXPECT_EQ(game->images[slot][n], -1) << n;
+  frame();  // a finished roll repeats its close
+  EXPECT_TRUE(script->scene_finished);
+  EXPECT_EQ(script->step, 2);
+}
+
+TEST_F(EndingRollTest, AdvanceKeysNeverShortenTheRoll) {
+  start_story_scene(*script, 18);
+  frame();
+  for (int32_t n = 0; n < 100; ++n) {
+    handle_story_advance_key(*script);
+    frame();
+  }
+  EXPECT_EQ(script->step, 0);
+  EXPECT_EQ(script->step_frames, 101);
+}
+
+TEST_F(EndingRollTest, HoldingUpRunsSixFramesPerFrameWithTenUnlocked) {
+  game->players[0].input_source = kSourceNone2;
+  game->players[0].input_bits = kInputUp;
+  game->unlocked_count = 10;
+  start_story_scene(*script, 18);
+  frame();  // the loading step's advance clears its +5
+  EXPECT_EQ(script->step_frames, 1);
+  frame();
+  EXPECT_EQ(script->step_frames, 7);
+  frame();
+  EXPECT_EQ(script->step_frames, 13);
+  game->unlocked_count = 9;
+  frame();
+  EXPECT_EQ(script->step_frames, 14);
+}
+
+TEST(EndingRollBaseTest, BaseEditionHasNoSpeedUp) {
+  SelectBackend(Backend::Headless);
+  ASSERT_EQ(StartPlatform(), 0);
+  {
+    TempWorkDir dir;
+    GameState game(kBaseEdition);
+    game.players[0].input_source = kSourceNone2;
+    game.players[0].input_bits = kInputLeft;
+    game.unlocked_count = 10;
+    StoryScript& script = *game.story;
+    start_story_scene(script, 18);
+    run_ending_roll(script);
+    script.step_frames += 1;
+    run_ending_roll(script);
+    script.step_frames += 1;
+    EXPECT_EQ(script.step_frames, 2);
+  }
+  StopPlatform();
+}
+
+// ---- The story-dialogue scene ----------------------------------------------------
+
+int32_t seen_clock[8];
+int32_t seen_calls = 0;
+
+void record_clock(StoryScript& script) {
+  if (seen_calls < 8) seen_clock[seen_calls] = script.step_frames;
+  ++seen_calls;
+}
+
+void finish_now(StoryScript& script) { script.scene_finished = true; }
+
+// An unlocked text step that never ends by itself.
+void endless_text_step(StoryScript& script) {
+  script.input_locked = false;
+  if (script.step < 0) script.step = 0;
+}
+
+class StoryDialogueSceneTest : public HeadlessGameTest {
+ protected:
+  void SetUp() override {
+    HeadlessGameTest::SetUp();
+    make_game(kFullEdition);
+    game->scene = game->scene_id(Scene::StoryDialogue);
+    game->mode = kMatchModeStory;
+    game->players[0].input_source = kSourceNone2;
+    game->players[0].input_bits = 0;
+    game->players[0].continues = 0;
+    for (int32_t k = 0; k < 13; ++k) game->unlock_order[k] = k;
+  }
+  StoryScript& story() { return *game->story; }
+};
+
+TEST_F(StoryDialogueSceneTest, StepFunctionSeesTheClockBeforeTheFramesPlusOne) {
+  story().step_functions[0] = record_clock;
+  game->story_phase = 0;
+  start_story_scene(story(), 0);
+  seen_calls = 0;
+  for (int32_t n = 0; n < 3; ++n) game->run_story_dialogue_scene();
+  EXPECT_EQ(seen_calls, 3);
+  EXPECT_EQ(seen_clock[0], 0);
+  EXPECT_EQ(seen_clock[1], 1);
+  EXPECT_EQ(seen_clock[2], 2);
+  EXPECT_EQ(story().step_frames, 3);
+}
+
+TEST_F(StoryDialogueSceneTest, CancelActsEveryFrameDecideOnceIn21Frames) {
+  story().step_functions[0] = endless_text_step;
+  game->story_phase = 0;
+  start_story_scene(story(), 0);
+  game->input_cooldown = 0;
+  game->players[0].input_bits = kInputCancel;
+  for (int32_t n = 0; n < 10; ++n) game->run_story_dialogue_scene();
+  // First frame: the page completes; then advance, complete, advance, ...
+  EXPECT_EQ(story().step, 5);
+
+  start_story_scene(story(), 0);
+  game->input_cooldown = 0;
+  game->players[0].input_bits = kInputDecide;
+  int32_t presses = 0;
+  int32_t last_shown = 0;
+  for (int32_t n = 0; n < 63; ++n) {
+    const int32_t step_before = story().step;
+    const int32_t shown_before = story().lines_shown;
+    game->run_story_dialogue_scene();
+    if (story().step != step_before || story().lines_shown != shown_before) {
+      ++presses;
+      last_shown = n;
+    }
+  }
+  // The frames that act: 0, 21 and 42 (the cooldown falls from 20 below 0).
+  EXPECT_EQ(presses, 3);
+  EXPECT_EQ(last_shown, 42);
+  EXPECT_EQ(game->input_cooldown, 20 - (62 - 42));
+}
+
+TEST_F(StoryDialogueSceneTest, FinishedPreBattleSceneHandsOverToTheMatchIntro) {
+  story().step_functions[2] = finish_now;
+  game->stage = 2;
+  game->story_phase = 0;
+  game->players[1].input_source = kSourcePad2;
+  game->effect_write = 9;
+  start_story_scene(story(), 2);
+  game->run_story_dialogue_scene();
+  EXPECT_EQ(game->scene, game->scene_id(Scene::MatchIntro));
+  EXPECT_EQ(game->frame, 0);
+  EXPECT_EQ(game->story_phase, 1);
+  EXPECT_EQ(game->players[1].input_source, kSourceCpu);
+  EXPECT_EQ(game->effect_write, 0);
+  EXPECT_EQ(story().current_scene, 3);
+  EXPECT_FALSE(story().scene_finished);
+  EXPECT_EQ(story().step, -1);
+}
+
+TEST_F(StoryDialogueSceneTest, FinishedPostBattleSceneStartsTheNextStage) {
+  story().step_functions[5] = finish_now;
+  game->stage = 3;
+  game->story_phase = 2;
+  start_story_scene(story(), 5);
+  game->run_story_dialogue_scene();
+  EXPECT_EQ(game->stage, 4);
+  EXPECT_EQ(game->story_phase, 0);
+  EXPECT_EQ(story().current_scene, 6);
+  EXPECT_EQ(game->players[1].character, 4);
+  EXPECT_EQ(game->scene, game->scene_id(Scene::StoryDialogue));
+}
+
+TEST_F(StoryDialogueSceneTest, EpilogueHandsOverToTheEndingRoll) {
+  story().step_functions[15] = finish_now;
+  game->stage = 8;
+  game->story_phase = 2;
+  start_story_scene(story(), 15);
+  game->run_story_dialogue_scene();
+  EXPECT_EQ(game->stage, 9);
+  EXPECT_EQ(game->story_phase, 3);
+  EXPECT_EQ(story().current_scene, 18);
+  EXPECT_TRUE(story().input_locked);
+}
+
+TEST_F(StoryDialogueSceneTest, EndingWithoutContinueAboveEasyLeadsToStageNine) {
+  story().step_functions[18] = finish_now;
+  game->stage = 9;
+  game->difficulty = kDifficultyLunatic;
+  game->story_phase = 3;
+  game->players[1].handicap = 3;
+  start_story_scene(story(), 18);
+  game->run_story_dialogue_scene();
+  EXPECT_EQ(game->story_phase, 0);
+  EXPECT_EQ(story().current_scene, 16);
+  EXPECT_TRUE(game->last_stage);
+  EXPECT_EQ(game->players[1].handicap, 0);
+  EXPECT_EQ(game->players[1].character, 9);
+}
+
+TEST_F(StoryDialogueSceneTest, EndingOnEasyEndsTheRun) {
+  story().step_functions[18] = finish_now;
+  game->stage = 9;
+  game->difficulty = kDifficultyEasy;
+  game->story_phase = 3;
+  start_story_scene(story(), 18);
+  game->run_story_dialogue_scene();
+  EXPECT_EQ(game->story_phase, 3);
+  EXPECT_EQ(story().current_scene, 18);
+  EXPECT_TRUE(story().scene_finished);
+}
+
+}  // namespace
