@@ -3,5 +3,6 @@
 
 struct Player;
 
-// Scores every full row of the player's field as a poker hand and pays it out.
+// Scores the lowest full row that makes a poker hand and pays it out: at most
+// one hand per call, and only once the field has settled.
 void evaluate_completed_rows(Player& player);
