@@ -57,6 +57,13 @@ inline void draw_background(GameState& game) {
   draw_scene_background(game);
 }
 
+// The menus' background, dimmed behind the menu pictures.
+inline void draw_dimmed_background(GameState& game) {
+  game.bg_overlay_on = true;
+  game.bg_image = 0;
+  draw_dimmed_scene_background(game);
+}
+
 // The title tune keeps running through the menus; when something else took
 // over, the listed tracks are stopped and it starts again from the top.
 template <int32_t N>

@@ -103,3 +103,10 @@ void draw_scene_background(GameState& game) {
     for (int32_t r = 0; r < 11; ++r) DrawImage(64 * c + o - 64, 64 * r - o, tile, 1);
   SetBlendMode(0, 255);
 }
+
+void draw_dimmed_scene_background(GameState& game) {
+  constexpr int32_t kDimmed = 196;
+  SetDrawBrightness(kDimmed, kDimmed, kDimmed);
+  draw_scene_background(game);
+  SetDrawBrightness(255, 255, 255);
+}

@@ -39,3 +39,6 @@ int32_t bg_overlay_offset(int32_t bg_counter);
 // Advances the background animation (every call) and, on drawn frames, draws
 // the stage picture with the optional drifting tile overlay.
 void draw_scene_background(GameState& game);
+// The scene background at the brightness the menus and the battle put behind
+// their own pictures.
+void draw_dimmed_scene_background(GameState& game);

@@ -32,7 +32,6 @@ constexpr ButtonRow kButtonRows[] = {
 
 constexpr int32_t kMenuRepeat = 20;
 constexpr int32_t kDecideCooldown = 30;
-constexpr int32_t kDimmed = 196;
 // ReadJoypadBits: the four directions below bit 4, then button n at bit 3 + n.
 constexpr int32_t kFirstButtonBit = 4;
 constexpr int32_t kLastAssignableBit = 22;
@@ -138,9 +137,7 @@ void act(GameState& game, uint8_t bits) {
 }  // namespace
 
 void GameState::run_key_config_scene() {
-  SetDrawBrightness(kDimmed, kDimmed, kDimmed);
-  draw_background(*this);
-  SetDrawBrightness(255, 255, 255);
+  draw_dimmed_background(*this);
   poll_both_players(*this);
   const uint8_t bits = either_player_bits(*this);
   input_cooldown -= 1;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t kDimmed = 196;
 constexpr int32_t kPauseCooldown = 30;
 constexpr int32_t kEscapeScanCode = 1;
 constexpr int32_t kLostResult = 2;
@@ -58,9 +57,7 @@ bool run_match_update(GameState& game) {
   game.input_cooldown -= 1;
   update_match_music(game, p0.own_spell_running || p1.own_spell_running, p0.danger_10 || p1.danger_10);
 
-  SetDrawBrightness(kDimmed, kDimmed, kDimmed);
-  draw_scene_background(game);
-  SetDrawBrightness(255, 255, 255);
+  draw_dimmed_scene_background(game);
 
   if (pause_wanted(game) && game.input_cooldown < 0) {
     game.scene = game.scene_id(Scene::Pause);

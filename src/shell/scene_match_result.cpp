@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int32_t kResultHaltedTracks[] = {kTrackBattle, kTrackPinch, kTrackLastSpell, kTrackLastBattle};
-constexpr int32_t kDimmed = 196;
 constexpr int32_t kUnselected = 128;
 constexpr int32_t kFallPerFrame = 10;
 constexpr int32_t kBonusCooldown = 30;
@@ -535,9 +534,7 @@ void GameState::run_match_result_scene() {
   Player& p0 = players[0];
   Player& p1 = players[1];
   for (const int32_t track : kResultHaltedTracks) HaltSound(music_handles[track]);
-  SetDrawBrightness(kDimmed, kDimmed, kDimmed);
-  draw_scene_background(*this);
-  SetDrawBrightness(255, 255, 255);
+  draw_dimmed_scene_background(*this);
 
   input_cooldown -= 1;
   frame += 1;

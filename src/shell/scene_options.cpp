@@ -29,7 +29,6 @@ constexpr int32_t kVolumeMax = 255;
 constexpr int32_t kVolumePictures = 5;
 constexpr int32_t kMenuRepeat = 20;
 constexpr int32_t kDecideCooldown = 30;
-constexpr int32_t kDimmed = 196;
 // Keyboard layouts the defaults give: player 0 the versus keys, player 1 its own.
 constexpr int32_t kDefaultsLayoutPlayer0 = 2;
 constexpr int32_t kDefaultsLayoutPlayer1 = 1;
@@ -146,9 +145,7 @@ void act(GameState& game, uint8_t bits) {
 }  // namespace
 
 void GameState::run_options_scene() {
-  SetDrawBrightness(kDimmed, kDimmed, kDimmed);
-  draw_background(*this);
-  SetDrawBrightness(255, 255, 255);
+  draw_dimmed_background(*this);
   poll_both_players(*this);
   const uint8_t bits = either_player_bits(*this);
   // Held keys run the cooldown down twice as fast as in the title.

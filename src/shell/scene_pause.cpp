@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int32_t kPausedTracks[] = {kTrackBattle, kTrackPinch, kTrackLastSpell, kTrackLastBattle};
-constexpr int32_t kDimmed = 196;
 constexpr int32_t kUnselected = 128;
 constexpr int32_t kEscapeScanCode = 1;
 constexpr int32_t kMoveCooldown = 10;
@@ -245,9 +244,7 @@ void GameState::run_pause_scene() {
   for (const int32_t track : kPausedTracks) HaltSound(music_handles[track]);
   input_cooldown -= 1;
 
-  SetDrawBrightness(kDimmed, kDimmed, kDimmed);
-  draw_scene_background(*this);
-  SetDrawBrightness(255, 255, 255);
+  draw_dimmed_scene_background(*this);
   for (Player* p : {&p0, &p1}) {
     read_pads(*p);
     draw_player_side(*p);

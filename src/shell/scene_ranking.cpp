@@ -15,7 +15,6 @@ namespace {
 
 using namespace menu;
 
-constexpr int32_t kDimmed = 196;
 
 // Pictures, by their full-edition slot.
 constexpr int32_t kPicGlyphs = 130;
@@ -252,9 +251,7 @@ bool edit_high_score_name(ScoreTable& t) {
 }
 
 void GameState::run_ranking_scene() {
-  SetDrawBrightness(kDimmed, kDimmed, kDimmed);
-  draw_background(*this);
-  SetDrawBrightness(255, 255, 255);
+  draw_dimmed_background(*this);
   ScoreTable& t = *scores;
   if (t.entering) {
     edit_high_score_name(t);

@@ -5,12 +5,9 @@
 #include "shell/replay_menus.h"
 
 namespace {
-constexpr int32_t kDimmed = 196;
 }  // namespace
 
 void GameState::run_replay_menu_scene() {
-  SetDrawBrightness(kDimmed, kDimmed, kDimmed);
-  menu::draw_background(*this);
-  SetDrawBrightness(255, 255, 255);
+  menu::draw_dimmed_background(*this);
   run_replay_select_menu(*this);
 }
