@@ -69,15 +69,8 @@ void step_story_fade(GameState& game) {
 // Returns false when the frame ends here.
 bool choose_difficulty(GameState& game, uint8_t bits) {
   Player& p0 = game.players[0];
-  if (bits & kInputUp) {
-    play_sound(game, kSoundMove);
-    game.difficulty -= 1;
-    game.input_cooldown = kMoveCooldown;
-  } else if (bits & kInputDown) {
-    play_sound(game, kSoundMove);
-    game.difficulty += 1;
-    game.input_cooldown = kMoveCooldown;
-  } else if (bits & kInputDecide) {
+  if (move_difficulty_cursor(game, bits)) return true;
+  if (bits & kInputDecide) {
     play_sound(game, kSoundChoose);
     if (game.mode == kMatchModeArcade) {
       game.scene = game.scene_id(Scene::CharacterSelect);
@@ -120,6 +113,15 @@ void choose_charge_type(GameState& game, uint8_t bits) {
 }
 
 }  // namespace
+
+bool move_difficulty_cursor(GameState& game, uint8_t bits) {
+  const int32_t step = (bits & kInputUp) ? -1 : (bits & kInputDown) ? 1 : 0;
+  if (step == 0) return false;
+  play_sound(game, kSoundMove);
+  game.difficulty += step;
+  game.input_cooldown = kMoveCooldown;
+  return true;
+}
 
 void give_run_handicaps(GameState& game) {
   const int32_t d = game.difficulty;

@@ -11,7 +11,6 @@ namespace {
 
 using namespace menu;
 
-constexpr int32_t kMoveCooldown = 10;
 constexpr int32_t kLeaveCooldown = 30;
 constexpr int32_t kPicDifficulty = 132;
 
@@ -28,15 +27,8 @@ void draw_extra_difficulties(const GameState& game) {
 
 // Returns false when the frame ends here.
 bool choose_extra_difficulty(GameState& game, uint8_t bits) {
-  if (bits & kInputUp) {
-    play_sound(game, kSoundMove);
-    game.difficulty -= 1;
-    game.input_cooldown = kMoveCooldown;
-  } else if (bits & kInputDown) {
-    play_sound(game, kSoundMove);
-    game.difficulty += 1;
-    game.input_cooldown = kMoveCooldown;
-  } else if (bits & kInputDecide) {
+  if (move_difficulty_cursor(game, bits)) return true;
+  if (bits & kInputDecide) {
     play_sound(game, kSoundChoose);
     game.frame = 0;
     game.scene = game.scene_id(Scene::CharacterSelect);
