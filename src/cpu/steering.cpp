@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/card.h"
+#include "battle/field.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "cpu/board_evaluators.h"
@@ -19,7 +20,6 @@ constexpr int32_t kMiddleColumn = 2;
 // The spawn cursor does not release into a column whose simulated stack
 // reaches one of these rows, nor onto a card still in the top row.
 constexpr int32_t kNearlyFullRows[] = {9, 10};
-constexpr int32_t kTopRow = kFieldRows - 1;
 // Queue slots 1..8 hold cards a plan may follow.
 constexpr int32_t kPlannedQueueSlots = 8;
 // Look-ahead limits of the two weight followers, and the queue slots they see.
