@@ -2,39 +2,14 @@
 
 #include <algorithm>
 
+#include "battle/assets.h"
+#include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/player.h"
 #include "battle/spell_slot.h"
 #include "platform/platform.h"
-#include "shell/asset_list.h"
-#include "shell/game_state.h"
 
 namespace {
-
-// Picture slots, named by the full edition's table.
-enum PictureSlot : int32_t {
-  kPicFrame = 0,
-  kPicQueueFrame = 1,
-  kPicDot = 2,
-  kPicChargeBarFrame = 3,
-  kPicGaugeMirrorLeft = 4,
-  kPicGaugeMirrorRight = 5,
-  kPicGaugeLevel0 = 6,
-  kPicBigDigit0 = 17,
-  kPicSuitCards = 27,    // slots 27..30 by suit 1..4
-  kPicGarbageCards = 36,  // slots 36..48 by variant
-  kPicCardNumbers = 50,
-  kPicSmallGlyphs = 51,
-  kPicGlow = 53,
-  kPicCounterDigits = 72,
-  kPicSpellCostBadges = 73,
-  kPicSpellIcons = 74,
-  kPicSpellExplanations = 77,
-  kPicPortraits = 78,
-  kPicChargeLabels = 113,
-  kPicLifeIcon = 141,
-  kPicBossDisplay = 164,
-};
 
 constexpr int32_t kGarbageVariants = 13;
 constexpr int32_t kAlternateDigits = 10;
@@ -117,17 +92,6 @@ constexpr CounterLayout kCounterLayouts[2] = {
     {473, 489, 473, 489, 507, 473, 417, 500, 511, 455, 542, 550, 700},
 };
 
-enum GameModeNumber : int32_t {
-  kModeStory = 0,
-  kModeArcade = 1,
-  kModeExtra = 2,
-  kModeVersus = 3,
-  kModeReplayViewer = 4,
-  kModeReplayChain = 5,
-};
-
-bool run_mode(int32_t mode) { return mode == kModeStory || mode == kModeArcade || mode == kModeReplayChain; }
-
 int32_t digit(int32_t value, int32_t place) { return std::max(value, 0) / place % 10; }
 
 void filled_bar(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
@@ -135,8 +99,8 @@ void filled_bar(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
   DrawRectangle(x1, y1, x2, y2, colour, 1);
 }
 
-void draw_glow_pair(const GameState& game, int32_t cx, int32_t cy, bool narrow_second) {
-  const int32_t glow = battle_picture(game, kPicGlow, 0);
+void draw_glow_pair(const BattleContext& game, int32_t cx, int32_t cy, bool narrow_second) {
+  const int32_t glow = picture(game, kPicGlow, 0);
   const int32_t beat = game.frame % 60;
   const double angle = (game.frame % 628) * 0.01;
   SetBlendMode(kBlendAdd, beat + 128);
@@ -157,7 +121,7 @@ int32_t card_picture_slot(const Card& card) {
     if (card.variant < 0 || card.variant >= kGarbageVariants) return -1;
     return kPicGarbageCards + card.variant;
   }
-  if (s >= kSuitWild && s <= kSuitDisguised) return s + 25;
+  if (s >= kSuitWild && s <= kSuitDisguised) return kPicWildCard + s - kSuitWild;
   return -1;
 }
 
@@ -168,14 +132,14 @@ struct CardPictures {
   int32_t additive_level;
 };
 
-CardPictures card_pictures(const GameState& game, const Card& card) {
-  CardPictures p{0, battle_picture(game, kPicCardNumbers, card.shown_number - 1), false, 255};
+CardPictures card_pictures(const BattleContext& game, const Card& card) {
+  CardPictures p{0, picture(game, kPicCardNumbers, card.shown_number - 1), false, 255};
   const int32_t slot = card_picture_slot(card);
   if (slot >= 0) {
     // Landed cards stand still; the others animate through their cells.
     const bool still = card.state == kCardInField || card.state == kCardFrozen;
     const int32_t cells = image_count_or_one(game, image_slot(game.edition, slot));
-    p.face = battle_picture(game, slot, still ? 0 : card.anim_counter / 10 % cells);
+    p.face = picture(game, slot, still ? 0 : card.anim_counter / 10 % cells);
   }
   if (card.shown_suit == kSuitDisguised) {
     p.additive = true;
@@ -203,7 +167,7 @@ void draw_charge_bar_across(const Player& owner, int32_t x, int32_t y) {
 }
 
 void draw_card_at(const Player& owner, Card& card, int32_t side, int32_t column, int32_t row) {
-  const GameState& game = *owner.game;
+  const BattleContext& game = *owner.game;
   const int32_t x = kFieldX[side] + kCell * column;
   const int32_t y = kFieldBottomY - kCell * row - card.fall_offset;
   const bool narrow_glow = side == 0 && row == kFieldRows - 1;
@@ -230,11 +194,11 @@ void draw_card_at(const Player& owner, Card& card, int32_t side, int32_t column,
   if (owner.level_label_timer > 0) {
     const bool fading = owner.level_label_timer < kLabelFadeFrames;
     if (fading) SetBlendMode(kBlendAlpha, 4 * owner.level_label_timer);
-    DrawImage(x - 21 - nudge, label_y, battle_picture(game, kPicChargeLabels, owner.affordable_slots - 1), 1);
-    DrawImage(x + 21 - nudge, label_y, battle_picture(game, kPicChargeLabels, kLastLabelCell), 1);
+    DrawImage(x - 21 - nudge, label_y, picture(game, kPicChargeLabels, owner.affordable_slots - 1), 1);
+    DrawImage(x + 21 - nudge, label_y, picture(game, kPicChargeLabels, kLastLabelCell), 1);
     if (fading) SetBlendMode(kBlendNone, 255);
   } else if (owner.charge_level > 0) {
-    DrawImage(x - nudge, label_y, battle_picture(game, kPicChargeLabels, owner.charge_level - 1), 1);
+    DrawImage(x - nudge, label_y, picture(game, kPicChargeLabels, owner.charge_level - 1), 1);
   }
   draw_charge_bar_across(owner, x - nudge, y + kCell);
 }
@@ -250,15 +214,15 @@ void draw_cut_stretched(int32_t handle, int32_t width, int32_t rows, int32_t x1,
   DeleteImage(part);
 }
 
-void draw_chain_counter(const GameState& game, const Player& p, int32_t side) {
+void draw_chain_counter(const BattleContext& game, const Player& p, int32_t side) {
   if (p.chain < 1) return;
   const int32_t x0 = kStockBarX[side];
   SetBlendMode(kBlendAlpha, kChainAlpha);
-  if (p.chain >= 100) DrawImage(x0, 42, battle_picture(game, kPicSmallGlyphs, digit(p.chain, 100)), 1);
-  if (p.chain >= 10) DrawImage(x0 + 8, 42, battle_picture(game, kPicSmallGlyphs, digit(p.chain, 10)), 1);
-  DrawImage(x0 + 16, 42, battle_picture(game, kPicSmallGlyphs, digit(p.chain, 1)), 1);
+  if (p.chain >= 100) DrawImage(x0, 42, picture(game, kPicSmallGlyphs, digit(p.chain, 100)), 1);
+  if (p.chain >= 10) DrawImage(x0 + 8, 42, picture(game, kPicSmallGlyphs, digit(p.chain, 10)), 1);
+  DrawImage(x0 + 16, 42, picture(game, kPicSmallGlyphs, digit(p.chain, 1)), 1);
   for (int32_t i = 0; i < 5; ++i)
-    DrawImage(x0 + 32 + 8 * i, 42, battle_picture(game, kPicSmallGlyphs, kChainLetters[i]), 1);
+    DrawImage(x0 + 32 + 8 * i, 42, picture(game, kPicSmallGlyphs, kChainLetters[i]), 1);
 
   const int32_t v = p.chain_timer / 10 + 10 * p.chain_stock;
   const int32_t band = v <= 100 ? 0 : std::min((v - 1) / 100, kStockBands - 1);
@@ -268,27 +232,27 @@ void draw_chain_counter(const GameState& game, const Player& p, int32_t side) {
   SetBlendMode(kBlendNone, 255);
 }
 
-void draw_rising_rows(const GameState& game, const Player& p, const CounterLayout& at) {
+void draw_rising_rows(const BattleContext& game, const Player& p, const CounterLayout& at) {
   const bool blink = p.pending_rows > 0 && p.rise_delay <= 0 && (game.frame / 5) % 2 != 0;
   const int32_t base = blink ? kAlternateDigits : 0;
-  const auto counter_digit = [&](int32_t d) { return battle_picture(game, kPicCounterDigits, base + d); };
+  const auto counter_digit = [&](int32_t d) { return picture(game, kPicCounterDigits, base + d); };
   if (digit(p.pending_rows, 10) != 0) DrawImage(at.rows_tens_x, 134, counter_digit(digit(p.pending_rows, 10)), 1);
   DrawImage(at.rows_ones_x, 134, counter_digit(digit(p.pending_rows, 1)), 1);
   if (digit(p.rise_delay, 600) != 0) DrawImage(at.delay_tens_x, 168, counter_digit(digit(p.rise_delay, 600)), 1);
   DrawImage(at.delay_ones_x, 168, counter_digit(digit(p.rise_delay, 60)), 1);
   DrawImage(at.delay_tenths_x, 168, counter_digit(digit(p.rise_delay, 6)), 1);
-  DrawImage(at.dot_x, 168, battle_picture(game, kPicDot, 0), 1);
+  DrawImage(at.dot_x, 168, picture(game, kPicDot, 0), 1);
 }
 
 int32_t shown_gauge_level(const Player& p) { return std::clamp(p.gauge_level, 0, kTopDrawnGaugeLevel); }
 
-void draw_gauge(const GameState& game, const Player& p, const CounterLayout& at) {
+void draw_gauge(const BattleContext& game, const Player& p, const CounterLayout& at) {
   const int32_t level = shown_gauge_level(p);
   const int32_t f = std::clamp(p.gauge_points * kGaugeFillHeight / ((level + 2) * 500), 0, kGaugeFillHeight);
-  DrawImage(at.gauge_x, 478, battle_picture(game, kPicGaugeLevel0 + level, 0), 1);
+  DrawImage(at.gauge_x, 478, picture(game, kPicGaugeLevel0 + level, 0), 1);
   if (f > 0)
     DrawImagePart(at.gauge_x, 568 - f, 0, kGaugeFillHeight - f, 90, f,
-                  battle_picture(game, kPicGaugeLevel0 + level + 1, 0), 1);
+                  picture(game, kPicGaugeLevel0 + level + 1, 0), 1);
 }
 
 void draw_charge_bar_upright(const Player& p, const CounterLayout& at) {
@@ -302,49 +266,49 @@ void draw_charge_bar_upright(const Player& p, const CounterLayout& at) {
   if (look.growing) filled_bar(at.charge_x1, kBottom - h, at.charge_x2, kBottom, look.fill);
 }
 
-void draw_spell_slot_icon(const GameState& game, const Player& owner, int32_t i, const SpellSlot& slot) {
+void draw_spell_slot_icon(const BattleContext& game, const Player& owner, int32_t i, const SpellSlot& slot) {
   const bool dimmed = owner.gauge_level < std::max(slot.cost, 1);
   if (dimmed) SetBlendMode(kBlendAlpha, 128);
-  const int32_t x = 58 * i + kCounterLayouts[owner.side == 0 ? 0 : 1].icon_x;
-  DrawImage(x, 564, battle_picture(game, kPicSpellIcons, slot.kind), 1);
-  DrawImage(x, 564, battle_picture(game, kPicSpellCostBadges, slot.cost), 1);
+  const int32_t x = 58 * i + kCounterLayouts[side_index(owner.side)].icon_x;
+  DrawImage(x, 564, picture(game, kPicSpellIcons, slot.kind), 1);
+  DrawImage(x, 564, picture(game, kPicSpellCostBadges, slot.cost), 1);
   SetBlendMode(kBlendNone, 255);
 }
 
-void draw_life_icons(const GameState& game, const Player& p, int32_t x0, int32_t y0, int32_t dx, int32_t dy) {
-  const int32_t icon = battle_picture(game, kPicLifeIcon, 0);
+void draw_life_icons(const BattleContext& game, const Player& p, int32_t x0, int32_t y0, int32_t dx, int32_t dy) {
+  const int32_t icon = picture(game, kPicLifeIcon, 0);
   const int32_t lives = std::clamp(p.lives, 0, kMaxLives);
   for (int32_t i = 0; i < lives; ++i) DrawImage(x0 + dx * i, y0 + dy * i, icon, 1);
 }
 
-void draw_score(const GameState& game, const Player& p, const CounterLayout& at) {
+void draw_score(const BattleContext& game, const Player& p, const CounterLayout& at) {
   int32_t place = 1;
   for (int32_t i = 0; i < kScoreDigits; ++i, place *= 10)
-    DrawImage(at.score_ones_x - 16 * i, 5, battle_picture(game, kPicSmallGlyphs, digit(p.score, place)), 1);
-  DrawImage(at.score_ones_x + 16, 5, battle_picture(game, kPicSmallGlyphs, digit(p.continues, 1)), 1);
+    DrawImage(at.score_ones_x - 16 * i, 5, picture(game, kPicSmallGlyphs, digit(p.score, place)), 1);
+  DrawImage(at.score_ones_x + 16, 5, picture(game, kPicSmallGlyphs, digit(p.continues, 1)), 1);
 }
 
-void draw_boss_display(const GameState& game, const Player& p) {
+void draw_boss_display(const BattleContext& game, const Player& p) {
   const int32_t time = std::max(p.time, 0);
   filled_bar(560, 238, 560 + time % kBossTimeUnit / 50, 244, kColourWhite);
   const auto two_digits = [&](int32_t value, int32_t y) {
-    DrawImage(748, y, battle_picture(game, kPicCounterDigits, digit(value, 1)), 1);
-    DrawImage(732, y, battle_picture(game, kPicCounterDigits, digit(value, 10)), 1);
+    DrawImage(748, y, picture(game, kPicCounterDigits, digit(value, 1)), 1);
+    DrawImage(732, y, picture(game, kPicCounterDigits, digit(value, 10)), 1);
   };
   two_digits(time / kBossTimeUnit, 200);
   two_digits(20 - time / 60 % 20, 277);
-  DrawImage(400, 0, battle_picture(game, kPicBossDisplay, 0), 1);
-  DrawImage(400, 0, battle_picture(game, kPicBossDisplay, 1), 1);
-  DrawImage(570, 240, battle_picture(game, kPicBossDisplay, 2), 1);
-  DrawImage(600, 282, battle_picture(game, kPicBossDisplay, 3), 1);
-  if (p.boss_card_kind != -1) DrawImage(530, 415, battle_picture(game, kPicSpellExplanations, p.boss_card_kind), 1);
+  DrawImage(400, 0, picture(game, kPicBossDisplay, 0), 1);
+  DrawImage(400, 0, picture(game, kPicBossDisplay, 1), 1);
+  DrawImage(570, 240, picture(game, kPicBossDisplay, 2), 1);
+  DrawImage(600, 282, picture(game, kPicBossDisplay, 3), 1);
+  if (p.boss_card_kind != -1) DrawImage(530, 415, picture(game, kPicSpellExplanations, p.boss_card_kind), 1);
 }
 
-void draw_lives_and_score(const GameState& game, const Player& p, int32_t side, const CounterLayout& at) {
+void draw_lives_and_score(const BattleContext& game, const Player& p, int32_t side, const CounterLayout& at) {
   const bool right = side != 0;
   if (!game.edition.full()) {
     // The base edition shows the score everywhere and lives only in the runs.
-    if (run_mode(game.mode)) {
+    if (story_or_arcade(game.mode)) {
       if (right)
         draw_life_icons(game, p, 765, 550, 0, -30);
       else
@@ -353,7 +317,7 @@ void draw_lives_and_score(const GameState& game, const Player& p, int32_t side, 
     draw_score(game, p, at);
     return;
   }
-  if (run_mode(game.mode)) {
+  if (story_or_arcade(game.mode)) {
     if (right)
       draw_life_icons(game, p, 450, 52, 30, 0);
     else
@@ -361,7 +325,7 @@ void draw_lives_and_score(const GameState& game, const Player& p, int32_t side, 
     draw_score(game, p, at);
   } else if (p.life_gauge_rule) {
     draw_life_icons(game, p, right ? 770 : 5, 550, 0, -30);
-  } else if (game.mode == kModeExtra) {
+  } else if (game.mode == kMatchModeExtra) {
     if (right) {
       draw_life_icons(game, p, 450, 50, 30, 0);
       draw_boss_display(game, p);
@@ -389,17 +353,11 @@ uint32_t boss_hp_colour(int32_t lost) {
 
 }  // namespace
 
-int32_t battle_picture(const GameState& game, int32_t full_slot, int32_t index) {
-  const int32_t slot = image_slot(game.edition, full_slot);
-  if (slot < 0 || slot >= kImageSlots || index < 0 || index >= kImageIndexes) return 0;
-  return game.images[slot][index];
-}
-
 void draw_field_card(const Player& owner, Card& card, int32_t side) {
-  draw_card_at(owner, card, side == 0 ? 0 : 1, card.column, card.row);
+  draw_card_at(owner, card, side_index(side), card.column, card.row);
 }
 
-void draw_queue_card(const GameState& game, Card& card, int32_t side, int32_t slot) {
+void draw_queue_card(const BattleContext& game, Card& card, int32_t side, int32_t slot) {
   if (!drawable(card)) return;
   card.queue_clip = std::max(card.queue_clip - 4, 0);
   card.queue_target_y = kCell * slot;
@@ -452,16 +410,16 @@ void draw_queue_card(const GameState& game, Card& card, int32_t side, int32_t sl
 }
 
 void draw_player_side(Player& p) {
-  const GameState& game = *p.game;
+  const BattleContext& game = *p.game;
   if (!game.draw_frame) return;
-  const int32_t side = p.side == 0 ? 0 : 1;
+  const int32_t side = side_index(p.side);
   const bool right = side == 1;
   const CounterLayout& at = kCounterLayouts[side];
 
   if (p.result == 0) {
     SetDrawBrightness(kSideBrightness, kSideBrightness, kSideBrightness);
     if (p.character >= 0 && p.character < game.edition.character_count)
-      DrawImage(kPortraitX[side], 0, battle_picture(game, kPicPortraits + p.character, p.danger_8 ? 1 : 0), 1);
+      DrawImage(kPortraitX[side], 0, picture(game, kPicPortraits + p.character, p.danger_8 ? 1 : 0), 1);
     SetDrawBrightness(255, 255, 255);
   }
 
@@ -493,24 +451,24 @@ void draw_player_side(Player& p) {
 
   const int32_t x0 = kHalfX[side];
   if (right) {
-    DrawImageMirrored(x0, 0, battle_picture(game, kPicQueueFrame, 0), 1);
-    DrawImageMirrored(x0, 0, battle_picture(game, kPicFrame, 0), 1);
+    DrawImageMirrored(x0, 0, picture(game, kPicQueueFrame, 0), 1);
+    DrawImageMirrored(x0, 0, picture(game, kPicFrame, 0), 1);
   } else {
-    DrawImage(x0, 0, battle_picture(game, kPicQueueFrame, 0), 1);
-    DrawImage(x0, 0, battle_picture(game, kPicFrame, 0), 1);
+    DrawImage(x0, 0, picture(game, kPicQueueFrame, 0), 1);
+    DrawImage(x0, 0, picture(game, kPicFrame, 0), 1);
   }
 
   draw_gauge(game, p, at);
   draw_charge_bar_upright(p, at);
 
   if (right) {
-    DrawImageMirrored(400, 0, battle_picture(game, kPicChargeBarFrame, 0), 1);
-    DrawImage(400, 0, battle_picture(game, kPicGaugeMirrorRight, 0), 1);
+    DrawImageMirrored(400, 0, picture(game, kPicChargeBarFrame, 0), 1);
+    DrawImage(400, 0, picture(game, kPicGaugeMirrorRight, 0), 1);
   } else {
-    DrawImage(0, 0, battle_picture(game, kPicChargeBarFrame, 0), 1);
-    DrawImage(0, 0, battle_picture(game, kPicGaugeMirrorLeft, 0), 1);
+    DrawImage(0, 0, picture(game, kPicChargeBarFrame, 0), 1);
+    DrawImage(0, 0, picture(game, kPicGaugeMirrorLeft, 0), 1);
   }
-  DrawImage(at.big_digit_x, 530, battle_picture(game, kPicBigDigit0 + shown_gauge_level(p), 0), 1);
+  DrawImage(at.big_digit_x, 530, picture(game, kPicBigDigit0 + shown_gauge_level(p), 0), 1);
 
   for (int32_t i = 0; i < kShownSpellIcons; ++i) draw_spell_slot_icon(game, p, i, p.spell_slots[i]);
 

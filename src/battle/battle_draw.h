@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct Card;
-struct GameState;
+struct BattleContext;
 struct Player;
 struct SpellSlot;
 
@@ -21,10 +21,6 @@ constexpr uint32_t kColourRed = 0xFF0000;
 constexpr uint32_t kColourBlue = 0x8888FF;
 constexpr uint32_t kColourGreen = 0x88FF88;
 
-// Picture handle of a (slot, index) named by the full edition's table, looked
-// up in this edition's table; 0 (draws nothing) where the edition lacks it.
-int32_t battle_picture(const GameState& game, int32_t full_slot, int32_t index);
-
 // One half of the screen for the player (left for side 0, right for side 1).
 // Does nothing on undrawn frames.
 void draw_player_side(Player& player);
@@ -33,4 +29,4 @@ void draw_player_side(Player& player);
 // shown under its controlled card).
 void draw_field_card(const Player& owner, Card& card, int32_t side);
 // Queue slot `slot` (0..11) of a side, with its slide toward its place.
-void draw_queue_card(const GameState& game, Card& card, int32_t side, int32_t slot);
+void draw_queue_card(const BattleContext& game, Card& card, int32_t side, int32_t slot);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "battle/attacks.h"
+#include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/next_queue.h"
@@ -12,7 +13,7 @@
 #include "battle/spell_effects.h"
 #include "battle/spell_families.h"
 #include "battle/spell_slot.h"
-#include "shell/game_state.h"
+#include "battle/visual_effect.h"
 
 namespace {
 
@@ -249,10 +250,7 @@ void lay_next_wave(SpellSlot& entry) {
   clear_hand_rows(owner, kTopRow, kTopRow);
   owner.falling_count = 0;
   if (zenth) {
-    if (owner.game != nullptr) {
-      owner.game->effect_write = 0;
-      owner.game->effect_oldest = 0;
-    }
+    empty_visual_effect_ring(*owner.game);
   } else {
     owner.pending_rows = 0;
   }

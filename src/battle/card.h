@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-struct GameState;
-
 // Values of shown_suit and suit; 1..4 are the four ordinary suits.
 enum CardSuit : int32_t {
   kSuitEmpty = 0,

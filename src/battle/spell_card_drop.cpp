@@ -11,7 +11,6 @@
 #include "battle/spell_families.h"
 #include "battle/spell_slot.h"
 #include "battle/spell_table.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -103,8 +102,6 @@ constexpr int32_t kBlockTopRow = 10;
 // Disguises borrowed from the falling-card flicker and the false faces.
 
 // ---- Helpers -----------------------------------------------------------------
-
-bool full_edition(const Player& player) { return player.game == nullptr || player.game->edition.full(); }
 
 int32_t wrapped_column(int32_t column) { return ((column % kFieldColumns) + kFieldColumns) % kFieldColumns; }
 

@@ -1,11 +1,12 @@
 #include "battle/spell_cast.h"
 
+#include "battle/assets.h"
+#include "battle/battle_context.h"
 #include "battle/player.h"
 #include "battle/spell_gauge.h"
 #include "battle/spell_slot.h"
 #include "battle/spell_table.h"
 #include "battle/visual_effect.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ bool has_room_for(Player& list_owner, int32_t kind) {
 }
 
 void start_cut_in(const Player& caster, int32_t kind) {
-  if (caster.game == nullptr) return;
   const int32_t cut_in = caster.side == 0 ? kEffectCutInLeft : kEffectCutInRight;
   start_visual_effect(*caster.game, cut_in, caster.side, caster.character, kind);
   caster.game->cut_in_freeze = kCutInFreezeFrames;
@@ -67,7 +67,7 @@ SpellInsertion insert_spell_effect(Player& list_owner, const SpellSlot& slot, co
   return SpellInsertion::Appended;
 }
 
-bool freeze_running(const Player& player) { return player.game != nullptr && player.game->cut_in_freeze > 0; }
+bool freeze_running(const Player& player) { return player.game->cut_in_freeze > 0; }
 
 }  // namespace
 
@@ -80,7 +80,7 @@ bool cast_spell_card(Player& opponent, SpellSlot& slot) {
   if ((to_opponent && !has_room_for(opponent, slot.kind)) || (to_caster && !has_room_for(*caster, slot.kind))) {
     return false;
   }
-  play_spell_sound(*caster, kSoundSpell);
+  play_sound(*caster->game, kSoundSpell);
   if (to_opponent) insert_spell_effect(opponent, slot, *caster, false);
   if (to_caster) insert_spell_effect(*caster, slot, *caster, false);
   spend_gauge_levels(*caster, slot.cost);
@@ -93,7 +93,7 @@ bool force_cast_spell(Player& target, SpellSlot& slot) {
   if (caster == nullptr || freeze_running(*caster)) return false;
   if (!has_room_for(target, slot.kind)) return false;
   ++slot.stacks;
-  play_spell_sound(*caster, kSoundSpell);
+  play_sound(*caster->game, kSoundSpell);
   caster->own_spell_running = true;
   insert_spell_effect(target, slot, *caster, true);
   slot.charge = 0;
@@ -113,7 +113,7 @@ void step_spell_charge(Player& player) {
     if (player.gauge_level < level_needed) return;
     ++slot.charge;
     if (slot.charge >= slot.charge_need) {
-      play_spell_sound(player, kSoundCharged);
+      play_sound(*player.game, kSoundCharged);
       ++player.charge_level;
     }
     return;

@@ -3,7 +3,9 @@
 // dolls (and possessed cards) that wander along their row until they land.
 #include "battle/spell_families.h"
 
+#include "battle/assets.h"
 #include "battle/attacks.h"
+#include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/player.h"
@@ -171,11 +173,11 @@ void step_dig(SpellSlot& entry) {
     return;
   }
   if (held(owner, kInputLeft)) {
-    play_battle_sound(owner, kSoundMove);
+    play_sound(*owner.game, kSoundMove);
     if (entry.scratch_x > 0) entry.scratch_x -= 1;
   }
   if (held(owner, kInputRight)) {
-    play_battle_sound(owner, kSoundMove);
+    play_sound(*owner.game, kSoundMove);
     if (entry.scratch_x < kDigLastColumn) entry.scratch_x += 1;
   }
   if (!on_age(entry, kDigSinkPeriod, 1)) return;

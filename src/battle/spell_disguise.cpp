@@ -8,7 +8,6 @@
 #include "battle/spell_families.h"
 #include "battle/spell_slot.h"
 #include "battle/spell_table.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ void flicker_falling_cards(SpellSlot& entry) {
 void give_false_faces(Player& owner) {
   for (int32_t i = 0; i < owner.falling_count; ++i) {
     Card& card = owner.falling[i];
-    if (card.queue_y == kFalseFaceTag || owner.game == nullptr) continue;
+    if (card.queue_y == kFalseFaceTag) continue;
     Card face{};
     read_deck_card(owner, face);
     show(card, face.shown_suit, face.shown_number);
@@ -85,7 +84,7 @@ void give_false_faces(Player& owner) {
 bool step_disguise_spell(SpellSlot& entry) {
   const Player& owner = effect_owner(entry);
   // The base edition has no kinds past its quick spell.
-  if (owner.game != nullptr && !owner.game->edition.full() && entry.kind >= kBaseQuickSpellKind) return false;
+  if (!full_edition(owner) && entry.kind >= kBaseQuickSpellKind) return false;
   switch (entry.kind) {
     case 22:
       flicker_field(entry);

@@ -5,32 +5,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/assets.h"
+#include "battle/battle_context.h"
 #include "battle/battle_draw.h"
 #include "battle/card.h"
 #include "battle/player.h"
 #include "battle/spell_families.h"
 #include "battle/spell_slot.h"
 #include "platform/platform.h"
-#include "shell/asset_list.h"
-#include "shell/game_state.h"
 
 namespace {
 
-// Picture slots, named by the full edition's table.
-enum PictureSlot : int32_t {
-  kPicDollJoker = 44,     // joker03
-  kPicCursorJoker = 45,   // joker04
-  kPicMagicEnergy = 63,   // 63..69, seven colours
-  kPicListDigits = 72,    // chain_number cells
-  kPicSpellNames = 75,
-  kPicBeams = 120,
-  kPicBlast = 122,        // artcle cells
-  kPicFrog = 124,         // kero cells
-  kPicLundeFigure = 158,
-  kPicHollinFigure = 159,
-  kPicBexaFigure = 161,
-  kPicLimitLine = 163,    // boder
-};
+// The jokers the dolls and the dig cursor wear.
+constexpr int32_t kPicDollJoker = kPicGarbageCards + 8;
+constexpr int32_t kPicCursorJoker = kPicGarbageCards + 9;
 constexpr int32_t kMagicEnergyColours = 7;
 constexpr int32_t kBeamPicture = 4;  // shoot00
 constexpr int32_t kOrbPicture = 8;   // Onmyou_9
@@ -67,8 +55,6 @@ constexpr int32_t kListTop = 84;
 constexpr int32_t kListDigitsBelowName = 20;
 constexpr int32_t kFramesPerSecond = 60;
 
-int32_t side_index(int32_t side) { return side == 0 ? 0 : 1; }
-
 void restore_blend() { SetBlendMode(kBlendNone, kOpaque); }
 
 // The character animations run frames 0..4 once, then 5, 6, 7 over and over.
@@ -80,14 +66,14 @@ int32_t figure_frame(int32_t age) {
 }
 
 // Its colour follows the effect's timer, changing every 10 frames.
-int32_t magic_energy_picture(const GameState& game, const SpellSlot& entry) {
+int32_t magic_energy_picture(const BattleContext& game, const SpellSlot& entry) {
   const int32_t m = std::max(entry.frames_left, 0) / 10;
   const int32_t cells = image_count_or_one(game, image_slot(game.edition, kPicMagicEnergy));
-  return battle_picture(game, kPicMagicEnergy + m % kMagicEnergyColours, m % cells);
+  return picture(game, kPicMagicEnergy + m % kMagicEnergyColours, m % cells);
 }
 
-void draw_hollin_ultimate(const GameState& game, const SpellSlot& entry, const Player& opponent) {
-  const int32_t figure = battle_picture(game, kPicHollinFigure, figure_frame(entry.age));
+void draw_hollin_ultimate(const BattleContext& game, const SpellSlot& entry, const Player& opponent) {
+  const int32_t figure = picture(game, kPicHollinAnimation, figure_frame(entry.age));
   int32_t cx = 350;
   if (opponent.side == 1) {
     DrawImageMirrored(371, 429, figure, 1);
@@ -100,8 +86,8 @@ void draw_hollin_ultimate(const GameState& game, const SpellSlot& entry, const P
   DrawImageStretched(cx - 15 - f, 430 - f, cx + 15 + f, 460 + f, magic_energy_picture(game, entry), 1);
 }
 
-void draw_orbs(const GameState& game, const SpellSlot& entry, const Player& owner) {
-  const int32_t figure = battle_picture(game, kPicBexaFigure, figure_frame(entry.age));
+void draw_orbs(const BattleContext& game, const SpellSlot& entry, const Player& owner) {
+  const int32_t figure = picture(game, kPicBexaAnimation, figure_frame(entry.age));
   int32_t cx = 280;
   if (owner.side == 1) {
     cx = 420;
@@ -118,16 +104,16 @@ void draw_orbs(const GameState& game, const SpellSlot& entry, const Player& owne
     const double theta = ((entry.age + 10 * j) % kOrbit) * kPi / (kOrbit / 2);
     orb_x[j] = cx - static_cast<int32_t>(-100 * std::sin(theta));
     orb_y[j] = 460 - static_cast<int32_t>(-100 * std::cos(theta));
-    DrawImage(orb_x[j], orb_y[j], battle_picture(game, kPicBexaFigure, kOrbPicture), 1);
+    DrawImage(orb_x[j], orb_y[j], picture(game, kPicBexaAnimation, kOrbPicture), 1);
   }
   // One lit orb per chain step.
   SetBlendMode(kBlendAdd, 128);
   const int32_t lit = std::clamp(owner.chain, 0, kOrbs);
   for (int32_t j = 0; j < lit; ++j)
-    DrawImage(orb_x[j], orb_y[j], battle_picture(game, kPicBexaFigure, kLitOrbPicture), 1);
+    DrawImage(orb_x[j], orb_y[j], picture(game, kPicBexaAnimation, kLitOrbPicture), 1);
 }
 
-void draw_beam(const GameState& game, const SpellSlot& entry, const Player& owner) {
+void draw_beam(const BattleContext& game, const SpellSlot& entry, const Player& owner) {
   constexpr int32_t kGrowAges = 30;
   constexpr int32_t kFadeAge = 330;
   constexpr int32_t kEndAge = 360;
@@ -140,13 +126,13 @@ void draw_beam(const GameState& game, const SpellSlot& entry, const Player& owne
     level = w = (kEndAge - entry.age) * 8;
   }
   SetBlendMode(kBlendAdd, level);
-  DrawImageStretched(c - w, 42, c + w, 546, battle_picture(game, kPicBeams, kBeamPicture), 1);
+  DrawImageStretched(c - w, 42, c + w, 546, picture(game, kPicBeams, kBeamPicture), 1);
 }
 
-void draw_stored_attack(const GameState& game, const SpellSlot& entry, const Player& owner, const Player& opponent) {
+void draw_stored_attack(const BattleContext& game, const SpellSlot& entry, const Player& owner, const Player& opponent) {
   constexpr int32_t kTimePerMinute = 7200;
   const int32_t d = (opponent.time / kTimePerMinute) * opponent.rows_cleared * 3;
-  const int32_t figure = battle_picture(game, kPicLundeFigure, d < 15 ? 0 : d < 30 ? 1 : 2);
+  const int32_t figure = picture(game, kPicLundeAnimation, d < 15 ? 0 : d < 30 ? 1 : 2);
   int32_t cx = 491;
   if (owner.side == 1) {
     DrawImage(280, 435, figure, 1);
@@ -159,9 +145,9 @@ void draw_stored_attack(const GameState& game, const SpellSlot& entry, const Pla
 }
 
 // The dolls still falling in the secondary list wear a faint joker.
-void draw_falling_dolls(const GameState& game, const Player& owner) {
+void draw_falling_dolls(const BattleContext& game, const Player& owner) {
   const int32_t x0 = kFieldX[side_index(owner.side)];
-  const int32_t joker = battle_picture(game, kPicDollJoker, 0);
+  const int32_t joker = picture(game, kPicDollJoker, 0);
   SetBlendMode(kBlendAdd, 64);
   const int32_t count = std::clamp(owner.falling2_count, 0, kFalling2Capacity);
   for (int32_t i = 0; i < count; ++i) {
@@ -172,7 +158,7 @@ void draw_falling_dolls(const GameState& game, const Player& owner) {
 }
 
 // Marks the cards about to blow up, on both fields.
-void draw_blast_warning(const GameState& game, const SpellSlot& entry) {
+void draw_blast_warning(const BattleContext& game, const SpellSlot& entry) {
   constexpr int32_t kPeriod = 120;
   constexpr int32_t kLastWarning = 63;
   constexpr int32_t kSize = 128;
@@ -180,7 +166,7 @@ void draw_blast_warning(const GameState& game, const SpellSlot& entry) {
   const int32_t f = entry.age % kPeriod;
   if (f > kLastWarning) return;
   SetBlendMode(kBlendAdd, f * 4);
-  const int32_t picture = battle_picture(game, kPicBlast, (f / 4) % kBlastCells);
+  const int32_t blast = picture(game, kPicBlast, (f / 4) % kBlastCells);
   for (int32_t k = 0; k < 2; ++k) {
     const Player& field_player = game.players[k];
     const int32_t shift = k == 0 ? 0 : kRightFieldShift;
@@ -190,22 +176,22 @@ void draw_blast_warning(const GameState& game, const SpellSlot& entry) {
         if (card.suit != kSuitLast && card.suit != kSuitMarked) continue;
         const int32_t x = kCell * c - 2 + shift;
         const int32_t y = 461 - kCell * r - card.fall_offset;
-        DrawImageStretched(x, y, x + kSize, y + kSize, picture, 1);
+        DrawImageStretched(x, y, x + kSize, y + kSize, blast, 1);
       }
     }
   }
 }
 
-void draw_dig_cursor(const GameState& game, const SpellSlot& entry, const Player& owner) {
+void draw_dig_cursor(const BattleContext& game, const SpellSlot& entry, const Player& owner) {
   const int32_t x = kCell * entry.scratch_x + (owner.side == 1 ? 547 : 42);
   // It bobs quickly once it has cleared a card.
   const int32_t b = entry.charge == 1 ? ((entry.age - 1) % 5) * 8 : ((entry.age - 1) % 20) * 2;
   const int32_t y = 462 - kCell * entry.scratch_y + b;
-  DrawImageStretched(x, y, x + 2 * kCell, y + 2 * kCell, battle_picture(game, kPicCursorJoker, 0), 1);
+  DrawImageStretched(x, y, x + 2 * kCell, y + 2 * kCell, picture(game, kPicCursorJoker, 0), 1);
 }
 
 // The frog hops over both fields: columns 5..9 lie on the right-hand one.
-void draw_frog(const GameState& game, const SpellSlot& entry) {
+void draw_frog(const BattleContext& game, const SpellSlot& entry) {
   enum FrogMove : int32_t { kSinking = 0, kHoppingLeft = 1, kHoppingRight = 2 };
   const int32_t sx = entry.scratch_x;
   const int32_t sy = entry.scratch_y;
@@ -227,22 +213,22 @@ void draw_frog(const GameState& game, const SpellSlot& entry) {
     default:
       return;
   }
-  DrawImage(x, y, battle_picture(game, kPicFrog, (entry.age / 10) % kFrogCells), 1);
+  DrawImage(x, y, picture(game, kPicFrog, (entry.age / 10) % kFrogCells), 1);
 }
 
 // The column limit as it creeps down, with two glows swinging about it.
-void draw_limit_line(const GameState& game, const SpellSlot& entry, const Player& owner) {
+void draw_limit_line(const BattleContext& game, const SpellSlot& entry, const Player& owner) {
   const int32_t x = kFieldX[side_index(owner.side)];
   const int32_t base = kCell * owner.overflow_margin;
   const int32_t swing = (entry.age / 2) % 12;
-  const int32_t line = battle_picture(game, kPicLimitLine, 0);
+  const int32_t line = picture(game, kPicLimitLine, 0);
   DrawImage(x, base + 63, line, 1);
   SetBlendMode(kBlendAdd, 128);
   DrawImage(x, base + 57 + swing, line, 1);
   DrawImage(x, base + 70 - swing, line, 1);
 }
 
-void draw_kind_visuals(const GameState& game, const SpellSlot& entry) {
+void draw_kind_visuals(const BattleContext& game, const SpellSlot& entry) {
   const Player& owner = *entry.owner;
   const Player* const opponent = owner.others[0];
   switch (entry.kind) {
@@ -282,24 +268,24 @@ void draw_kind_visuals(const GameState& game, const SpellSlot& entry) {
 
 // Name and remaining seconds; boss cards have no name picture, so only their
 // seconds show.
-void draw_list_line(const GameState& game, const SpellSlot& entry, int32_t i) {
+void draw_list_line(const BattleContext& game, const SpellSlot& entry, int32_t i) {
   const int32_t s = side_index(entry.owner->side);
   const int32_t y = kCell * i + kListTop;
   const int32_t frames = std::max(entry.frames_left, 0);
   SetBlendMode(kBlendAlpha, kListAlpha);
-  DrawImage(kListNameX[s], y, battle_picture(game, kPicSpellNames, entry.kind), 1);
+  DrawImage(kListNameX[s], y, picture(game, kPicSpellNames, entry.kind), 1);
   const int32_t hundreds = frames / (100 * kFramesPerSecond) % 10;
   const int32_t tens = frames / (10 * kFramesPerSecond) % 10;
   const int32_t units = frames / kFramesPerSecond % 10;
   const int32_t digit_y = y + kListDigitsBelowName;
   const int32_t x = kListDigitX[s];
-  if (hundreds != 0) DrawImage(x, digit_y, battle_picture(game, kPicListDigits, hundreds), 1);
-  DrawImage(x + kListDigitStep, digit_y, battle_picture(game, kPicListDigits, tens), 1);
-  DrawImage(x + 2 * kListDigitStep, digit_y, battle_picture(game, kPicListDigits, units), 1);
+  if (hundreds != 0) DrawImage(x, digit_y, picture(game, kPicCounterDigits, hundreds), 1);
+  DrawImage(x + kListDigitStep, digit_y, picture(game, kPicCounterDigits, tens), 1);
+  DrawImage(x + 2 * kListDigitStep, digit_y, picture(game, kPicCounterDigits, units), 1);
   restore_blend();
 }
 
-void draw_spell_effect(const GameState& game, const SpellSlot& entry, int32_t i) {
+void draw_spell_effect(const BattleContext& game, const SpellSlot& entry, int32_t i) {
   if (entry.owner == nullptr) return;
   draw_kind_visuals(game, entry);
   draw_list_line(game, entry, i);
@@ -307,7 +293,7 @@ void draw_spell_effect(const GameState& game, const SpellSlot& entry, int32_t i)
 
 }  // namespace
 
-void draw_spell_effects(GameState& game) {
+void draw_spell_effects(BattleContext& game) {
   if (!game.draw_frame) return;
   for (int32_t k = 0; k < 2; ++k) {
     const Player& player = game.players[k];

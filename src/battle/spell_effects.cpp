@@ -2,7 +2,9 @@
 
 #include "battle/spell_families.h"
 
+#include "battle/assets.h"
 #include "battle/attacks.h"
+#include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/next_queue.h"
@@ -12,7 +14,6 @@
 #include "battle/spell_table.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ constexpr int32_t kSpawnFallOffset = 42;
 constexpr int32_t kSparkColumn = 2;
 constexpr int32_t kSparkRow = 6;
 constexpr int32_t kTimePerMinute = 7200;
-constexpr int32_t kSoundBeam = 20;  // MS2, looped by the field beam
 
 template <typename Action>
 void for_each_field_card(Player& player, Action action) {
@@ -49,14 +49,13 @@ void settle_duel(const SpellSlot& entry) {
 // The stored attack goes out as a stream of the caster's sparks.
 void launch_stored_attack(const SpellSlot& entry) {
   Player& opponent = effect_opponent(entry);
-  if (opponent.game == nullptr) return;
   const int32_t length = (opponent.time / kTimePerMinute) * opponent.rows_cleared;
   start_visual_effect(*opponent.game, kEffectSparkStream, opponent.side, length, 0);
 }
 
 void halt_beam_sound(const SpellSlot& entry) {
   const Player& owner = effect_owner(entry);
-  if (owner.game != nullptr) HaltSound(owner.game->se_handles[kSoundBeam]);
+  HaltSound(owner.game->se_handles[kSoundBeam]);
 }
 
 void end_flicker(const SpellSlot& entry) {
@@ -289,7 +288,7 @@ void expire_all_spell_effects(Player& player) {
 }
 
 void expire_quick_spell_effects(Player& player) {
-  const int32_t quick = player.game != nullptr ? quick_spell_kind(player.game->edition) : kQuickSpellKind;
+  const int32_t quick = quick_spell_kind(edition_of(player));
   for (int32_t i = 0; i < player.effect_count;) {
     if (player.effect_list[i].kind != quick) {
       ++i;
@@ -416,13 +415,11 @@ bool spawn_effect_card(Player& owner, const EffectSpawn& spawn) {
 }
 
 void start_card_burst(Player& field_player, int32_t column, int32_t row, int32_t age) {
-  if (field_player.game == nullptr) return;
   VisualEffect& burst = start_visual_effect(*field_player.game, kEffectCardBurst, field_player.side, column, row);
   burst.age = age;
 }
 
 void launch_attack_sparks(Player& from, int32_t count) {
-  if (from.game == nullptr) return;
   for (int32_t k = 0; k < count; ++k) start_visual_effect(*from.game, kEffectAttackSpark, from.side, kSparkColumn, kSparkRow);
 }
 

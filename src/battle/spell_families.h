@@ -3,7 +3,7 @@
 // entry's kind belongs to it; kinds of no group only run out their timer.
 #pragma once
 
-struct GameState;
+struct BattleContext;
 struct SpellSlot;
 
 bool step_card_drop_spell(SpellSlot& entry);   // card-dropping and spawning
@@ -20,4 +20,4 @@ void flicker_falling_cards(SpellSlot& entry);
 void give_false_faces(Player& owner);
 
 // Draws both players' running spell effects (drawn frames only).
-void draw_spell_effects(GameState& game);
+void draw_spell_effects(BattleContext& game);

@@ -3,7 +3,9 @@
 // quick spell.
 #include <algorithm>
 
+#include "battle/assets.h"
 #include "battle/attacks.h"
+#include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/deck.h"
 #include "battle/field.h"
@@ -17,13 +19,8 @@
 #include "battle/spell_table.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
 
 namespace {
-
-// Sounds by their place in se_handles.
-constexpr int32_t kSoundGunfire = 3;  // gun14_c
-constexpr int32_t kSoundBeam = 20;    // MS2
 
 constexpr int32_t kPairGarbageVariant = 7;
 constexpr int32_t kSweepFramesPerColumn = 12;
@@ -63,11 +60,7 @@ bool in_field(int32_t column, int32_t row) {
 }
 
 void start_effect(Player& side_player, int32_t kind, int32_t a, int32_t b) {
-  if (side_player.game != nullptr) start_visual_effect(*side_player.game, kind, side_player.side, a, b);
-}
-
-void play_sound_once(const Player& player, int32_t sound) {
-  if (player.game != nullptr) StartSound(player.game->se_handles[sound], 1, 1);
+  start_visual_effect(*side_player.game, kind, side_player.side, a, b);
 }
 
 // Clears the cell with a card burst when it holds a card.
@@ -139,10 +132,8 @@ void split_field(SpellSlot& entry, int32_t period) {
 void garbage_sweep(SpellSlot& entry) {
   Player& owner = effect_owner(entry);
   if (entry.age == 1) {
-    if (owner.game != nullptr) {
-      start_visual_effect(*owner.game, kEffectSideBeamA, owner.side, 0, 0).age = 0;
-      start_visual_effect(*owner.game, kEffectSideBeamB, owner.side, 0, 0).age = 0;
-    }
+    start_visual_effect(*owner.game, kEffectSideBeamA, owner.side, 0, 0).age = 0;
+    start_visual_effect(*owner.game, kEffectSideBeamB, owner.side, 0, 0).age = 0;
   }
   entry.scratch_x = (entry.age / kSweepFramesPerColumn) % kFieldColumns;
   for (int32_t r = kTopRow; r >= 0; --r) {
@@ -164,15 +155,13 @@ void field_beam(SpellSlot& entry) {
     owner.stun_frames = 0;
     empty_falling_lists(owner);
   }
-  if (owner.game != nullptr) {
-    const int handle = owner.game->se_handles[kSoundBeam];
-    if (IsSoundPlaying(handle) == 0) StartSound(handle, 1, 1);
-  }
+  const int handle = owner.game->se_handles[kSoundBeam];
+  if (IsSoundPlaying(handle) == 0) StartSound(handle, 1, 1);
 }
 
 void column_beams(SpellSlot& entry) {
   Player& owner = effect_owner(entry);
-  if (entry.age % kBeamColumnPeriod != 1 || owner.game == nullptr) return;
+  if (entry.age % kBeamColumnPeriod != 1) return;
   const int32_t column = (entry.age / kBeamColumnPeriod) % kFieldColumns;
   VisualEffect& beam = start_visual_effect(*owner.game, kEffectColumnBeam, owner.side, column, 0);
   beam.variant = owner.queue[kQueueLast].spawn_column;
@@ -321,8 +310,7 @@ void blocker_rows(SpellSlot& entry) {
 void column_roulette(SpellSlot& entry) {
   Player& owner = effect_owner(entry);
   Player& opponent = effect_opponent(entry);
-  if (owner.game == nullptr) return;
-  GameState& game = *owner.game;
+  BattleContext& game = *owner.game;
   const int32_t phase = entry.age % kRoulettePeriod;
   if (phase == 1) {
     Card drawn{};
@@ -376,7 +364,7 @@ void bombardment(SpellSlot& entry, int32_t period) {
   switch (entry.age % period) {
     case 1:
     case 30:
-      play_sound_once(owner, kSoundGunfire);
+      play_sound(*owner.game, kSoundBurst);
       break;
     case 60:
     case 90:
@@ -458,7 +446,7 @@ void quick_spell(SpellSlot& entry) {
 
 bool step_field_spell(SpellSlot& entry) {
   const Player& owner = effect_owner(entry);
-  const bool full = owner.game == nullptr || owner.game->edition.full();
+  const bool full = full_edition(owner);
   // The base edition numbers its quick spell where the full edition has a
   // queue spell, and has no kinds past it.
   if (!full) {

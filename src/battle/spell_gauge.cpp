@@ -2,20 +2,14 @@
 
 #include <cstdint>
 
+#include "battle/assets.h"
+#include "battle/battle_context.h"
 #include "battle/player.h"
 #include "battle/spell_cast.h"
 #include "battle/spell_slot.h"
 #include "battle/spell_table.h"
-#include "platform/platform.h"
-#include "shell/game_state.h"
 
 namespace {
-
-constexpr int32_t kPlayOnce = 1;
-
-const Edition& edition_of(const Player& player) {
-  return player.game != nullptr ? player.game->edition : kFullEdition;
-}
 
 // The overflow at the top level. False when the ultimate could not go out (a
 // cut-in still running, or no room on the opponent): the points then stay, so
@@ -80,7 +74,7 @@ void step_affordable_slots(Player& player) {
   if (a < kMaxAffordableSlots && slots[a].cost <= player.gauge_level) {
     ++a;
     player.level_label_timer = kLevelLabelFrames;
-    play_spell_sound(player, kSoundLevelUp);
+    play_sound(*player.game, kSoundLevelUp);
   } else if (a > 0 && slots[a - 1].cost > player.gauge_level) {
     --a;
     player.level_label_timer = 0;
@@ -89,11 +83,6 @@ void step_affordable_slots(Player& player) {
 }
 
 }  // namespace
-
-void play_spell_sound(const Player& player, int32_t sound) {
-  if (player.game == nullptr) return;
-  StartSound(player.game->se_handles[sound], kPlayOnce, 1);
-}
 
 void update_spell_gauge(Player& player) {
   if (edition_of(player).full()) {

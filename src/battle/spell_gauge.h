@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "battle/match_reset.h"
-#include "shell/edition.h"
+#include "platform/edition.h"
 
 struct Player;
 
@@ -24,10 +24,6 @@ constexpr int32_t kLevelLabelFrames = 120;
 constexpr int32_t kOverflowBonusFlag = 17;
 // A boss overflow takes this much off the opponent's time count.
 constexpr int32_t kBossOverflowTimeCut = 7200;
-// Battle sounds of the gauge and the casts, by their place in se_handles.
-constexpr int32_t kSoundLevelUp = 11;  // MP
-constexpr int32_t kSoundCharged = 10;
-constexpr int32_t kSoundSpell = 13;
 
 // Points needed to leave a level (and at the top level, to overflow).
 constexpr int32_t gauge_level_points(int32_t level) { return (level + 2) * kGaugeStepPoints; }
@@ -65,6 +61,3 @@ void update_spell_gauge(Player& player);
 void spend_gauge_levels(Player& player, int32_t levels);
 // Clears every card slot and fills the character's cards.
 void assign_spell_loadout(Player& player);
-
-// Plays a battle sound once in the background, restarting it.
-void play_spell_sound(const Player& player, int32_t sound);

@@ -11,7 +11,6 @@
 #include "battle/spell_table.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -29,8 +28,6 @@ constexpr int32_t kFedCardQueueY = kQueueSlotPixels;
 constexpr int32_t kPlantEvery = 1800;
 constexpr int32_t kPlantedCards = 5;
 constexpr int32_t kPairBreakVariant = 12;
-
-bool full_edition(const Player& player) { return player.game == nullptr || player.game->edition.full(); }
 
 void make_wild_card(Card& card) {
   card.shown_suit = kSuitWild;
@@ -52,7 +49,6 @@ void push_wild_cards(SpellSlot& entry) {
 void start_snatch(const SpellSlot& entry) {
   if (entry.age % kSnatchEvery != 1) return;
   const Player& owner = effect_owner(entry);
-  if (owner.game == nullptr) return;
   VisualEffect& snatch = alloc_visual_effect(*owner.game);
   reset_visual_effect(snatch);
   snatch.variant = entry.scratch_x;
@@ -93,7 +89,7 @@ void recolour_queue(const SpellSlot& entry) {
     Card& slot = owner.queue[j];
     slot.shown_suit = kRecolourSuit;
     slot.suit = kRecolourSuit;
-    const int32_t number = owner.game != nullptr ? deck_card_at_position(owner).shown_number : 0;
+    const int32_t number = deck_card_at_position(owner).shown_number;
     slot.shown_number = number;
     slot.number = number;
     owner.deck_pos += 1;

@@ -4,12 +4,12 @@
 // cleared by the expiry actions of the framework.
 #include "battle/spell_families.h"
 
+#include "battle/battle_context.h"
 #include "battle/player.h"
 #include "battle/spell_effects.h"
 #include "battle/spell_gauge.h"
 #include "battle/spell_slot.h"
 #include "battle/visual_effect.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -77,7 +77,6 @@ void step_sweeping_drop(SpellSlot& entry) {
   Player& owner = effect_owner(entry);
   const Player& caster = effect_opponent(entry);
   owner.auto_drop = true;
-  if (owner.game == nullptr) return;
   if (entry.age == 1) {
     start_visual_effect(*owner.game, kEffectFaceAnimation, caster.side, 0, 0);
     owner.game->cut_in_freeze = kSweepCutInFreeze;

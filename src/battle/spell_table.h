@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/edition.h"
+#include "platform/edition.h"
 
 struct SpellSlot;
 

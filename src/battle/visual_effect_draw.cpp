@@ -2,39 +2,19 @@
 // random number; the only side effect is the message sequence's sound.
 #include <cmath>
 
+#include "battle/assets.h"
+#include "battle/battle_context.h"
+#include "battle/player.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
-#include "shell/asset_list.h"
-#include "shell/game_state.h"
 
 namespace {
 
-constexpr int32_t kSlotExplosion = 61;
-constexpr int32_t kSlotOrbFirst = 63;
 constexpr int32_t kOrbColours = 7;
-constexpr int32_t kSlotSpark = 70;
-constexpr int32_t kSlotHandNames = 71;
 constexpr int32_t kChainLabelIndex = 17;
-constexpr int32_t kSlotDigits = 72;
-constexpr int32_t kSlotBeams = 120;
-constexpr int32_t kSlotHoming = 121;
-constexpr int32_t kSlotFrost = 123;
-constexpr int32_t kSlotLeaves = 142;
-constexpr int32_t kSlotThrown = 146;
-constexpr int32_t kSlotCutInField = 149;
-constexpr int32_t kSlotCutInFace = 150;
-constexpr int32_t kSlotCutInStripe = 151;
-constexpr int32_t kSlotCutInNameBase = 152;
-constexpr int32_t kSlotSpellNamesLeft = 153;
-constexpr int32_t kSlotSpellNamesRight = 154;
-constexpr int32_t kSlotStreamAnimation = 158;
-constexpr int32_t kSlotFaceAnimation = 160;
 constexpr int32_t kSweepIndex = 13;
-constexpr int32_t kSlotMessages = 162;
 constexpr int32_t kMessageTailIndex = 11;
-constexpr int32_t kSlotBonus = 164;
 constexpr int32_t kBonusBannerIndex = 4;
-constexpr int32_t kSoundMessage = 21;
 
 constexpr int32_t kBannerWidth = 210;
 constexpr int32_t kBannerHeight = 42;
@@ -44,31 +24,21 @@ constexpr int32_t kFieldTop = 42;
 constexpr int32_t kFieldBottom = 546;
 constexpr int32_t kFieldWidth = 210;
 
-// Picture handle of (full-edition slot, index); 0, which draws nothing, for
-// anything the table does not hold.
-int image(const GameState& game, int32_t slot, int32_t index) {
-  const int32_t s = image_slot(game.edition, slot);
-  if (s < 0 || index < 0 || index >= kImageIndexes) return 0;
-  return game.images[s][index];
-}
-
-int32_t side_index(int32_t side) { return side == 0 ? 0 : 1; }
-
 void additive(int32_t parameter) { SetBlendMode(2, parameter); }
 void no_blend() { SetBlendMode(0, 0); }
 
 // The chain count of a hand banner, without leading zeros.
-void draw_chain_digits(const GameState& game, int32_t value, int32_t x, int32_t y) {
+void draw_chain_digits(const BattleContext& game, int32_t value, int32_t x, int32_t y) {
   const int32_t digits[3] = {value / 100 % 10, value / 10 % 10, value % 10};
   bool shown = false;
   for (int32_t i = 0; i < 3; ++i) {
     shown = shown || digits[i] != 0 || i == 2;
-    if (shown) DrawImage(x + 104 + kDigitPitch * i, y, image(game, kSlotDigits, digits[i]), 1);
+    if (shown) DrawImage(x + 104 + kDigitPitch * i, y, picture(game, kPicCounterDigits, digits[i]), 1);
   }
 }
 
-void draw_hand_banner(const GameState& game, const VisualEffect& e) {
-  const int name = image(game, kSlotHandNames, e.kind);
+void draw_hand_banner(const BattleContext& game, const VisualEffect& e) {
+  const int name = picture(game, kPicHandNames, e.kind);
   const bool fading = e.age >= 30;
   if (fading) {
     additive(495 - 8 * e.age);
@@ -80,7 +50,7 @@ void draw_hand_banner(const GameState& game, const VisualEffect& e) {
     DrawImage(e.x, e.y, name, 1);
   }
   if (e.variant >= 2) {
-    DrawImage(e.x, e.y + 20, image(game, kSlotHandNames, kChainLabelIndex), 1);
+    DrawImage(e.x, e.y + 20, picture(game, kPicHandNames, kChainLabelIndex), 1);
     draw_chain_digits(game, e.variant, e.x, e.y + 35);
   }
   if (fading) no_blend();
@@ -88,9 +58,9 @@ void draw_hand_banner(const GameState& game, const VisualEffect& e) {
 
 // The row flash sweeps across in its first half and drains away to the right
 // in its second.
-void draw_row_flash(const GameState& game, const VisualEffect& e) {
+void draw_row_flash(const BattleContext& game, const VisualEffect& e) {
   additive(196);
-  const int beam = image(game, kSlotBeams, 0);
+  const int beam = picture(game, kPicBeams, 0);
   if (e.age <= 32) {
     DrawImageStretched(e.x, e.y, e.x + kFieldWidth * e.age / 32, e.y + kBannerHeight, beam, 1);
   } else {
@@ -99,9 +69,9 @@ void draw_row_flash(const GameState& game, const VisualEffect& e) {
   no_blend();
 }
 
-void draw_column_flash(const GameState& game, const VisualEffect& e) {
+void draw_column_flash(const BattleContext& game, const VisualEffect& e) {
   additive(196);
-  const int beam = image(game, kSlotBeams, 1);
+  const int beam = picture(game, kPicBeams, 1);
   const int32_t top = e.y - 462;
   const int32_t length = e.y + 42 - top;
   if (e.age <= 64) {
@@ -112,7 +82,7 @@ void draw_column_flash(const GameState& game, const VisualEffect& e) {
   no_blend();
 }
 
-void draw_column_beam(const GameState& game, const VisualEffect& e) {
+void draw_column_beam(const BattleContext& game, const VisualEffect& e) {
   const int32_t centre = kFieldLeft[side_index(e.side)] + 42 * e.x + 21;
   int32_t width = 6;
   int32_t parameter = 64;
@@ -129,16 +99,16 @@ void draw_column_beam(const GameState& game, const VisualEffect& e) {
   if (width <= 0) return;
   additive(parameter);
   DrawImageStretched(centre - width / 2, kFieldTop, centre - width / 2 + width, kFieldBottom,
-                     image(game, kSlotBeams, 4 + e.variant), 1);
+                     picture(game, kPicBeams, 4 + e.variant), 1);
   no_blend();
 }
 
-void draw_cut_in(const GameState& game, const VisualEffect& e) {
+void draw_cut_in(const BattleContext& game, const VisualEffect& e) {
   const bool left = e.kind == kEffectCutInLeft;
-  const int field = image(game, kSlotCutInField, e.x);
-  const int face = image(game, kSlotCutInFace, e.x);
-  const int stripe = image(game, kSlotCutInStripe, e.x);
-  const int name_base = image(game, kSlotCutInNameBase, e.x);
+  const int field = picture(game, kPicFieldArt, e.x);
+  const int face = picture(game, kPicFace, e.x);
+  const int stripe = picture(game, kPicGaugeArt, e.x);
+  const int name_base = picture(game, kPicSpellStand, e.x);
   const int32_t a = e.age;
   const int32_t run = left ? 10 * a : -10 * a;
   const int32_t other = left ? 10 * a - 800 : 800 - 10 * a;
@@ -167,15 +137,15 @@ void draw_cut_in(const GameState& game, const VisualEffect& e) {
   DrawImage(left ? 600 : 0, 200, face, 1);
   if (left) {
     DrawImage(0, 200, name_base, 1);
-    DrawImage(50, 320, image(game, kSlotSpellNamesLeft, e.y), 1);
+    DrawImage(50, 320, picture(game, kPicSpellNamesLeft, e.y), 1);
   } else {
     DrawImageMirrored(0, 200, name_base, 1);
-    DrawImage(200, 320, image(game, kSlotSpellNamesRight, e.y), 1);
+    DrawImage(200, 320, picture(game, kPicSpellNamesRight, e.y), 1);
   }
 }
 
-void draw_face_animation(const GameState& game, const VisualEffect& e) {
-  const int picture = image(game, kSlotFaceAnimation, e.age / 10);
+void draw_face_animation(const BattleContext& game, const VisualEffect& e) {
+  const int face = picture(game, kPicPeskAnimation, e.age / 10);
   const int32_t a = e.age;
   int32_t x = 0;
   int32_t y = 0;
@@ -194,16 +164,16 @@ void draw_face_animation(const GameState& game, const VisualEffect& e) {
     y = 4 * a - 110;
   }
   if (left) {
-    DrawImageMirrored(x, y, picture, 1);
+    DrawImageMirrored(x, y, face, 1);
   } else {
-    DrawImage(x, y, picture, 1);
+    DrawImage(x, y, face, 1);
   }
 }
 
-void draw_message_sequence(const GameState& game, const VisualEffect& e) {
+void draw_message_sequence(const BattleContext& game, const VisualEffect& e) {
   const int32_t a = e.age;
   const bool left = e.side == 0;
-  const int frame = image(game, kSlotMessages, a <= 5 ? 0 : a / 10);
+  const int frame = picture(game, kPicWembraAnimation, a <= 5 ? 0 : a / 10);
   int32_t x = 0;
   if (a <= 5) {
     x = left ? 38 * a - 170 : 800 - 38 * a;
@@ -218,30 +188,30 @@ void draw_message_sequence(const GameState& game, const VisualEffect& e) {
     DrawImage(x, 322, frame, 1);
   }
   if (a >= 30) {
-    const int tail = image(game, kSlotMessages, kMessageTailIndex);
+    const int tail = picture(game, kPicWembraAnimation, kMessageTailIndex);
     if (left) {
       DrawImage(11 * a - 265, 372, tail, 1);
     } else {
       DrawImageMirrored(945 - 11 * a, 372, tail, 1);
     }
   }
-  if (a == 30) StartSound(game.se_handles[kSoundMessage], 1, 1);
+  if (a == 30) play_sound(game, kSoundBommEcho);
 }
 
 // The value is shown times ten: a fixed 0 ends it.
-void draw_bonus_value(const GameState& game, int32_t value, int32_t y) {
-  DrawImage(656, y, image(game, kSlotDigits, 0), 1);
+void draw_bonus_value(const BattleContext& game, int32_t value, int32_t y) {
+  DrawImage(656, y, picture(game, kPicCounterDigits, 0), 1);
   int32_t x = 640;
   do {
-    DrawImage(x, y, image(game, kSlotDigits, value % 10), 1);
+    DrawImage(x, y, picture(game, kPicCounterDigits, value % 10), 1);
     value /= 10;
     x -= kDigitPitch;
   } while (value > 0);
 }
 
 // Once its time is up the banner grows and fades away like a hand banner.
-void draw_bonus_banner(const GameState& game, const VisualEffect& e) {
-  const int banner = image(game, kSlotBonus, kBonusBannerIndex);
+void draw_bonus_banner(const BattleContext& game, const VisualEffect& e) {
+  const int banner = picture(game, kPicBossDisplay, kBonusBannerIndex);
   const int32_t value = e.x < 0 ? 0 : e.x;
   if (e.age < 90) {
     DrawImage(228, e.y, banner, 1);
@@ -259,18 +229,18 @@ void draw_bonus_banner(const GameState& game, const VisualEffect& e) {
 }  // namespace
 
 void draw_visual_effect(const VisualEffect& e, int32_t layer) {
-  if (!e.active || e.layer != layer || e.age < 0 || e.game == nullptr) return;
-  const GameState& game = *e.game;
+  if (!e.active || e.layer != layer || e.age < 0) return;
+  const BattleContext& game = *e.game;
   if (!game.draw_frame) return;
   switch (e.kind) {
     case kEffectCardBurst:
     case kEffectTopBurst:
       additive(196);
-      DrawImageStretched(e.x, e.y, e.x + 128, e.y + 128, image(game, kSlotExplosion, e.age % 16), 1);
+      DrawImageStretched(e.x, e.y, e.x + 128, e.y + 128, picture(game, kPicExplosion, e.age % 16), 1);
       no_blend();
       break;
     case kEffectAttackSpark: {
-      const int spark = image(game, kSlotSpark, 0);
+      const int spark = picture(game, kPicSpark, 0);
       DrawImageStretched(e.x, e.y, e.x + 16, e.y + 16, spark, 1);
       if (!e.homing) {
         additive(128 - e.age);
@@ -285,7 +255,7 @@ void draw_visual_effect(const VisualEffect& e, int32_t layer) {
       constexpr int32_t kOrbSize[3] = {32, 64, 128};
       const int32_t size = kOrbSize[e.kind - kEffectGaugeOrb100];
       additive(128);
-      DrawImageStretched(e.x, e.y, e.x + size, e.y + size, image(game, kSlotOrbFirst + e.variant % kOrbColours, 0), 1);
+      DrawImageStretched(e.x, e.y, e.x + size, e.y + size, picture(game, kPicMagicEnergy + e.variant % kOrbColours, 0), 1);
       no_blend();
       break;
     }
@@ -298,7 +268,7 @@ void draw_visual_effect(const VisualEffect& e, int32_t layer) {
     case kEffectSideBeamA: {
       const int32_t x = kFieldLeft[side_index(e.side)] + 5 * e.age;
       additive(255);
-      DrawImageStretched(x, kFieldTop, x + 45, kFieldBottom, image(game, kSlotBeams, 2), 1);
+      DrawImageStretched(x, kFieldTop, x + 45, kFieldBottom, picture(game, kPicBeams, 2), 1);
       no_blend();
       break;
     }
@@ -306,27 +276,27 @@ void draw_visual_effect(const VisualEffect& e, int32_t layer) {
       const int32_t left = kFieldLeft[side_index(e.side)];
       const int32_t y = kFieldBottom - 12 * e.age;
       additive(255);
-      DrawImageStretched(left, y - 42, left + kFieldWidth, y, image(game, kSlotBeams, 3), 1);
+      DrawImageStretched(left, y - 42, left + kFieldWidth, y, picture(game, kPicBeams, 3), 1);
       no_blend();
       break;
     }
     case kEffectQueueSnatch:
-      DrawImageStretched(e.x, e.y, e.x + 16, e.y + 16, image(game, kSlotHoming, 0), 1);
+      DrawImageStretched(e.x, e.y, e.x + 16, e.y + 16, picture(game, kPicHoming, 0), 1);
       break;
     case kEffectColumnBeam:
       draw_column_beam(game, e);
       break;
     case kEffectThrownArc:
     case kEffectThrownStraight:
-      DrawImage(e.x, e.y, image(game, kSlotThrown, e.variant), 1);
+      DrawImage(e.x, e.y, picture(game, kPicThrown, e.variant), 1);
       break;
     case kEffectCutInLeft:
     case kEffectCutInRight:
       draw_cut_in(game, e);
       break;
     case kEffectSparkStream: {
-      const int body = image(game, kSlotStreamAnimation, 3 + (e.age / 5) % 2);
-      const int flare = image(game, kSlotStreamAnimation, 5 + (e.age / 3) % 8);
+      const int body = picture(game, kPicLundeAnimation, 3 + (e.age / 5) % 2);
+      const int flare = picture(game, kPicLundeAnimation, 5 + (e.age / 3) % 8);
       if (e.side == 0) {
         DrawImage(280, 435, body, 1);
         additive(255);
@@ -345,7 +315,7 @@ void draw_visual_effect(const VisualEffect& e, int32_t layer) {
     case kEffectSweepImage: {
       const int32_t x = e.x % 2 == 0 ? 15 * (e.age - 20) : 800 - 15 * e.age;
       additive(64);
-      DrawImage(x, e.y, image(game, kSlotFaceAnimation, kSweepIndex), 1);
+      DrawImage(x, e.y, picture(game, kPicPeskAnimation, kSweepIndex), 1);
       no_blend();
       break;
     }
@@ -354,12 +324,12 @@ void draw_visual_effect(const VisualEffect& e, int32_t layer) {
       break;
     case kEffectLeafBurst:
       additive(255 - 4 * e.age);
-      DrawImageRotated(e.x, e.y, e.vx / 100.0, e.vy * 3.141592 / 180, image(game, kSlotLeaves, e.variant), 1);
+      DrawImageRotated(e.x, e.y, e.vx / 100.0, e.vy * 3.141592 / 180, picture(game, kPicLeaves, e.variant), 1);
       no_blend();
       break;
     case kEffectFrostBurst:
       additive(255);
-      DrawImageStretched(e.x, e.y, e.x + 128, e.y + 128, image(game, kSlotFrost, (e.age / 4) % 16), 1);
+      DrawImageStretched(e.x, e.y, e.x + 128, e.y + 128, picture(game, kPicFrost, (e.age / 4) % 16), 1);
       no_blend();
       break;
     case kEffectBonusBanner:

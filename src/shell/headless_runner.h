@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/edition.h"
+#include "platform/edition.h"
 
 struct HeldInput {
   int64_t from = 0;  // first frame, inclusive

@@ -15,10 +15,7 @@ namespace {
 
 using namespace menu;
 
-// Pictures, by their full-edition slot.
-constexpr int32_t kPicSystemMenu = 110;
-constexpr int32_t kPicSystemMenu2 = 111;
-constexpr int32_t kPicGlyphs = 130;
+// Cells of the system menu sheets.
 constexpr int32_t kYesCell = 6;
 constexpr int32_t kNoCell = 7;
 constexpr int32_t kPlayPromptCell = 0;

@@ -25,14 +25,6 @@ constexpr int32_t kExtrasMagic = 'K' | 'V' << 8 | 'R' << 16 | 'X' << 24;
 constexpr int32_t kExtrasVersion = 1;
 constexpr int32_t kExtrasWords = 10;  // int32 words per stage in version 1
 constexpr int32_t kExtrasMaxWords = 64;
-// Only inside ReplayStore::playback: the mode was derived from what an older
-// file holds.
-constexpr int32_t kExtrasDerivedMode = 4;
-
-constexpr int32_t kModeExtra = 2;
-constexpr int32_t kModeVersus = 3;
-constexpr int32_t kModeCount = 6;
-
 const Edition& other_edition(const Edition& edition) { return edition.full() ? kBaseEdition : kFullEdition; }
 
 int32_t last_run_that_fits(int32_t run_last) { return std::clamp(run_last, 0, kRecordingRuns - 1); }
@@ -121,7 +113,7 @@ bool extras_in_range(const StageExtras& x, const Edition& edition) {
   if ((x.known & ~(kExtrasMatch | kExtrasOpponent)) != 0) return false;
   if ((x.known & kExtrasMatch) != 0) {
     const int32_t difficulties = edition.has_extra ? 6 : 4;
-    if (x.mode < 0 || x.mode >= kModeCount || x.difficulty < 0 || x.difficulty >= difficulties) return false;
+    if (x.mode < 0 || x.mode >= kMatchModeCount || x.difficulty < 0 || x.difficulty >= difficulties) return false;
     if (x.last_stage != 0 && x.last_stage != 1) return false;
     if (!valid_charge_type(x.charge_type[0]) || !valid_charge_type(x.charge_type[1])) return false;
     const int32_t all_rules = kRuleBoss0 | kRuleLifeGauge0 | kRuleBoss1 | kRuleLifeGauge1;
@@ -352,7 +344,6 @@ void construct_replay_store(ReplayStore& store, const Edition& edition) {
   store.naming = false;
   store.input_delay = 0;
   store.stage_start = StageStart{};
-  store.playback = StageExtras{};
   if (!store.slots) store.slots = new ReplaySlot[kReplaySlotCount];
   if (!store.run_slot) store.run_slot = new ReplaySlot;
   for (int32_t i = 0; i < kReplaySlotCount; ++i) construct_replay_slot(store.slots[i]);
@@ -476,8 +467,9 @@ void load_stage_from_replay(ReplaySlot& slot) {
       p1.life_gauge_rule = (x.rule_flags & kRuleLifeGauge1) != 0;
     }
   }
-  StageExtras playback = x;
+  game.recorded_mode = kModeNotRecorded;
   if ((x.known & kExtrasMatch) != 0) {
+    game.recorded_mode = x.mode;
     game.difficulty = x.difficulty;
     game.last_stage = x.last_stage != 0;
     p0.charge_type = x.charge_type[0];
@@ -485,15 +477,13 @@ void load_stage_from_replay(ReplaySlot& slot) {
   } else if (slot.captured_live || (game.edition.full() && slot.hp_rule)) {
     // An older file: a single saved match was a versus match, a run with hit
     // points an Extra run; a story or arcade run cannot be told apart.
-    playback.mode = slot.captured_live ? kModeVersus : kModeExtra;
-    playback.known |= kExtrasDerivedMode;
+    game.recorded_mode = slot.captured_live ? kMatchModeVersus : kMatchModeExtra;
   }
   if ((x.known & kExtrasOpponent) != 0) {
     p1.lives = x.opponent_lives;
     p1.score = x.opponent_score;
     p1.extend_score = x.opponent_extend_score;
   }
-  if (game.replays) game.replays->playback = playback;
 }
 
 void copy_replay_slot(ReplaySlot& to, const ReplaySlot& from) {
@@ -531,11 +521,4 @@ void copy_replay_slot(ReplaySlot& to, const ReplaySlot& from) {
   to.glyph_cursor = from.glyph_cursor;
   to.input_delay = from.input_delay;
   to.trusted = from.trusted;
-}
-
-int32_t rules_mode(const GameState& game) {
-  const ReplayStore* const store = game.replays;
-  if (game.replay_playback && store && (store->playback.known & (kExtrasMatch | kExtrasDerivedMode)) != 0)
-    return store->playback.mode;
-  return game.mode;
 }

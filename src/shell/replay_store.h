@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/player.h"
-#include "shell/edition.h"
+#include "platform/edition.h"
 
 struct GameState;
 
@@ -119,8 +119,6 @@ struct ReplayStore {
 
   const Edition* edition = nullptr;
   StageStart stage_start{};
-  // Extras of the stage being played back (known 0 when none are known).
-  StageExtras playback{};
 };
 
 enum class ReplaySlotStatus {
@@ -158,10 +156,9 @@ void note_stage_start(ReplayStore& store, const GameState& game);
 // A 17th stage is not captured.
 void capture_stage_into_replay(ReplaySlot& slot);
 // Sets players 0 and 1 and the game up to play stage stage_cursor of the slot
-// back, and advances the cursor; does nothing for a slot that is not playable.
+// back (the mode it was recorded in, when the file tells, goes to
+// recorded_mode), and advances the cursor; does nothing for a slot that is
+// not playable.
 void load_stage_from_replay(ReplaySlot& slot);
 // The run save dialog's copy of the run slot into a saved slot.
 void copy_replay_slot(ReplaySlot& to, const ReplaySlot& from);
-// The mode whose rules the current match follows: while a replay plays back,
-// the mode it was recorded in when that is known, else the game's mode.
-int32_t rules_mode(const GameState& game);

@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr int32_t kLoadingAnimationSlot = 148;
 constexpr int32_t kLoadingAnimationCells = 8;
-constexpr int32_t kCaptionSlot = 147;
 constexpr int32_t kLogoLeadIn = -90;
 constexpr int32_t kSoundBuffers = 3;
 
@@ -104,19 +102,18 @@ void run_step(GameState& game, int32_t step) {
 void GameState::run_loader_scene() {
   const int32_t step = frame;
   frame += 1;
-  const int32_t caption_slot = image_slot(edition, kCaptionSlot);
 
   if (step < 0 || step >= loader_step_count(edition)) {
     scene = scene_id(Scene::Logo);
     frame = kLogoLeadIn;
     // No animation cell on the hand-over call: frame is negative now.
-    if (draw_frame) DrawImage(580, 520, images[caption_slot][0], 1);
+    if (draw_frame) DrawImage(580, 520, picture(*this, kPicLoading, 0), 1);
     return;
   }
 
   run_step(*this, step);
   if (!draw_frame) return;
   const int32_t cell = frame % kLoadingAnimationCells;
-  DrawImage(620, 420, images[image_slot(edition, kLoadingAnimationSlot)][cell], 1);
-  DrawImage(580, 520, images[caption_slot][0], 1);
+  DrawImage(620, 420, picture(*this, kPicLoadingAnimation, cell), 1);
+  DrawImage(580, 520, picture(*this, kPicLoading, 0), 1);
 }

@@ -45,12 +45,12 @@ void draw_options(const GameState& game) {
   if (!game.draw_frame) return;
   const int32_t c = game.cursor;
   draw_dimmed_unless(c == kItemWindowMode, 200, 50,
-                     picture(game, 126, game.windowed_edit ? kWindowedCell : kFullScreenCell));
+                     picture(game, kPicOptionsMenu, game.windowed_edit ? kWindowedCell : kFullScreenCell));
   for (int32_t item = 1; item < kOptionsItemCount; ++item)
-    draw_dimmed_unless(c == item, 200, 50 + 50 * item, picture(game, 126, item + 1));
-  draw_dimmed_unless(c == kItemSoundVolume, 500, 100, picture(game, 127, volume_cell(game.se_volume)));
-  draw_dimmed_unless(c == kItemMusicVolume, 500, 150, picture(game, 127, volume_cell(game.music_volume)));
-  DrawImage(50, 550, picture(game, 129, c), 1);
+    draw_dimmed_unless(c == item, 200, 50 + 50 * item, picture(game, kPicOptionsMenu, item + 1));
+  draw_dimmed_unless(c == kItemSoundVolume, 500, 100, picture(game, kPicVolumes, volume_cell(game.se_volume)));
+  draw_dimmed_unless(c == kItemMusicVolume, 500, 150, picture(game, kPicVolumes, volume_cell(game.music_volume)));
+  DrawImage(50, 550, picture(game, kPicOptionsHelp, c), 1);
 }
 
 void step_volume(GameState& game, int32_t step) {
@@ -121,7 +121,7 @@ void act(GameState& game, uint8_t bits) {
       break;
     case kItemSoundVolume:
       // A sample of the volume just set.
-      play_sound(game, kSoundVolumeSample);
+      play_sound(game, kSoundDead);
       break;
     case kItemMusicVolume:
       break;

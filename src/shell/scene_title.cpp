@@ -78,11 +78,11 @@ int32_t row_step(const GameState& game) { return game.edition.full() ? 3 : 2; }
 
 void draw_title_menu(const GameState& game) {
   if (!game.draw_frame) return;
-  DrawImageStretched(100, 0, 700, 350, picture(game, 59, 0), 1);
-  DrawImage(200, 540, picture(game, 131, game.cursor), 1);
+  DrawImageStretched(100, 0, 700, 350, picture(game, kPicGameTitle, 0), 1);
+  DrawImage(200, 540, picture(game, kPicTitleHelp, game.cursor), 1);
   for (int32_t c = 0; c < item_count(game); ++c) {
     const ItemPlace at = item_place(game, c);
-    draw_dimmed_unless(c == game.cursor, at.x, at.y, picture(game, 60, c));
+    draw_dimmed_unless(c == game.cursor, at.x, at.y, picture(game, kPicTitleMenu, c));
   }
 }
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/edition.h"
+#include "platform/edition.h"
 
 struct GameState;
 struct Player;

@@ -7,7 +7,7 @@
 
 #include "assetgen/manifest.h"
 #include "shell/asset_list.h"
-#include "shell/edition.h"
+#include "platform/edition.h"
 
 namespace {
 

@@ -118,7 +118,7 @@ TEST_F(BossCardTest, OrdinaryCardsAndKind73HaveNoTimeAThousandHitPointsAndKeepTh
 
 TEST_F(BossCardTest, TheFirstLostLifeCastsTheUltimateWithItsValuesDoubledAtPhantasm) {
   game->stage = 2;  // the boss starts with 3 lives
-  game->difficulty = kPhantasmDifficulty;
+  game->difficulty = kDifficultyPhantasm;
   boss().character = kZenth;
   assign_spell_loadout(boss());
   ASSERT_EQ(boss().spell_slots[4].kind, 64);

@@ -295,10 +295,9 @@ TEST_F(StageBonusTest, AReplayIsScoredInTheModeItWasRecordedIn) {
   Player& p = fixture();
   game->mode = kMatchModeReplayViewer;
   game->replay_playback = true;
-  game->replays->playback.known = kExtrasMatch;
-  game->replays->playback.mode = kMatchModeArcade;
+  game->recorded_mode = kMatchModeArcade;
   EXPECT_EQ(stage_bonus_items(p).total, 1959);
-  game->replays->playback.mode = kMatchModeVersus;
+  game->recorded_mode = kMatchModeVersus;
   EXPECT_EQ(stage_bonus_items(p).total, 653 - 30);
 }
 
