@@ -14,7 +14,7 @@
 
 #include "battle/card.h"
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"

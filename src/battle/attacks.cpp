@@ -2,7 +2,6 @@
 
 #include "battle/assets.h"
 #include "battle/battle_context.h"
-#include "battle/boss_cards.h"
 #include "battle/card.h"
 #include "battle/fall_speed.h"
 #include "battle/field.h"
@@ -11,11 +10,12 @@
 #include "battle/player.h"
 #include "battle/player_update.h"
 #include "battle/scoring.h"
-#include "battle/spell_cast.h"
-#include "battle/spell_effects.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
-#include "battle/spell_table.h"
+#include "battle/spells/boss_cards.h"
+#include "battle/spells/spell_cast.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
+#include "battle/spells/spell_table.h"
 #include "battle/visual_effect.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "battle/fall_speed.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
-#include "battle/spell_table.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
+#include "battle/spells/spell_table.h"
 #include "platform/platform.h"
 
 namespace {

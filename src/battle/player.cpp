@@ -6,7 +6,7 @@
 #include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/input.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "battle/player.h"
 #include "battle/row_evaluation.h"
 #include "battle/scoring.h"
-#include "battle/spell_cast.h"
-#include "battle/spell_effects.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_cast.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
 
 namespace {

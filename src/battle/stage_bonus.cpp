@@ -4,31 +4,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "battle/assets.h"
 #include "battle/battle_context.h"
-#include "battle/battle_draw.h"
 #include "battle/player.h"
-#include "platform/platform.h"
 
 namespace {
-
-// Label pictures of the bonus sheet, full-edition indexes.
-enum BonusPicture : int32_t {
-  kLabelHeading = 0,
-  kLabelStage = 1,
-  kLabelTime = 2,
-  kLabelChain = 3,
-  kLabelMultiplierEasy = 11,  // + difficulty
-  kLabelTotal = 17,
-  kLabelRule = 18,
-  kLabelLives = 19,
-  kLabelStageBeyond9 = 28,
-  kLabelNoChain = 29,
-};
-// The base sheet lacks the two Extra multipliers, so what follows them sits
-// two places earlier.
-constexpr int32_t kFirstPictureAfterMultipliers = 17;
-constexpr int32_t kMissingMultipliers = 2;
 
 // The flag items, in the tally's order: flag, label, pay, and whether the flag
 // only pays once something was cleared (the "only this kind of hand" items).
@@ -63,13 +42,6 @@ constexpr int32_t kFramesPerSecond = 60;
 constexpr int32_t kLifePay = 1000;
 constexpr int32_t kScorePerPoint = 1000;
 
-constexpr int32_t kPanelX[2] = {42, 548};
-constexpr int32_t kHeadingY = 42;
-constexpr int32_t kFirstLineY = 72;
-constexpr int32_t kLineStep = 30;
-constexpr int32_t kDigitsRight = 150;
-constexpr int32_t kDigitStep = 20;
-
 int32_t mode_of(const Player& player) { return rules_mode(*player.game); }
 
 bool extra_run(const Player& player, int32_t mode) { return full_edition(player) && mode == kMatchModeExtra; }
@@ -96,17 +68,6 @@ struct ItemList {
     add(item.picture, item.pay);
   }
 };
-
-int32_t bonus_picture(const BattleContext& game, int32_t index) {
-  const bool shifted = !game.edition.full() && index >= kFirstPictureAfterMultipliers;
-  return picture(game, kPicBonusLabels, shifted ? index - kMissingMultipliers : index);
-}
-
-// The value's digits, the last one at `right`; 0 shows none.
-void draw_value(const BattleContext& game, int32_t right, int32_t y, int32_t value) {
-  for (int32_t x = right; value > 0; value /= 10, x -= kDigitStep)
-    DrawImage(x, y, picture(game, kPicBonusDigits, value % 10), 1);
-}
 
 }  // namespace
 
@@ -169,29 +130,4 @@ void compute_stage_bonus(Player& player) {
   // negative.
   const int64_t score = int64_t{player.score} + int64_t{items.total} * kScorePerPoint;
   player.score = static_cast<int32_t>(std::min<int64_t>(score, std::numeric_limits<int32_t>::max()));
-}
-
-void draw_stage_bonus(const Player& player) {
-  const BattleContext& game = *player.game;
-  if (!game.draw_frame || player.result != kResultWon) return;
-  const int32_t mode = mode_of(player);
-  const int32_t side = player.side == 1 ? 1 : 0;
-  if (side == 1 && game.edition.full() && mode != kMatchModeVersus) return;
-
-  const StageBonusItems items = stage_bonus_items(player);
-  const int32_t x = kPanelX[side];
-  DrawImage(x, kHeadingY, bonus_picture(game, kLabelHeading), 1);
-  int32_t y = kFirstLineY;
-  for (int32_t i = 0; i < items.count; ++i, y += kLineStep) {
-    DrawImage(x, y, bonus_picture(game, items.lines[i].picture), 1);
-    draw_value(game, x + kDigitsRight, y, items.lines[i].value);
-  }
-  if (items.shows_multiplier) {
-    DrawImage(x, y, bonus_picture(game, kLabelMultiplierEasy + difficulty_of(player)), 1);
-    y += kLineStep;
-  }
-  DrawImage(x, y, bonus_picture(game, kLabelRule), 1);
-  y += kLineStep;
-  DrawImage(x, y, bonus_picture(game, kLabelTotal), 1);
-  draw_value(game, x + kDigitsRight, y, items.shows_multiplier ? items.total : items.sum);
 }

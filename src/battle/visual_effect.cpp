@@ -6,6 +6,7 @@
 #include "battle/assets.h"
 #include "battle/battle_context.h"
 #include "battle/card.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/field.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"

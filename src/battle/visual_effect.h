@@ -73,8 +73,8 @@ VisualEffect& start_visual_effect(BattleContext& game, int32_t kind, int32_t sid
 
 // One update; false when the record was not active on entry.
 bool update_visual_effect(VisualEffect& effect);
-void draw_visual_effect(const VisualEffect& effect, int32_t layer);
-// Steps the live range of the ring and, on drawn frames, draws it by layer.
+// Steps the live range of the ring and, on drawn frames, draws it by layer:
+// layer 0 right after each record's step, then layers 1 and 2 over all.
 void update_and_draw_visual_effects(BattleContext& game);
 // Empties the ring; the records keep what they hold.
 void empty_visual_effect_ring(BattleContext& game);

@@ -5,14 +5,14 @@
 
 #include "battle/input.h"
 #include "battle/player.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
-#include "shell/replay_store.h"
 #include "shell/menu.h"
 #include "shell/music.h"
+#include "shell/replay_store.h"
 
 namespace {
 

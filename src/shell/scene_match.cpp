@@ -2,10 +2,9 @@
 // way into the pause menu and the result, and the attract demo's ending.
 #include <algorithm>
 
-#include "battle/battle_draw.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/input.h"
 #include "battle/player.h"
-#include "battle/spell_families.h"
 #include "battle/player_update.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"

@@ -1,12 +1,12 @@
 // The match intro: the fields slide in, an arcade stage shows its banner,
 // the match is set up (seed, recording, deck, spell cards, resets) and the
 // warning, Ready and Go pictures play before the match starts.
-#include "battle/battle_draw.h"
 #include "battle/deck.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/input_recording.h"
 #include "battle/match_reset.h"
 #include "battle/player.h"
-#include "battle/spell_gauge.h"
+#include "battle/spells/spell_gauge.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"

@@ -4,8 +4,8 @@
 // replayed stage.
 #include <algorithm>
 
-#include "battle/battle_draw.h"
 #include "battle/card.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/input.h"
 #include "battle/player.h"
 #include "battle/stage_bonus.h"

@@ -1,8 +1,8 @@
 // The pause menu over a frozen match: resume, both players' spell lists, and
 // (after a confirmation) back to the character select or to the title.
-#include "battle/battle_draw.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"

@@ -5,9 +5,9 @@
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
-#include "shell/replay_store.h"
 #include "shell/menu.h"
 #include "shell/music.h"
+#include "shell/replay_store.h"
 #include "story/story_script.h"
 
 namespace {

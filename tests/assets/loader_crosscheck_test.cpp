@@ -6,8 +6,8 @@
 #include <string>
 
 #include "assetgen/manifest.h"
-#include "shell/asset_list.h"
 #include "platform/edition.h"
+#include "shell/asset_list.h"
 
 namespace {
 

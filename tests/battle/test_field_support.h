@@ -11,7 +11,7 @@
 #include "battle/fall_speed.h"
 #include "battle/field.h"
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/draw/battle_draw.h"
 #include "battle/match_reset.h"
 #include "battle/player.h"
 #include "battle/stage_bonus.h"

@@ -15,7 +15,7 @@
 #include "battle/card.h"
 #include "battle/input.h"
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"

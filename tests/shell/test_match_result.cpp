@@ -8,8 +8,8 @@
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/match_result.h"
-#include "shell/program.h"
 #include "shell/match_scenes.h"
+#include "shell/program.h"
 #include "shell/replay_store.h"
 #include "support/temp_dir.h"
 

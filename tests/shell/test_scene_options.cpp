@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "../support/temp_dir.h"
 #include "battle/player.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
-#include "../support/temp_dir.h"
 #include "test_scene_menus_support.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "battle/card.h"
 #include "battle/match_reset.h"
 #include "battle/player.h"
-#include "battle/spell_effects.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
 #include "test_spell_support.h"
 

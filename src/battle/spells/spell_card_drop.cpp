@@ -7,10 +7,10 @@
 #include "battle/field.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
-#include "battle/spell_effects.h"
-#include "battle/spell_families.h"
-#include "battle/spell_slot.h"
-#include "battle/spell_table.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_families.h"
+#include "battle/spells/spell_slot.h"
+#include "battle/spells/spell_table.h"
 
 namespace {
 

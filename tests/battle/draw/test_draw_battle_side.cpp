@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "battle/battle_draw.h"
 #include "battle/card.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "battle/boss_cards.h"
+#include "battle/spells/boss_cards.h"
 
 #include <algorithm>
 #include <span>
@@ -10,9 +10,9 @@
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "battle/scoring.h"
-#include "battle/spell_effects.h"
-#include "battle/spell_families.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_families.h"
+#include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
 
 namespace {

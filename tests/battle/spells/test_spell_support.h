@@ -6,13 +6,13 @@
 
 #include <memory>
 
-#include "../support/temp_dir.h"
 #include "battle/player.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
-#include "battle/spell_table.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
+#include "battle/spells/spell_table.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
+#include "support/temp_dir.h"
 
 namespace spell_test {
 

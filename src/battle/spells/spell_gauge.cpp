@@ -1,13 +1,13 @@
-#include "battle/spell_gauge.h"
+#include "battle/spells/spell_gauge.h"
 
 #include <cstdint>
 
 #include "battle/assets.h"
 #include "battle/battle_context.h"
 #include "battle/player.h"
-#include "battle/spell_cast.h"
-#include "battle/spell_slot.h"
-#include "battle/spell_table.h"
+#include "battle/spells/spell_cast.h"
+#include "battle/spells/spell_slot.h"
+#include "battle/spells/spell_table.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 
 #include <vector>
 
+#include "../test_attack_support.h"
 #include "battle/attacks.h"
-#include "battle/boss_cards.h"
 #include "battle/card.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "battle/player_update.h"
-#include "battle/spell_effects.h"
-#include "battle/spell_families.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/boss_cards.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_families.h"
+#include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
-#include "test_attack_support.h"
 
 namespace {
 

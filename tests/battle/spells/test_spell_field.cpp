@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "../test_attack_support.h"
 #include "battle/card.h"
 #include "battle/deck.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
-#include "battle/spell_effects.h"
-#include "battle/spell_families.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_families.h"
+#include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
-#include "test_attack_support.h"
 
 namespace {
 

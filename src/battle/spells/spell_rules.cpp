@@ -2,13 +2,13 @@
 // as long as they run (the battle code reads it), the rest act on the spell
 // gauge, the chain, the rising rows and the cut-in freeze. The flags are
 // cleared by the expiry actions of the framework.
-#include "battle/spell_families.h"
+#include "battle/spells/spell_families.h"
 
 #include "battle/battle_context.h"
 #include "battle/player.h"
-#include "battle/spell_effects.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "battle/assets.h"
 #include "battle/battle_context.h"
-#include "battle/battle_draw.h"
 #include "battle/card.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/player.h"
-#include "battle/spell_families.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_families.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 
 namespace {

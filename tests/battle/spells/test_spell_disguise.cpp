@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "../test_attack_support.h"
 #include "battle/card.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "battle/row_evaluation.h"
-#include "battle/spell_effects.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
-#include "test_attack_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "battle/spell_table.h"
+#include "battle/spells/spell_table.h"
 
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "battle/spell_cast.h"
+#include "battle/spells/spell_cast.h"
 
 #include "battle/assets.h"
 #include "battle/battle_context.h"
 #include "battle/player.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
-#include "battle/spell_table.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
+#include "battle/spells/spell_table.h"
 #include "battle/visual_effect.h"
 
 namespace {

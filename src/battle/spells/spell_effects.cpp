@@ -1,6 +1,6 @@
-#include "battle/spell_effects.h"
+#include "battle/spells/spell_effects.h"
 
-#include "battle/spell_families.h"
+#include "battle/spells/spell_families.h"
 
 #include "battle/assets.h"
 #include "battle/attacks.h"
@@ -9,9 +9,9 @@
 #include "battle/field.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
-#include "battle/spell_table.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
+#include "battle/spells/spell_table.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 

@@ -3,7 +3,6 @@
 // entry's kind belongs to it; kinds of no group only run out their timer.
 #pragma once
 
-struct BattleContext;
 struct SpellSlot;
 
 bool step_card_drop_spell(SpellSlot& entry);   // card-dropping and spawning
@@ -18,6 +17,3 @@ bool step_boss_board_spell(SpellSlot& entry);  // boss puzzle boards and enduran
 struct Player;
 void flicker_falling_cards(SpellSlot& entry);
 void give_false_faces(Player& owner);
-
-// Draws both players' running spell effects (drawn frames only).
-void draw_spell_effects(BattleContext& game);

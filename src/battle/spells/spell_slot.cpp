@@ -1,4 +1,4 @@
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 
 #include "battle/player.h"
 

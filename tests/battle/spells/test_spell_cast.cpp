@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "battle/player.h"
-#include "battle/spell_cast.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
-#include "battle/spell_table.h"
+#include "battle/spells/spell_cast.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
+#include "battle/spells/spell_table.h"
 #include "battle/visual_effect.h"
 #include "test_spell_support.h"
 

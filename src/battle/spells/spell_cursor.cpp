@@ -1,7 +1,7 @@
 // Spells that move something across a field over many frames: the dig
 // cursors steered by the caster while play stands still, and the walking
 // dolls (and possessed cards) that wander along their row until they land.
-#include "battle/spell_families.h"
+#include "battle/spells/spell_families.h"
 
 #include "battle/assets.h"
 #include "battle/attacks.h"
@@ -9,8 +9,8 @@
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/player.h"
-#include "battle/spell_effects.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_slot.h"
 
 namespace {
 

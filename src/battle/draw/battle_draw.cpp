@@ -1,4 +1,4 @@
-#include "battle/battle_draw.h"
+#include "battle/draw/battle_draw.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 
 namespace {

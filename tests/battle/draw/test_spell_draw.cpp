@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "battle/card.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/player.h"
-#include "battle/spell_families.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_families.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "support/temp_dir.h"
