@@ -10,21 +10,13 @@
 #include "shell/match_scenes.h"
 #include "shell/replay_menus.h"
 #include "shell/replay_store.h"
+#include "support/pad_bits.h"
 #include "support/temp_dir.h"
 #include "test_replay_fixtures.h"
 
 namespace {
 
 using namespace replay_fixture;
-
-// Pad bits of the default pad bindings.
-constexpr uint32_t kPadDown = 1;
-constexpr uint32_t kPadLeft = 2;
-constexpr uint32_t kPadRight = 4;
-constexpr uint32_t kPadUp = 8;
-constexpr uint32_t kPadCancel = 32;
-constexpr uint32_t kPadDecide = 64;
-constexpr uint32_t kPadPause = 4096;
 
 // Stand-in picture handles: the drawing log tells which picture went where.
 constexpr int32_t kGlyphHandle = 20000;  // + glyph code

@@ -10,13 +10,10 @@
 #include "shell/replay_store.h"
 #include "shell/score_table.h"
 #include "support/headless_game.h"
+#include "support/pad_bits.h"
 
 namespace {
 
-constexpr uint32_t kPadDown = 1;
-constexpr uint32_t kPadUp = 8;
-constexpr uint32_t kPadCancel = 32;
-constexpr uint32_t kPadDecide = 64;
 constexpr int32_t kMenuHandleBase = 9500;  // + SystemMenu cell
 
 class RunFlowTest : public HeadlessGameTest {

@@ -14,8 +14,6 @@
 
 namespace {
 
-// A walking card keeps its direction in queue_y, unused while it falls.
-enum WalkDirection : int32_t { kWalkRight = 0, kWalkLeft = 1 };
 constexpr int32_t kWalkPeriod = 20;
 
 constexpr int32_t kDollPeriod = 1200;
@@ -54,14 +52,14 @@ bool cell_free(const Player& player, int32_t column, int32_t row) {
 }
 
 void walk_step(const Player& owner, Card& card) {
-  if (card.queue_y == kWalkRight) {
+  if (card.walk_direction == kWalkRight) {
     if (card.column < kFieldColumns - 1 && cell_free(owner, card.column + 1, card.row)) {
       card.column += 1;
     } else {
-      card.queue_y = kWalkLeft;
+      card.walk_direction = kWalkLeft;
     }
   } else if (card.column < 1 || !cell_free(owner, card.column - 1, card.row)) {
-    card.queue_y = kWalkRight;
+    card.walk_direction = kWalkRight;
   } else {
     card.column -= 1;
   }
@@ -98,7 +96,7 @@ void place_dolls(SpellSlot& entry) {
     doll.fall_timer = owner.fall_period;
     doll.fall_period = owner.fall_period;
     make_doll(doll);
-    doll.queue_y = kWalkRight;
+    doll.walk_direction = kWalkRight;
     owner.falling2_count += 1;
   }
 }
@@ -120,7 +118,6 @@ void step_possessed_cards(SpellSlot& entry) {
     Card& card = owner.falling[i];
     card.shown_suit = kSuitMarked;
     card.suit = kSuitMarked;
-    if (card.queue_y != kWalkRight && card.queue_y != kWalkLeft) card.queue_y = kWalkRight;
   }
   if (!on_age(entry, kWalkPeriod, 1)) return;
   for (int32_t i = 0; i < owner.falling_count; ++i) {

@@ -16,9 +16,6 @@ constexpr int32_t kFlickerPeriod = 120;
 constexpr int32_t kFlickerShown = 40;
 constexpr int32_t kHiddenNumber = 16;  // a number face with no value on it
 constexpr int32_t kLookAlikeNumber = 15;
-// Marks a falling card that already wears a false face: queue_y means nothing
-// once a card has left the queue.
-constexpr int32_t kFalseFaceTag = 1234;
 
 void show(Card& card, int32_t suit, int32_t number) {
   card.shown_suit = suit;
@@ -71,11 +68,11 @@ void flicker_falling_cards(SpellSlot& entry) {
 void give_false_faces(Player& owner) {
   for (int32_t i = 0; i < owner.falling_count; ++i) {
     Card& card = owner.falling[i];
-    if (card.queue_y == kFalseFaceTag) continue;
+    if (card.false_face) continue;
     Card face{};
     read_deck_card(owner, face);
     show(card, face.shown_suit, face.shown_number);
-    card.queue_y = kFalseFaceTag;
+    card.false_face = true;
   }
   restore_field(owner);
 }

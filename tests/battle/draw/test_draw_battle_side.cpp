@@ -8,8 +8,7 @@
 #include "battle/player.h"
 #include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
-#include "support/temp_dir.h"
+#include "support/test_battle.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ class BattleDrawTest : public ::testing::Test {
   void SetUp() override {
     SelectBackend(Backend::Headless);
     ASSERT_EQ(StartPlatform(), 0);
-    game = std::make_unique<GameState>(kFullEdition);
+    game = std::make_unique<TestBattle>(kFullEdition);
     game->draw_frame = true;
     game->scene = game->scene_id(Scene::Match);
     for (int s = 0; s < 200; ++s)
@@ -65,8 +64,7 @@ class BattleDrawTest : public ::testing::Test {
     return false;
   }
 
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
+  std::unique_ptr<TestBattle> game;
 };
 
 TEST_F(BattleDrawTest, FieldCardsSitByColumnRowAndOffsetOnEachSide) {
@@ -398,8 +396,7 @@ TEST(BattleDrawBaseEditionTest, ScoreInEveryModeAndRightLivesDownTheEdge) {
   SelectBackend(Backend::Headless);
   ASSERT_EQ(StartPlatform(), 0);
   {
-    TempWorkDir dir;
-    GameState game(kBaseEdition);
+    TestBattle game(kBaseEdition);
     game.draw_frame = true;
     game.scene = game.scene_id(Scene::Match);
     // The base table has the life icon and the small glyphs lower down.

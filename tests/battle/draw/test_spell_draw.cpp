@@ -10,8 +10,7 @@
 #include "battle/spells/spell_families.h"
 #include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
-#include "support/temp_dir.h"
+#include "support/test_battle.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ class SpellDrawTest : public ::testing::Test {
   void SetUp() override {
     SelectBackend(Backend::Headless);
     ASSERT_EQ(StartPlatform(), 0);
-    game = std::make_unique<GameState>(edition_);
+    game = std::make_unique<TestBattle>(edition_);
     game->draw_frame = true;
     for (int s = 0; s < 200; ++s)
       for (int i = 0; i < 100; ++i) game->images[s][i] = handle_of(s, i);
@@ -76,8 +75,7 @@ class SpellDrawTest : public ::testing::Test {
     return n;
   }
 
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
+  std::unique_ptr<TestBattle> game;
 
  private:
   const Edition& edition_;

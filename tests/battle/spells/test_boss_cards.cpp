@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "../test_attack_support.h"
+#include "test_spell_support.h"
 #include "battle/attacks.h"
 #include "battle/card.h"
 #include "battle/next_queue.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using attack_test::MatchFixture;
+using spell_test::step_to_age;
 
 constexpr int kZenth = 10;
 
@@ -42,10 +44,6 @@ class BossCardTest : public MatchFixture {
     entry.scratch_y = 0;
     entry.charge = 0;
     return entry;
-  }
-  // Steps until the entry's age (after the step) is `age`.
-  void step_to_age(SpellSlot& entry, int age) {
-    while (entry.age < age) ASSERT_TRUE(update_spell_effect(entry));
   }
   // The scripted cards are played: nothing falls and the queue is empty.
   void play_out_wave(Player& player) {

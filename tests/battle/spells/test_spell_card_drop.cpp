@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../test_attack_support.h"
+#include "test_spell_support.h"
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/next_queue.h"
@@ -16,6 +17,8 @@
 namespace {
 
 using attack_test::MatchFixture;
+using spell_test::add_entry;
+using spell_test::step_to_age;
 
 struct Face {
   int32_t suit;
@@ -26,17 +29,6 @@ class CardDropSpellTest : public MatchFixture {
  protected:
   explicit CardDropSpellTest(const Edition& edition = kFullEdition) : MatchFixture(edition) {}
 
-  SpellSlot& add_entry(Player& player, int32_t kind, int32_t frames, int32_t stacks = 1) {
-    SpellSlot& e = player.effect_list[player.effect_count++];
-    e.kind = kind;
-    e.frames_left = frames;
-    e.age = -1;
-    e.stacks = stacks;
-    return e;
-  }
-  void step_to_age(SpellSlot& e, int32_t age) {
-    while (e.age < age) ASSERT_TRUE(update_spell_effect(e)) << e.age;
-  }
   // One falling card in the column and row; the list stays lowest first.
   Card& add_falling(Player& player, int32_t column, int32_t row) {
     Card& card = player.falling[player.falling_count++];
@@ -506,7 +498,7 @@ TEST_F(CardDropSpellTest, BossPairsGiveEachFallingCardOneFalseFace) {
   ASSERT_EQ(p0().falling_count, 2);
   // Two spawns moved the queue on by two, then each card read one face.
   EXPECT_EQ(p0().deck_pos, deck_pos + 4);
-  EXPECT_EQ(p0().falling[0].queue_y, 1234);
+  EXPECT_TRUE(p0().falling[0].false_face);
   EXPECT_EQ(p0().falling[0].shown_suit, game->deck[deck_pos + 2].shown_suit);
   EXPECT_EQ(p0().falling[0].shown_number, game->deck[deck_pos + 2].shown_number);
   EXPECT_EQ(p0().falling[1].shown_number, game->deck[deck_pos + 3].shown_number);

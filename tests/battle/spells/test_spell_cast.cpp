@@ -60,7 +60,7 @@ TEST_F(SpellCastTest, NormalCastInsertsPaysFreezesAndShowsTheCutIn) {
   EXPECT_EQ(p1().gauge_points, 600);
   EXPECT_EQ(slot.charge, 0);
   EXPECT_EQ(game->cut_in_freeze, 60);
-  EXPECT_EQ(sounds_started(13), 1);
+  EXPECT_EQ(sounds(13), 1);
 
   EXPECT_EQ(game->effect_write, write_before + 1);
   const VisualEffect& cut_in = last_visual_effect();
@@ -83,7 +83,7 @@ TEST_F(SpellCastTest, CastDuringTheFreezeDoesNothing) {
   EXPECT_EQ(p0().gauge_points, 700);
   EXPECT_EQ(slot.charge, 30);
   EXPECT_EQ(game->cut_in_freeze, 1);
-  EXPECT_EQ(sounds_started(13), 0);
+  EXPECT_EQ(sounds(13), 0);
 }
 
 TEST_F(SpellCastTest, CastNeedsTheLevelAndTheFullCharge) {
@@ -123,7 +123,7 @@ TEST_F(SpellCastTest, SecondCastMergesWithoutCutInOrFreeze) {
   EXPECT_EQ(p0().gauge_level, 5);
   EXPECT_EQ(game->cut_in_freeze, 0);
   EXPECT_EQ(game->effect_write, write_before);
-  EXPECT_EQ(sounds_started(13), 2);
+  EXPECT_EQ(sounds(13), 2);
 }
 
 TEST_F(SpellCastTest, BothTargetCastExtendsOneListAndStartsTheOther) {
@@ -165,7 +165,7 @@ TEST_F(SpellCastTest, CastIntoAFullListIsRefused) {
   EXPECT_EQ(slot.charge, 30);
   EXPECT_EQ(game->cut_in_freeze, 0);
   EXPECT_EQ(game->effect_write, write_before);
-  EXPECT_EQ(sounds_started(13), 0);
+  EXPECT_EQ(sounds(13), 0);
 
   // A kind already in the full list still merges.
   fill_list(p1(), 0);
@@ -211,13 +211,13 @@ TEST_F(SpellCastTest, ChargingSlotByColumnAndCastingOnRelease) {
   p0().input_bits = kInputSpell;
   step_spell_charge(p0());
   EXPECT_EQ(p0().charge_level, 1);
-  EXPECT_EQ(sounds_started(10), 1);
+  EXPECT_EQ(sounds(10), 1);
   for (int k = 0; k < 59; ++k) step_spell_charge(p0());
   EXPECT_EQ(p0().charge_level, 1);
   EXPECT_EQ(p0().spell_slots[1].charge, 59);
   step_spell_charge(p0());
   EXPECT_EQ(p0().charge_level, 2);
-  EXPECT_EQ(sounds_started(10), 2);
+  EXPECT_EQ(sounds(10), 2);
   // Slot 2 costs 3: above the level, it does not charge.
   step_spell_charge(p0());
   EXPECT_EQ(p0().spell_slots[2].charge, 0);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "../test_attack_support.h"
+#include "test_spell_support.h"
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/player.h"
@@ -17,6 +18,8 @@
 namespace {
 
 using attack_test::MatchFixture;
+using spell_test::add_cast_entry;
+using spell_test::step_to_age;
 
 class CursorSpellTest : public MatchFixture {
  protected:
@@ -28,18 +31,6 @@ class CursorSpellTest : public MatchFixture {
     }
   }
 
-  SpellSlot& add_entry(Player& player, int32_t kind, int32_t frames) {
-    SpellSlot& e = player.effect_list[player.effect_count++];
-    e.kind = kind;
-    e.frames_left = frames;
-    e.age = -1;
-    e.stacks = 1;
-    e.scratch_x = player.others[0]->side;
-    return e;
-  }
-  void step_to_age(SpellSlot& e, int32_t age) {
-    while (e.age < age) ASSERT_TRUE(update_spell_effect(e)) << e.age;
-  }
   void fill_columns(Player& player, std::initializer_list<int> heights) {
     int column = 0;
     for (const int h : heights) fill_column(player, column++, h);
@@ -92,7 +83,7 @@ TEST_F(CursorSpellTest, DollsStartInTheLowestOpenRow) {
     victim.falling2_count = 5;  // whatever the list held is dropped
     victim.fall_period = 33;
     victim.effect_count = 0;
-    SpellSlot& e = add_entry(victim, 32, 1200);
+    SpellSlot& e = add_cast_entry(victim, 32, 1200);
 
     step_to_age(e, 0);
     EXPECT_EQ(victim.falling2_count, 5);
@@ -111,7 +102,7 @@ TEST_F(CursorSpellTest, DollsStartInTheLowestOpenRow) {
       EXPECT_EQ(doll.fall_offset, 41);
       EXPECT_EQ(doll.fall_timer, 33);
       EXPECT_EQ(doll.fall_period, 33);
-      EXPECT_EQ(doll.queue_y, 0);  // walking right
+      EXPECT_EQ(doll.walk_direction, 0);  // walking right
       EXPECT_FALSE(doll.controlled);
     }
   }
@@ -121,7 +112,7 @@ TEST_F(CursorSpellTest, FullFieldGetsNoDollsButLosesItsSecondaryCards) {
   Player& victim = p1();
   fill_columns(victim, {12, 12, 12, 12, 12});
   victim.falling2_count = 2;
-  SpellSlot& e = add_entry(victim, 32, 1200);
+  SpellSlot& e = add_cast_entry(victim, 32, 1200);
   step_to_age(e, 1);
   EXPECT_EQ(victim.falling2_count, 0);
   EXPECT_EQ(burst_count(), 0);
@@ -130,7 +121,7 @@ TEST_F(CursorSpellTest, FullFieldGetsNoDollsButLosesItsSecondaryCards) {
 TEST_F(CursorSpellTest, DollsWalkEveryTwentyFramesAndTurnAtTakenCells) {
   Player& victim = p1();
   set_doll_columns(victim, 0, 0, 0);
-  SpellSlot& e = add_entry(victim, 32, 1200);
+  SpellSlot& e = add_cast_entry(victim, 32, 1200);
   step_to_age(e, 1);
   victim.falling2_count = 1;
   Card& doll = victim.falling2[0];
@@ -151,14 +142,14 @@ TEST_F(CursorSpellTest, DollsWalkEveryTwentyFramesAndTurnAtTakenCells) {
   for (const Expect& x : kWalk) {
     step_to_age(e, x.age);
     EXPECT_EQ(doll.column, x.column) << x.age;
-    EXPECT_EQ(doll.queue_y, x.direction) << x.age;
+    EXPECT_EQ(doll.walk_direction, x.direction) << x.age;
   }
   victim.occupied[3][5] = 0;
   doll.column = 4;
-  doll.queue_y = 0;
+  doll.walk_direction = 0;
   step_to_age(e, 141);  // the wall right of the field
   EXPECT_EQ(doll.column, 4);
-  EXPECT_EQ(doll.queue_y, 1);
+  EXPECT_EQ(doll.walk_direction, 1);
 }
 
 TEST_F(CursorSpellTest, LandedDollsAreDestroyedEveryFrameWithABurst) {
@@ -167,7 +158,7 @@ TEST_F(CursorSpellTest, LandedDollsAreDestroyedEveryFrameWithABurst) {
   Card& possessed = victim.field[3][0];  // a possessed card keeps its number and stays
   possessed.suit = possessed.shown_suit = kSuitMarked;
   possessed.number = possessed.shown_number = 5;
-  SpellSlot& e = add_entry(victim, 32, 1200);
+  SpellSlot& e = add_cast_entry(victim, 32, 1200);
   const uint64_t draws = RandomDrawCount();
 
   step_to_age(e, 0);
@@ -198,7 +189,7 @@ TEST_F(CursorSpellTest, LandedDollsAreDestroyedEveryFrameWithABurst) {
 TEST_F(CursorSpellTest, OrdinaryDollsComeAgainOnlyAfter1200Frames) {
   Player& victim = p1();
   set_doll_columns(victim, 2, 2, 2);
-  SpellSlot& e = add_entry(victim, 32, 3000);
+  SpellSlot& e = add_cast_entry(victim, 32, 3000);
   step_to_age(e, 1);
   victim.falling2_count = 1;
   step_to_age(e, 301);
@@ -211,14 +202,14 @@ TEST_F(CursorSpellTest, BossDollsComeEvery300FramesAfterClearingTheLandedOnes) {
   Player& victim = p0();
   set_doll_columns(victim, 4, 4, 4);
   p1().own_spell_running = true;
-  SpellSlot& e = add_entry(victim, 69, 1000);
+  SpellSlot& e = add_cast_entry(victim, 69, 1000);
   step_to_age(e, 1);
   ASSERT_EQ(victim.falling2_count, 3);
   EXPECT_EQ(victim.falling2[0].column, 4);
 
   victim.falling2_count = 1;  // two have landed
   victim.falling2[0].column = 0;
-  victim.falling2[0].queue_y = 0;
+  victim.falling2[0].walk_direction = 0;
   step_to_age(e, 21);
   EXPECT_EQ(victim.falling2[0].column, 1);  // walking between the waves
   step_to_age(e, 300);
@@ -251,14 +242,14 @@ TEST_F(CursorSpellTest, PossessedCardsTurnIntoDollSuitAndWalkUnlessControlled) {
   steered.row = 8;
   steered.suit = steered.shown_suit = 3;
   steered.number = steered.shown_number = 7;
-  steered.queue_y = 84;  // its queue position: not a direction
+  steered.queue_y = 84;  // its queue position, no direction
   Card& loose = victim.falling[1];
   loose.column = 0;
   loose.row = 6;
   loose.suit = loose.shown_suit = 1;
   loose.number = loose.shown_number = 12;
-  loose.queue_y = 1;
-  SpellSlot& e = add_entry(victim, 34, 500);
+  loose.walk_direction = 1;
+  SpellSlot& e = add_cast_entry(victim, 34, 500);
   const uint64_t draws = RandomDrawCount();
 
   step_to_age(e, 0);
@@ -269,18 +260,18 @@ TEST_F(CursorSpellTest, PossessedCardsTurnIntoDollSuitAndWalkUnlessControlled) {
   EXPECT_EQ(steered.number, 7);
   EXPECT_EQ(steered.shown_number, 7);
   EXPECT_EQ(loose.number, 12);
-  EXPECT_EQ(steered.queue_y, 0);
-  EXPECT_EQ(loose.queue_y, 1);
+  EXPECT_EQ(steered.walk_direction, 0);
+  EXPECT_EQ(loose.walk_direction, 1);
 
   step_to_age(e, 1);
   EXPECT_EQ(loose.column, 0);
-  EXPECT_EQ(loose.queue_y, 0);  // turned at the edge
+  EXPECT_EQ(loose.walk_direction, 0);  // turned at the edge
   step_to_age(e, 21);
   EXPECT_EQ(loose.column, 1);
   step_to_age(e, 81);
   EXPECT_EQ(loose.column, 4);
   EXPECT_EQ(steered.column, 2);
-  EXPECT_EQ(steered.queue_y, 0);
+  EXPECT_EQ(steered.walk_direction, 0);
 
   p0().own_spell_running = true;
   e.frames_left = 1;
@@ -302,7 +293,7 @@ TEST_F(CursorSpellTest, DigOnAnEmptyFieldSinksToTheBottomAndSendsABlockedRow) {
   victim.pending_rows = 4;
   victim.rise_delay = 77;
   victim.field_settled = false;  // still settling: the row must rise all the same
-  SpellSlot& e = add_entry(caster, 36, 260);
+  SpellSlot& e = add_cast_entry(caster, 36, 260);
   e.charge = 9;
 
   step_to_age(e, 0);
@@ -354,7 +345,7 @@ TEST_F(CursorSpellTest, DigEatsOneRowOfCardsPerFiveFramesWithoutTheGarbageRow) {
   fill_column(caster, 2, 12);
   fill_column(caster, 3, 6);
   fill_column(caster, 1, 12);
-  SpellSlot& e = add_entry(caster, 36, 260);
+  SpellSlot& e = add_cast_entry(caster, 36, 260);
 
   step_to_age(e, 1);
   EXPECT_EQ(e.scratch_y, 10);
@@ -389,7 +380,7 @@ TEST_F(CursorSpellTest, DigEatsOneRowOfCardsPerFiveFramesWithoutTheGarbageRow) {
 
 TEST_F(CursorSpellTest, DigSteersOnlyEveryFifthFrameWhileNothingIsInTheWay) {
   Player& caster = p0();
-  SpellSlot& e = add_entry(caster, 36, 260);
+  SpellSlot& e = add_cast_entry(caster, 36, 260);
   caster.input_bits = kInputLeft;
   step_to_age(e, 1);
   EXPECT_EQ(e.scratch_x, 1);
@@ -426,7 +417,7 @@ TEST_F(CursorSpellTest, DigThatRunsOutBeforeTheBottomSendsNothing) {
   Player& victim = p1();
   fill_column(victim, 1, 3);
   victim.pending_rows = 2;
-  SpellSlot& e = add_entry(caster, 36, 100);
+  SpellSlot& e = add_cast_entry(caster, 36, 100);
   int32_t steps = 0;
   while (update_spell_effect(e)) ++steps;
   EXPECT_EQ(steps, 99);
@@ -444,7 +435,7 @@ TEST_F(CursorSpellTest, CrossDigSinksOneRowPerTenFramesAndClearsBothStunsAtTheBo
   caster.falling_count = 3;
   caster.falling2_count = 2;
   fill_column(caster, 2, 4);
-  SpellSlot& e = add_entry(caster, 48, 360);
+  SpellSlot& e = add_cast_entry(caster, 48, 360);
 
   step_to_age(e, 0);
   EXPECT_EQ(caster.stun_frames, 300);
@@ -485,7 +476,7 @@ TEST_F(CursorSpellTest, CrossDigFromTheRightRunsAcrossIntoTheLeftField) {
   ASSERT_EQ(caster.side, 1);
   fill_column(caster, 1, 12);
   fill_column(left, 3, 12);
-  SpellSlot& e = add_entry(caster, 48, 360);
+  SpellSlot& e = add_cast_entry(caster, 48, 360);
   step_to_age(e, 0);
   EXPECT_EQ(e.scratch_x, 7);
 
@@ -520,7 +511,7 @@ TEST_F(CursorSpellTest, CrossDigFromTheRightRunsAcrossIntoTheLeftField) {
 
 TEST_F(CursorSpellTest, CrossDigSubStatesFollowTheHeldDirection) {
   Player& caster = p0();
-  SpellSlot& e = add_entry(caster, 48, 360);
+  SpellSlot& e = add_cast_entry(caster, 48, 360);
   step_to_age(e, 0);
 
   caster.input_bits = kInputLeft | kInputRight;  // Left wins from rest

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../test_attack_support.h"
+#include "test_spell_support.h"
 #include "battle/card.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
@@ -12,34 +13,14 @@
 namespace {
 
 using attack_test::MatchFixture;
+using spell_test::add_entry;
+using spell_test::step_to_age;
 
 class DisguiseSpellTest : public MatchFixture {
  protected:
-  SpellSlot& add_entry(Player& player, int32_t kind, int32_t frames) {
-    SpellSlot& e = player.effect_list[player.effect_count++];
-    e.kind = kind;
-    e.frames_left = frames;
-    e.age = -1;
-    e.stacks = 1;
-    return e;
-  }
-  void step_to(SpellSlot& e, int32_t age) {
-    while (e.age < age) ASSERT_TRUE(update_spell_effect(e)) << "age " << e.age;
-  }
   void run_out(SpellSlot& e) {
     while (update_spell_effect(e)) {
     }
-  }
-  Card& add_falling(Player& player, int column, int row, int suit, int number) {
-    Card& card = player.falling[player.falling_count++];
-    construct_card(card);
-    card.shown_suit = card.suit = suit;
-    card.shown_number = card.number = number;
-    card.column = column;
-    card.row = row;
-    card.state = kCardFalling;
-    card.queue_y = 42 * 2;
-    return card;
   }
   bool shows_truth(const Card& card) const {
     return card.shown_suit == card.suit && card.shown_number == card.number;
@@ -55,7 +36,7 @@ class DisguiseSpellTest : public MatchFixture {
 TEST_F(DisguiseSpellTest, FieldFlickerShowsLookAlikesThenNothing) {
   fill_column(p1(), 2, 3);
   SpellSlot& e = add_entry(p1(), 22, 900);
-  step_to(e, 0);
+  step_to_age(e, 0);
   for (int r = 0; r < 3; ++r) {
     EXPECT_EQ(p1().field[2][r].shown_suit, 10);
     EXPECT_EQ(p1().field[2][r].shown_number, 15);
@@ -63,15 +44,15 @@ TEST_F(DisguiseSpellTest, FieldFlickerShowsLookAlikesThenNothing) {
   }
   EXPECT_EQ(p1().field[2][3].shown_suit, 0);  // empty cells stay empty
   EXPECT_EQ(p1().field[2][3].shown_number, 0);
-  step_to(e, 39);
+  step_to_age(e, 39);
   EXPECT_EQ(p1().field[2][0].shown_suit, 10);
-  step_to(e, 40);
+  step_to_age(e, 40);
   EXPECT_EQ(p1().field[2][0].shown_suit, 0);
   EXPECT_EQ(p1().field[2][0].shown_number, 0);
   EXPECT_EQ(p1().field[2][0].suit, 1);
-  step_to(e, 119);
+  step_to_age(e, 119);
   EXPECT_EQ(p1().field[2][0].shown_suit, 0);
-  step_to(e, 120);
+  step_to_age(e, 120);
   EXPECT_EQ(p1().field[2][0].shown_suit, 10);
   run_out(e);
   EXPECT_TRUE(field_shows_truth(p1()));
@@ -87,7 +68,7 @@ TEST_F(DisguiseSpellTest, AHiddenCompletedRowStillScores) {
     cell.number = numbers[c];
   }
   SpellSlot& e = add_entry(p0(), 22, 900);
-  step_to(e, 40);
+  step_to_age(e, 40);
   EXPECT_EQ(p0().field[0][0].shown_suit, 0);
   p0().field_settled = true;
   evaluate_completed_rows(p0());
@@ -99,22 +80,22 @@ TEST_F(DisguiseSpellTest, FallingFlickerRestoresTheFieldWhileItShows) {
   fill_column(p0(), 0, 2);
   Card& card = add_falling(p0(), 3, 8, 2, 9);
   SpellSlot& flicker = add_entry(p0(), 24, 600);
-  step_to(flicker, 0);
+  step_to_age(flicker, 0);
   EXPECT_EQ(card.shown_suit, 10);
   EXPECT_EQ(card.shown_number, 15);
   EXPECT_EQ(card.suit, 2);
   // A field disguise of another effect is undone on every shown frame...
   p0().field[0][0].shown_suit = 10;
-  step_to(flicker, 39);
+  step_to_age(flicker, 39);
   EXPECT_TRUE(field_shows_truth(p0()));
   // ...but not while the falling cards are hidden.
-  step_to(flicker, 40);
+  step_to_age(flicker, 40);
   EXPECT_EQ(card.shown_suit, 0);
   EXPECT_EQ(card.shown_number, 0);
   p0().field[0][1].shown_suit = 0;
-  step_to(flicker, 119);
+  step_to_age(flicker, 119);
   EXPECT_EQ(p0().field[0][1].shown_suit, 0);
-  step_to(flicker, 120);
+  step_to_age(flicker, 120);
   EXPECT_EQ(p0().field[0][1].shown_suit, 1);
   EXPECT_EQ(card.shown_suit, 10);
 
@@ -132,7 +113,7 @@ TEST_F(DisguiseSpellTest, HiddenNumbersCoverEveryListAndComeBackIncludingNewQueu
   p0().falling2[0].shown_number = 6;
   p0().falling2_count = 1;
   SpellSlot& e = add_entry(p0(), 35, 900);
-  step_to(e, 0);
+  step_to_age(e, 0);
   for (int c = 0; c < 5; ++c)
     for (int r = 0; r < 12; ++r) EXPECT_EQ(p0().field[c][r].shown_number, 16);
   EXPECT_EQ(p0().field[4][0].shown_suit, 1);  // the suit stays visible
@@ -144,7 +125,7 @@ TEST_F(DisguiseSpellTest, HiddenNumbersCoverEveryListAndComeBackIncludingNewQueu
   // shows its number at the end.
   advance_queue(p0());
   const int32_t dealt = p0().queue[11].number;
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(p0().queue[11].shown_number, 16);
   run_out(e);
   EXPECT_EQ(p0().queue[11].shown_number, dealt);
@@ -156,7 +137,7 @@ TEST_F(DisguiseSpellTest, HiddenNumbersCoverEveryListAndComeBackIncludingNewQueu
 
 TEST_F(DisguiseSpellTest, BossHiddenNumbersAlsoEndTheCastersSpell) {
   SpellSlot& e = add_entry(p0(), 70, 30);
-  step_to(e, 0);
+  step_to_age(e, 0);
   EXPECT_EQ(p0().queue[1].shown_number, 16);
   p1().own_spell_running = true;
   run_out(e);
@@ -171,7 +152,7 @@ TEST_F(DisguiseSpellTest, FalseFacesTakeOneDeckCardPerFallingCard) {
   Card& a = add_falling(p1(), 0, 10, 1, 1);
   Card& b = add_falling(p1(), 2, 11, 2, 2);
   SpellSlot& e = add_entry(p1(), 41, 900);
-  step_to(e, 0);
+  step_to_age(e, 0);
   EXPECT_EQ(p1().deck_pos, 302);
   EXPECT_EQ(a.shown_suit, first.shown_suit);
   EXPECT_EQ(a.shown_number, first.shown_number);
@@ -179,16 +160,16 @@ TEST_F(DisguiseSpellTest, FalseFacesTakeOneDeckCardPerFallingCard) {
   EXPECT_EQ(b.shown_number, second.shown_number);
   EXPECT_EQ(a.suit, 1);
   EXPECT_EQ(a.number, 1);
-  EXPECT_EQ(a.queue_y, 1234);
+  EXPECT_TRUE(a.false_face);
 
   // However long they fall, no further deck card is read for them.
-  step_to(e, 50);
+  step_to_age(e, 50);
   EXPECT_EQ(p1().deck_pos, 302);
   EXPECT_EQ(b.shown_number, second.shown_number);
 
   // A new falling card takes the next one; the queue deals on from there.
   Card& c = add_falling(p1(), 4, 11, 3, 3);
-  step_to(e, 51);
+  step_to_age(e, 51);
   EXPECT_EQ(p1().deck_pos, 303);
   EXPECT_EQ(c.shown_number, game->deck[302].shown_number);
 }
@@ -196,7 +177,7 @@ TEST_F(DisguiseSpellTest, FalseFacesTakeOneDeckCardPerFallingCard) {
 TEST_F(DisguiseSpellTest, FalseFacesShowALandedCardsOwnFaceAtOnce) {
   Card& a = add_falling(p1(), 0, 10, 3, 7);
   SpellSlot& e = add_entry(p1(), 41, 900);
-  step_to(e, 0);
+  step_to_age(e, 0);
   // It lands with its false face, as the landing copies the shown fields.
   Card& cell = p1().field[0][0];
   cell.suit = a.suit;
@@ -204,7 +185,7 @@ TEST_F(DisguiseSpellTest, FalseFacesShowALandedCardsOwnFaceAtOnce) {
   cell.shown_suit = a.shown_suit;
   cell.shown_number = a.shown_number;
   p1().falling_count = 0;
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(cell.shown_suit, 3);
   EXPECT_EQ(cell.shown_number, 7);
 }
@@ -214,7 +195,7 @@ TEST_F(DisguiseSpellTest, FalseFacesWrapTheDeckAndEndShowingTheTruth) {
   Card& a = add_falling(p0(), 1, 9, 4, 10);
   Card& b = add_falling(p0(), 1, 11, 4, 11);
   SpellSlot& e = add_entry(p0(), 41, 20);
-  step_to(e, 0);
+  step_to_age(e, 0);
   EXPECT_EQ(p0().deck_pos, 1);
   EXPECT_EQ(a.shown_suit, 0);  // entry 539 is one of the empty ones
   EXPECT_EQ(b.shown_number, game->deck[0].shown_number);

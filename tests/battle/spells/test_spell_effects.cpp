@@ -11,17 +11,10 @@
 namespace {
 
 using spell_test::SpellFixture;
+using spell_test::add_entry;
 
 class SpellEffectTest : public SpellFixture {
  protected:
-  SpellSlot& add_entry(Player& player, int32_t kind, int32_t frames) {
-    SpellSlot& e = player.effect_list[player.effect_count++];
-    e.kind = kind;
-    e.frames_left = frames;
-    e.age = -1;
-    e.stacks = 1;
-    return e;
-  }
   Card& field_card(Player& player, int32_t column, int32_t row) { return player.field[column][row]; }
 };
 

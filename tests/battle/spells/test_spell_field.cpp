@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../test_attack_support.h"
+#include "test_spell_support.h"
 #include "battle/card.h"
 #include "battle/deck.h"
 #include "battle/next_queue.h"
@@ -17,6 +18,8 @@
 namespace {
 
 using attack_test::MatchFixture;
+using spell_test::add_entry;
+using spell_test::step_to_age;
 
 constexpr int kSoundGunfire = 3;
 constexpr int kSoundBeam = 20;
@@ -24,19 +27,6 @@ constexpr int kSoundBeam = 20;
 class FieldSpellTest : public MatchFixture {
  protected:
   explicit FieldSpellTest(const Edition& edition = kFullEdition) : MatchFixture(edition) {}
-
-  SpellSlot& add_entry(Player& player, int32_t kind, int32_t frames) {
-    SpellSlot& e = player.effect_list[player.effect_count++];
-    e.kind = kind;
-    e.frames_left = frames;
-    e.age = -1;
-    e.stacks = 1;
-    return e;
-  }
-  // Steps the entry until it has run its action for the given age.
-  void step_to(SpellSlot& e, int32_t age) {
-    while (e.age < age) ASSERT_TRUE(update_spell_effect(e)) << "age " << e.age;
-  }
 
   void put(Player& player, int c, int r, int suit, int number, int variant = 0) {
     Card& cell = player.field[c][r];
@@ -46,16 +36,6 @@ class FieldSpellTest : public MatchFixture {
   }
   void fill_field(Player& player) {
     for (int c = 0; c < 5; ++c) fill_column(player, c, 12);
-  }
-  Card& add_falling(Player& player, int column, int row, int suit, int number) {
-    Card& card = player.falling[player.falling_count++];
-    construct_card(card);
-    card.shown_suit = card.suit = suit;
-    card.shown_number = card.number = number;
-    card.column = column;
-    card.row = row;
-    card.state = kCardFalling;
-    return card;
   }
 
   std::vector<VisualEffect*> ring_of(int kind) {
@@ -92,7 +72,7 @@ TEST_F(FieldSpellTest, CrossBlastAimsAtTheLowestHoleAndClearsItsRowAndColumn) {
   SpellSlot& e = add_entry(p1(), 0, 120);
   e.scratch_x = 0;
 
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(e.scratch_x, 3);  // column 3 and 4 tie at row 4: the leftmost wins
   EXPECT_EQ(e.scratch_y, 4);
   ASSERT_EQ(ring_of(kEffectRowFlash).size(), 1u);
@@ -100,9 +80,9 @@ TEST_F(FieldSpellTest, CrossBlastAimsAtTheLowestHoleAndClearsItsRowAndColumn) {
   EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->x, 42 * 3 + 548);
   EXPECT_EQ(ring_of(kEffectRowFlash)[0]->y, 504 - 42 * 4);
 
-  step_to(e, 63);
+  step_to_age(e, 63);
   EXPECT_EQ(field_cards(p1()), 60 - 3 - 8 - 8);
-  step_to(e, 64);
+  step_to_age(e, 64);
   // Row 4 lost its three cards, column 3 its four below the hole.
   EXPECT_EQ(picture(p1()), (std::vector<std::string>{"#.#..", "#.#..", "#.#..", "###..", "###..", "###..",
                                                     "###..", ".....", "###.#", "###.#", "###.#", "###.#"}));
@@ -117,22 +97,22 @@ TEST_F(FieldSpellTest, CrossBlastAimsAtTheLowestHoleAndClearsItsRowAndColumn) {
 TEST_F(FieldSpellTest, CrossBlastOnEmptyAndFullFields) {
   SpellSlot& empty = add_entry(p1(), 0, 500);
   empty.scratch_x = 1;  // the caster's side
-  step_to(empty, 1);
+  step_to_age(empty, 1);
   EXPECT_EQ(empty.scratch_x, 0);
   EXPECT_EQ(empty.scratch_y, 0);
 
   fill_field(p0());
   SpellSlot& full = add_entry(p0(), 0, 500);
   full.scratch_x = 1;
-  step_to(full, 1);
+  step_to_age(full, 1);
   EXPECT_EQ(full.scratch_x, 0);
   EXPECT_EQ(full.scratch_y, 12);
-  step_to(full, 64);
+  step_to_age(full, 64);
   // No row of the field is aimed at: only column 0 goes.
   EXPECT_EQ(field_cards(p0()), 48);
   for (int r = 0; r < 12; ++r) EXPECT_EQ(p0().field[0][r].suit, 0) << r;
   // The next period aims again.
-  step_to(full, 121);
+  step_to_age(full, 121);
   EXPECT_EQ(full.scratch_x, 0);
   EXPECT_EQ(full.scratch_y, 0);
 }
@@ -144,14 +124,14 @@ TEST_F(FieldSpellTest, SplitClearsTheMiddleAndPushesColumnsOutward) {
   put(p0(), 1, 0, 2, 7);
   put(p0(), 3, 1, 3, 9);
   SpellSlot& e = add_entry(p0(), 2, 90);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(e.scratch_x, 2);
   EXPECT_EQ(ring_of(kEffectColumnFlash).size(), 1u);
-  step_to(e, 64);
+  step_to_age(e, 64);
   EXPECT_EQ(ring_of(kEffectCardBurst).size(), 3u);
   EXPECT_EQ(ring_of(kEffectCardBurst)[0]->age, -2);  // row 2 first
   EXPECT_EQ(picture(p0())[9], "##.##");
-  step_to(e, 74);
+  step_to_age(e, 74);
   EXPECT_EQ(picture(p0())[9], "#...#");
   EXPECT_EQ(field_cards(p0()), 6);
   // The old columns 0 and 4 are gone; they hold the cards of 1 and 3.
@@ -166,13 +146,13 @@ TEST_F(FieldSpellTest, SplitClearsTheMiddleAndPushesColumnsOutward) {
 TEST_F(FieldSpellTest, BossSplitKeepsItsLongPeriod) {
   for (int c = 0; c < 5; ++c) fill_column(p0(), c, 2);
   SpellSlot& e = add_entry(p0(), 79, 5000);
-  step_to(e, 74);
+  step_to_age(e, 74);
   EXPECT_EQ(field_cards(p0()), 4);
   EXPECT_EQ(picture(p0())[11], "#...#");
   for (int c = 0; c < 5; ++c) fill_column(p0(), c, 2);
-  step_to(e, 1263);
+  step_to_age(e, 1263);
   EXPECT_EQ(field_cards(p0()), 10);
-  step_to(e, 1264);
+  step_to_age(e, 1264);
   EXPECT_EQ(field_cards(p0()), 8);
 }
 
@@ -185,15 +165,15 @@ TEST_F(FieldSpellTest, GarbageSweepVisitsOneColumnEveryTwelveFrames) {
     put(p0(), c, 2, 5, 15);
   }
   SpellSlot& e = add_entry(p0(), 6, 60);
-  step_to(e, 0);
+  step_to_age(e, 0);
   EXPECT_EQ(picture(p0())[9], ".####");
   EXPECT_EQ(p0().field[0][1].suit, 1);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(ring_of(kEffectSideBeamA).size(), 1u);
   EXPECT_EQ(ring_of(kEffectSideBeamB).size(), 1u);
-  step_to(e, 23);
+  step_to_age(e, 23);
   EXPECT_EQ(picture(p0())[11], "..###");
-  step_to(e, 24);
+  step_to_age(e, 24);
   EXPECT_EQ(e.scratch_x, 2);
   EXPECT_EQ(picture(p0())[11], "...##");
   EXPECT_EQ(picture(p0())[10], "#####");
@@ -206,11 +186,11 @@ TEST_F(FieldSpellTest, FieldBeamSweepsFieldAndFallingCardsBetweenAges32And329) {
   fill_column(p0(), 2, 4);
   add_falling(p0(), 1, 8, 1, 1);
   SpellSlot& e = add_entry(p0(), 12, 330);
-  step_to(e, 31);
+  step_to_age(e, 31);
   EXPECT_EQ(field_cards(p0()), 4);
   EXPECT_EQ(p0().falling_count, 1);
   EXPECT_EQ(sounds(kSoundBeam), 32);  // not loaded, so never found playing
-  step_to(e, 32);
+  step_to_age(e, 32);
   EXPECT_EQ(field_cards(p0()), 0);
   EXPECT_EQ(p0().falling_count, 0);
   EXPECT_EQ(p0().falling[0].suit, 0);
@@ -218,9 +198,9 @@ TEST_F(FieldSpellTest, FieldBeamSweepsFieldAndFallingCardsBetweenAges32And329) {
   EXPECT_EQ(p0().rise_delay, 600);
   // Whatever lands meanwhile goes too.
   fill_column(p0(), 0, 2);
-  step_to(e, 33);
+  step_to_age(e, 33);
   EXPECT_EQ(field_cards(p0()), 0);
-  step_to(e, 328);
+  step_to_age(e, 328);
   EXPECT_FALSE(update_spell_effect(e));  // the 330th step ends it
   int halted = 0;
   for (const auto& log : headless::Log())
@@ -233,7 +213,7 @@ TEST_F(FieldSpellTest, FieldBeamSweepsFieldAndFallingCardsBetweenAges32And329) {
 TEST_F(FieldSpellTest, UltimateBeamsWalkTheColumnsEveryNinetyFrames) {
   p1().queue[11].spawn_column = 3;
   SpellSlot& e = add_entry(p1(), 14, 1000);
-  step_to(e, 1);
+  step_to_age(e, 1);
   auto beams = ring_of(kEffectColumnBeam);
   ASSERT_EQ(beams.size(), 1u);
   EXPECT_EQ(beams[0]->x, 0);
@@ -241,7 +221,7 @@ TEST_F(FieldSpellTest, UltimateBeamsWalkTheColumnsEveryNinetyFrames) {
   EXPECT_EQ(beams[0]->variant, 3);
   EXPECT_EQ(beams[0]->age, -30);
   p1().queue[11].spawn_column = 1;
-  step_to(e, 451);
+  step_to_age(e, 451);
   beams = ring_of(kEffectColumnBeam);
   ASSERT_EQ(beams.size(), 6u);
   EXPECT_EQ(beams[1]->x, 1);
@@ -259,9 +239,9 @@ TEST_F(FieldSpellTest, InstantLandingPutsEveryFallingCardIntoItsCell) {
   add_falling(p1(), 4, 9, 4, 12);              // in the air: lands where it is
   p1().cell_y_offsets[4][9] = 17;
   SpellSlot& e = add_entry(p1(), 16, 60);
-  step_to(e, 0);
+  step_to_age(e, 0);
   EXPECT_EQ(p1().falling_count, 3);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(p1().falling_count, 0);
   const Card& top = p1().field[0][11];
   EXPECT_EQ(top.suit, 2);
@@ -286,9 +266,9 @@ TEST_F(FieldSpellTest, BandSwapExchangesTheSixRowsBelowTheOpponentsLowestHole) {
   put(p0(), 1, 5, 2, 2);
   p0().field[1][5].shown_suit = 10;  // disguised: the swap shows the truth
   SpellSlot& e = add_entry(p0(), 23, 60);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(field_cards(p0()), 2);
-  step_to(e, 2);
+  step_to_age(e, 2);
   EXPECT_EQ(e.scratch_y, 8);
   // Rows 2..7 exchanged: p0 gets p1's 30 cards there, p1 keeps rows 0, 1, 8, 9.
   EXPECT_EQ(field_cards(p0()), 1 + 30);
@@ -302,14 +282,14 @@ TEST_F(FieldSpellTest, BandSwapExchangesTheSixRowsBelowTheOpponentsLowestHole) {
 TEST_F(FieldSpellTest, BandSwapUsesRowsZeroToFiveOnALowFieldAndKeepsItsBandOnAFullOne) {
   put(p1(), 0, 0, 1, 3);
   SpellSlot& e = add_entry(p0(), 23, 200);
-  step_to(e, 2);
+  step_to_age(e, 2);
   EXPECT_EQ(e.scratch_y, 6);
   EXPECT_EQ(p0().field[0][0].number, 3);
   EXPECT_EQ(field_cards(p1()), 0);
 
   fill_field(p1());
   e.scratch_y = 9;
-  step_to(e, 62);
+  step_to_age(e, 62);
   EXPECT_EQ(e.scratch_y, 9);
   EXPECT_EQ(picture(p0())[3], "#####");   // row 8
   EXPECT_EQ(picture(p0())[8], "#####");   // row 3
@@ -325,7 +305,7 @@ TEST_F(FieldSpellTest, FreezeTurnsTheFieldToFrozenGarbageAndShattersItAtTheEnd) 
   fill_column(p0(), 1, 3);
   put(p0(), 4, 0, 5, 15, 8);  // frozen garbage another spell laid
   SpellSlot& e = add_entry(p0(), 27, 120);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(ring_of(kEffectFrostBurst).size(), 4u);
   for (int r = 0; r < 3; ++r) {
     EXPECT_EQ(p0().field[1][r].suit, 5);
@@ -333,7 +313,7 @@ TEST_F(FieldSpellTest, FreezeTurnsTheFieldToFrozenGarbageAndShattersItAtTheEnd) 
     EXPECT_EQ(p0().field[1][r].variant, 8);
   }
   put(p0(), 2, 0, 1, 4);  // lands later: stays
-  step_to(e, 118);
+  step_to_age(e, 118);
   EXPECT_FALSE(update_spell_effect(e));
   EXPECT_EQ(field_cards(p0()), 1);
   EXPECT_EQ(p0().field[2][0].number, 4);
@@ -350,7 +330,7 @@ TEST_F(FieldSpellTest, TotalFreezeFreezesEverythingAndEmptiesTheGauge) {
   p0().charge_level = 2;
   for (int i = 0; i < 6; ++i) p0().spell_slots[i].charge = 50;
   SpellSlot& e = add_entry(p0(), 28, 60);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(ring_of(kEffectFrostBurst).size(), 2u);
   EXPECT_TRUE(is_frozen_garbage(p0().field[0][1]));
   EXPECT_TRUE(is_frozen_garbage(p0().falling[0]));
@@ -363,7 +343,7 @@ TEST_F(FieldSpellTest, TotalFreezeFreezesEverythingAndEmptiesTheGauge) {
   EXPECT_EQ(p0().spell_slots[4].charge, 50);
   // Only once.
   p0().gauge_level = 3;
-  step_to(e, 2);
+  step_to_age(e, 2);
   EXPECT_EQ(p0().gauge_level, 3);
 }
 
@@ -375,7 +355,7 @@ TEST_F(FieldSpellTest, GarbageBecomesOddSpadesByColumnAndWaitsOutAStun) {
   p0().gauge_level = 5;
   p0().gauge_points = 777;
   SpellSlot& e = add_entry(p0(), 31, 60);
-  step_to(e, 0);
+  step_to_age(e, 0);
   EXPECT_EQ(p0().field[0][0].suit, 5);
   EXPECT_EQ(p0().gauge_level, 0);
   EXPECT_EQ(p0().gauge_points, 0);
@@ -412,9 +392,9 @@ TEST_F(FieldSpellTest, SuitExplosionSendsASparkPerFourCardsCarryingTheRest) {
   for (int r = 0; r < 3; ++r) put(p1(), 1, r, 4, 9);
   p1().time = 7199;  // factor 1
   SpellSlot& e = add_entry(p1(), 33, 120);
-  step_to(e, 63);
+  step_to_age(e, 63);
   const uint64_t draws = RandomDrawCount();
-  step_to(e, 64);
+  step_to_age(e, 64);
   // Column 0: 6 cards, 2 sparks, -2 carried; column 1: -2 + 3 = 1, 1 spark.
   const auto sparks = ring_of(kEffectAttackSpark);
   ASSERT_EQ(sparks.size(), 3u);
@@ -429,11 +409,11 @@ TEST_F(FieldSpellTest, SuitExplosionMultipliesByTheOwnersTimeFactor) {
   put(p1(), 3, 0, 4, 2);
   p1().time = 3 * 7200 + 100;  // factor 4
   SpellSlot& e = add_entry(p1(), 33, 1000);
-  step_to(e, 64);
+  step_to_age(e, 64);
   EXPECT_EQ(ring_of(kEffectAttackSpark).size(), 1u);  // 1 x 4 = 4: exactly one
   put(p1(), 3, 0, 4, 2);
   put(p1(), 4, 0, 4, 2);
-  step_to(e, 184);
+  step_to_age(e, 184);
   // Column 3: 4 -> one spark, 0 left; column 4: 4 -> one more.
   EXPECT_EQ(ring_of(kEffectAttackSpark).size(), 3u);
 }
@@ -449,7 +429,7 @@ TEST_F(FieldSpellTest, BlockerRowsFollowTheSpawnColumnsOfQueueSlotsFiveToNine) {
   const int columns[5] = {0, 1, 2, 3, 4};  // n = 0, 0, 1, 1, 2
   for (int c = 0; c < 5; ++c) p0().queue[5 + c].spawn_column = columns[c];
   SpellSlot& e = add_entry(p0(), 39, 1000);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(p0().field[2][5].suit, 0);  // the old blocker went first
   EXPECT_EQ(p0().pending_rows, 4);
   EXPECT_EQ(p0().rise_delay, 33);
@@ -465,7 +445,7 @@ TEST_F(FieldSpellTest, BlockerRowsFollowTheSpawnColumnsOfQueueSlotsFiveToNine) {
   EXPECT_EQ(p0().field[4][1].number, 15);
   EXPECT_EQ(field_cards(p0()), 3 + 4);
   EXPECT_EQ(p0().field[1][1].suit, 0);
-  step_to(e, 998);
+  step_to_age(e, 998);
   EXPECT_FALSE(update_spell_effect(e));
   EXPECT_EQ(field_cards(p0()), 3);
 }
@@ -485,15 +465,15 @@ TEST_F(RouletteTest, LowNumbersStrikeTheOwnersColumn) {
   fill_column(p0(), 3, 4);
   fill_column(p1(), 3, 4);
   SpellSlot& e = start_with(3);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(p0().deck_pos, 201);
   EXPECT_EQ(e.scratch_y, 3);
   ASSERT_EQ(ring_of(kEffectColumnFlash).size(), 1u);
   EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->side, 0);
   EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->x, 42 * 3 + 42);
-  step_to(e, 15);
+  step_to_age(e, 15);
   EXPECT_EQ(field_cards(p0()), 4);
-  step_to(e, 16);
+  step_to_age(e, 16);
   EXPECT_EQ(field_cards(p0()), 0);
   EXPECT_EQ(field_cards(p1()), 4);
 }
@@ -501,10 +481,10 @@ TEST_F(RouletteTest, LowNumbersStrikeTheOwnersColumn) {
 TEST_F(RouletteTest, MiddleNumbersStrikeTheOpponentsColumn) {
   fill_column(p1(), 2, 5);
   SpellSlot& e = start_with(7);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->side, 1);
   EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->x, 42 * 2 + 548);
-  step_to(e, 16);
+  step_to_age(e, 16);
   EXPECT_EQ(field_cards(p1()), 0);
   EXPECT_EQ(ring_of(kEffectCardBurst).size(), 5u);
 }
@@ -512,10 +492,10 @@ TEST_F(RouletteTest, MiddleNumbersStrikeTheOpponentsColumn) {
 TEST_F(RouletteTest, JackSpinsTheRightQueueNineTimesAndQueenDoesNothing) {
   const int32_t right_pos = p1().deck_pos;
   SpellSlot& e = start_with(11);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->side, 1);
   EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->x, 42 * -3 + 548);
-  step_to(e, 16);
+  step_to_age(e, 16);
   EXPECT_EQ(p1().deck_pos, right_pos + 9);
   const auto bursts = ring_of(kEffectTopBurst);
   ASSERT_EQ(bursts.size(), 9u);
@@ -526,9 +506,9 @@ TEST_F(RouletteTest, JackSpinsTheRightQueueNineTimesAndQueenDoesNothing) {
 
   game->deck[201].shown_number = 12;
   const int before = game->effect_write;
-  step_to(e, 31);
+  step_to_age(e, 31);
   EXPECT_EQ(e.scratch_y, 12);
-  step_to(e, 46);
+  step_to_age(e, 46);
   EXPECT_EQ(game->effect_write, before);
   EXPECT_EQ(p1().deck_pos, right_pos + 9);
 }
@@ -538,11 +518,11 @@ TEST_F(RouletteTest, TenSpinsTheLeftQueueAndTheDeckWrapsAt540) {
   p1().deck_pos = 539;
   game->deck[539].shown_number = 10;  // an empty entry made readable
   const int32_t left_pos = p0().deck_pos;
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(p1().deck_pos, 0);
   EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->side, 0);
   EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->x, 42 * 7 + 42);
-  step_to(e, 16);
+  step_to_age(e, 16);
   EXPECT_EQ(p0().deck_pos, left_pos + 9);
   EXPECT_EQ(ring_of(kEffectTopBurst)[0]->side, 0);
 }
@@ -558,7 +538,7 @@ TEST_F(FieldSpellTest, PairsInARowBecomeGarbage) {
   put(p1(), 3, 1, 5, 15);
   put(p1(), 1, 2, 2, 6);
   SpellSlot& e = add_entry(p1(), 46, 120);
-  step_to(e, 1);
+  step_to_age(e, 1);
   const int expected_row0[5] = {5, 2, 5, 5, 1};
   for (int c = 0; c < 5; ++c) EXPECT_EQ(p1().field[c][0].suit, expected_row0[c]) << c;
   EXPECT_EQ(p1().field[0][0].variant, 7);
@@ -575,19 +555,19 @@ TEST_F(FieldSpellTest, BombardmentSchedule) {
   fill_column(p0(), 2, 2);
   p0().field_settled = true;
   SpellSlot& e = add_entry(p0(), 47, 180);
-  step_to(e, 30);
+  step_to_age(e, 30);
   EXPECT_EQ(sounds(kSoundGunfire), 2);
-  step_to(e, 60);
+  step_to_age(e, 60);
   EXPECT_EQ(field_cards(p0()), 2 + 5);
-  step_to(e, 90);
+  step_to_age(e, 90);
   EXPECT_EQ(field_cards(p0()), 2 + 10);
   EXPECT_EQ(p0().pending_rows, 0);
-  step_to(e, 119);
+  step_to_age(e, 119);
   EXPECT_EQ(ring_of(kEffectColumnFlash).size(), 0u);
-  step_to(e, 120);
+  step_to_age(e, 120);
   ASSERT_EQ(ring_of(kEffectColumnFlash).size(), 1u);
   EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->x, 42 * 2 + 42);
-  step_to(e, 150);
+  step_to_age(e, 150);
   EXPECT_EQ(field_cards(p0()), 8);
   EXPECT_EQ(picture(p0())[8], ".....");
   EXPECT_EQ(picture(p0())[11], "##.##");
@@ -596,11 +576,11 @@ TEST_F(FieldSpellTest, BombardmentSchedule) {
 
 TEST_F(FieldSpellTest, BossBombardmentRepeatsEvery1200Frames) {
   SpellSlot& e = add_entry(p0(), 74, 3000);
-  step_to(e, 1200);
+  step_to_age(e, 1200);
   EXPECT_EQ(sounds(kSoundGunfire), 2);
-  step_to(e, 1201);
+  step_to_age(e, 1201);
   EXPECT_EQ(sounds(kSoundGunfire), 3);
-  step_to(e, 1230);
+  step_to_age(e, 1230);
   EXPECT_EQ(sounds(kSoundGunfire), 4);
 }
 
@@ -612,7 +592,7 @@ TEST_F(FieldSpellTest, RandomBlastDrawsOncePerOccupiedCellOfBothFields) {
   fill_column(p1(), 1, 6);
   fill_column(p1(), 3, 12);
   SpellSlot& e = add_entry(p0(), 51, 120);
-  step_to(e, 60);
+  step_to_age(e, 60);
 
   // The draws the blast will take, in its order: column by column, row by
   // row, owner before opponent.
@@ -629,7 +609,7 @@ TEST_F(FieldSpellTest, RandomBlastDrawsOncePerOccupiedCellOfBothFields) {
   ASSERT_EQ(next, 33u);
 
   SeedRandom(2468);
-  step_to(e, 61);
+  step_to_age(e, 61);
   EXPECT_EQ(RandomDrawCount(), 33u);
   for (int c = 0; c < 5; ++c)
     for (int r = 0; r < 12; ++r) {
@@ -646,9 +626,9 @@ TEST_F(FieldSpellTest, FieldBlastClearsTheOwnersFieldAtAge61) {
   fill_column(p1(), 4, 1);
   fill_column(p0(), 0, 5);
   SpellSlot& e = add_entry(p1(), 52, 120);
-  step_to(e, 60);
+  step_to_age(e, 60);
   EXPECT_EQ(field_cards(p1()), 6);
-  step_to(e, 61);
+  step_to_age(e, 61);
   EXPECT_EQ(field_cards(p1()), 0);
   EXPECT_EQ(field_cards(p0()), 5);
   EXPECT_EQ(ring_of(kEffectCardBurst).size(), 6u);
@@ -662,14 +642,14 @@ TEST_F(FieldSpellTest, RowScanClearsTheOpponentsFullRowElseTheOwnersRow) {
     fill_column(p1(), c, 2);
   }
   SpellSlot& e = add_entry(p0(), 63, 60);
-  step_to(e, 1);  // row 0: the opponent's is full
+  step_to_age(e, 1);  // row 0: the opponent's is full
   EXPECT_EQ(picture(p1())[11], ".....");
   EXPECT_EQ(field_cards(p0()), 15);
   EXPECT_EQ(p1().stun_frames, 24);
-  step_to(e, 6);  // row 1: the opponent's again
+  step_to_age(e, 6);  // row 1: the opponent's again
   EXPECT_EQ(field_cards(p1()), 0);
   EXPECT_EQ(field_cards(p0()), 15);
-  step_to(e, 11);  // row 2: the opponent's is empty, the owner's goes
+  step_to_age(e, 11);  // row 2: the opponent's is empty, the owner's goes
   EXPECT_EQ(picture(p0())[9], ".....");
   EXPECT_EQ(field_cards(p0()), 10);
   EXPECT_EQ(p0().stun_frames, 24);
@@ -683,7 +663,7 @@ TEST_F(FieldSpellTest, ColumnSwapExchangesTheColumnsNamedByQueueSlotsTenAndNine)
   p0().queue[10].spawn_column = 4;
   p0().queue[9].spawn_column = 1;
   SpellSlot& e = add_entry(p0(), 77, 1000);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(p0().field[1][0].number, 13);
   EXPECT_EQ(p0().field[1][0].column, 1);
   EXPECT_EQ(p0().field[1][1].suit, 0);
@@ -693,7 +673,7 @@ TEST_F(FieldSpellTest, ColumnSwapExchangesTheColumnsNamedByQueueSlotsTenAndNine)
   }
   // Equal columns: nothing moves.
   p0().queue[10].spawn_column = 1;
-  step_to(e, 121);
+  step_to_age(e, 121);
   EXPECT_EQ(p0().field[1][0].number, 13);
 }
 
@@ -709,9 +689,9 @@ TEST_F(FieldSpellTest, QuickSpellClearsRowsUpToTheGaugeLevelAndKeepsTheGaugeEmpt
   p0().spell_slots[0].charge = 30;
   p0().spell_slots[1].charge = 30;
   SpellSlot& e = add_entry(p0(), 82, 225);
-  step_to(e, 0);
+  step_to_age(e, 0);
   EXPECT_EQ(p0().gauge_level, 3);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(field_cards(p0()), 10);  // rows 3..0 went
   EXPECT_EQ(picture(p0())[8], ".....");
   EXPECT_EQ(picture(p0())[7], "#####");
@@ -725,7 +705,7 @@ TEST_F(FieldSpellTest, QuickSpellClearsRowsUpToTheGaugeLevelAndKeepsTheGaugeEmpt
   EXPECT_EQ(p0().spell_slots[1].charge, 30);
   p0().gauge_level = 2;
   p0().gauge_points = 1200;
-  step_to(e, 100);
+  step_to_age(e, 100);
   EXPECT_EQ(p0().gauge_level, 0);
   EXPECT_EQ(p0().gauge_points, 0);
   EXPECT_EQ(field_cards(p0()), 10);  // the clear happens once
@@ -734,7 +714,7 @@ TEST_F(FieldSpellTest, QuickSpellClearsRowsUpToTheGaugeLevelAndKeepsTheGaugeEmpt
 TEST_F(FieldSpellTest, QuickSpellAtLevelZeroClearsRowZeroOnly) {
   for (int c = 0; c < 5; ++c) fill_column(p0(), c, 3);
   SpellSlot& e = add_entry(p0(), 82, 225);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(field_cards(p0()), 10);
   EXPECT_EQ(picture(p0())[11], ".....");
 }
@@ -750,7 +730,7 @@ TEST_F(BaseFieldSpellTest, BaseEditionQuickSpellIsKindFifty) {
   p0().gauge_level = 1;
   p0().gauge_points = 600;
   SpellSlot& e = add_entry(p0(), 50, 225);
-  step_to(e, 1);
+  step_to_age(e, 1);
   EXPECT_EQ(field_cards(p0()), 5);
   EXPECT_EQ(p0().gauge_points, 0);
   SpellSlot& other = add_entry(p0(), 82, 225);

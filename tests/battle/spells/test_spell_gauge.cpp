@@ -87,7 +87,7 @@ TEST_F(SpellGaugeTest, OverflowForceCastsTheUltimateWithItsDivisor) {
   EXPECT_TRUE(p0().own_spell_running);
   EXPECT_EQ(p0().bonus_flags[17], 1);
   EXPECT_EQ(game->cut_in_freeze, 60);
-  EXPECT_EQ(sounds_started(13), 1);
+  EXPECT_EQ(sounds(13), 1);
 }
 
 TEST_F(SpellGaugeTest, HollinUltimateStopsTheVictimsSpawning) {
@@ -159,10 +159,10 @@ TEST_F(SpellGaugeTest, AffordableCountPassesACostZeroCardWithoutTheSound) {
   update_spell_gauge(p0());
   EXPECT_EQ(p0().affordable_slots, 1);
   EXPECT_EQ(p0().level_label_timer, 120);
-  EXPECT_EQ(sounds_started(11), 0);
+  EXPECT_EQ(sounds(11), 0);
   update_spell_gauge(p0());
   EXPECT_EQ(p0().affordable_slots, 1);
-  EXPECT_EQ(sounds_started(11), 0);
+  EXPECT_EQ(sounds(11), 0);
 }
 
 TEST_F(SpellGaugeTest, AffordableCountMovesOneSlotPerUpdate) {
@@ -171,10 +171,10 @@ TEST_F(SpellGaugeTest, AffordableCountMovesOneSlotPerUpdate) {
   p0().gauge_points = 0;
   update_spell_gauge(p0());
   EXPECT_EQ(p0().affordable_slots, 1);
-  EXPECT_EQ(sounds_started(11), 1);
+  EXPECT_EQ(sounds(11), 1);
   update_spell_gauge(p0());
   EXPECT_EQ(p0().affordable_slots, 2);
-  EXPECT_EQ(sounds_started(11), 2);
+  EXPECT_EQ(sounds(11), 2);
   update_spell_gauge(p0());
   EXPECT_EQ(p0().affordable_slots, 2);
   EXPECT_EQ(p0().level_label_timer, 120);
@@ -185,7 +185,7 @@ TEST_F(SpellGaugeTest, AffordableCountMovesOneSlotPerUpdate) {
   EXPECT_EQ(p0().level_label_timer, 0);
   update_spell_gauge(p0());
   EXPECT_EQ(p0().affordable_slots, 0);
-  EXPECT_EQ(sounds_started(11), 2);
+  EXPECT_EQ(sounds(11), 2);
 }
 
 TEST_F(SpellGaugeTest, AffordableCountStopsAtTheUltimateSlot) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../test_attack_support.h"
+#include "test_spell_support.h"
 #include "battle/card.h"
 #include "battle/player.h"
 #include "battle/spells/spell_effects.h"
@@ -16,22 +17,13 @@
 namespace {
 
 using attack_test::MatchFixture;
+using spell_test::add_entry;
+using spell_test::step_to_age;
 
 class QueueSpellTest : public MatchFixture {
  protected:
   explicit QueueSpellTest(const Edition& edition = kFullEdition) : MatchFixture(edition) {}
 
-  SpellSlot& add_entry(Player& player, int32_t kind, int32_t frames, int32_t stacks = 1) {
-    SpellSlot& e = player.effect_list[player.effect_count++];
-    e.kind = kind;
-    e.frames_left = frames;
-    e.age = -1;
-    e.stacks = stacks;
-    return e;
-  }
-  void step_to_age(SpellSlot& e, int32_t age) {
-    while (e.age < age) ASSERT_TRUE(update_spell_effect(e)) << e.age;
-  }
   std::vector<Card> queue_copy(const Player& player) const {
     return std::vector<Card>(player.queue, player.queue + kQueueSlots);
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "../test_attack_support.h"
+#include "test_spell_support.h"
 #include "battle/card.h"
 #include "battle/player.h"
 #include "battle/spells/spell_effects.h"
@@ -14,22 +15,11 @@
 namespace {
 
 using attack_test::MatchFixture;
+using spell_test::add_cast_entry;
+using spell_test::step_to_age;
 
 class RuleSpellTest : public MatchFixture {
  protected:
-  SpellSlot& add_entry(Player& player, int32_t kind, int32_t frames) {
-    SpellSlot& e = player.effect_list[player.effect_count++];
-    e.kind = kind;
-    e.frames_left = frames;
-    e.age = -1;
-    e.stacks = 1;
-    e.scratch_x = player.others[0]->side;
-    return e;
-  }
-  // Steps the entry until its age (after the step) is the given one.
-  void step_to_age(SpellSlot& e, int32_t age) {
-    while (e.age < age) ASSERT_TRUE(update_spell_effect(e)) << e.age;
-  }
   const VisualEffect& newest_effect() const { return game->effects[game->effect_write - 1]; }
 };
 
@@ -65,7 +55,7 @@ TEST_F(RuleSpellTest, HeldFlagsAreRewrittenEveryFrameAndGoAtExpiry) {
     p0().*h.flag = false;
     p1().*h.flag = false;
     p1().own_spell_running = true;
-    SpellSlot& e = add_entry(p0(), h.kind, 4);
+    SpellSlot& e = add_cast_entry(p0(), h.kind, 4);
     const uint64_t draws = RandomDrawCount();
 
     for (int step = 0; step < 3; ++step) {
@@ -90,7 +80,7 @@ TEST_F(RuleSpellTest, ChainBonusEndsTheRunningChainOnItsSecondStepOnly) {
   caster.chain = 14;
   caster.chain_stock = 6;
   caster.chain_timer = 250;
-  SpellSlot& e = add_entry(caster, 8, 1500);
+  SpellSlot& e = add_cast_entry(caster, 8, 1500);
 
   ASSERT_TRUE(update_spell_effect(e));  // age 0
   EXPECT_EQ(caster.chain, 14);
@@ -113,7 +103,7 @@ TEST_F(RuleSpellTest, ChainBonusEndsTheRunningChainOnItsSecondStepOnly) {
 
 TEST_F(RuleSpellTest, CounterSparksAreSwitchedOnOnceAndOffWithTheLastSpell) {
   Player& victim = p1();
-  SpellSlot& e = add_entry(victim, 9, 5);
+  SpellSlot& e = add_cast_entry(victim, 9, 5);
   p0().own_spell_running = true;
   ASSERT_TRUE(update_spell_effect(e));
   EXPECT_FALSE(victim.counter_sparks);
@@ -135,7 +125,7 @@ TEST_F(RuleSpellTest, StoredAttackEmptiesTheCasterGaugeAndLaunchesRowsTimesMinut
   caster.rows_cleared = 9;
   caster.gauge_level = 4;
   caster.gauge_points = 2100;
-  SpellSlot& e = add_entry(victim, 13, 40);
+  SpellSlot& e = add_cast_entry(victim, 13, 40);
 
   ASSERT_TRUE(update_spell_effect(e));  // age 0: gauge goes, the count stays
   EXPECT_EQ(caster.gauge_level, 0);
@@ -167,7 +157,7 @@ TEST_F(RuleSpellTest, DoubledAttackKeepsRowsComingAndHurriesTheChain) {
   Player& victim = p1();
   victim.rise_delay = 300;
   victim.chain_timer = 100;
-  SpellSlot& e = add_entry(victim, 18, 900);
+  SpellSlot& e = add_cast_entry(victim, 18, 900);
   for (int step = 1; step <= 5; ++step) {
     ASSERT_TRUE(update_spell_effect(e));
     EXPECT_EQ(victim.rise_delay, 0);
@@ -181,7 +171,7 @@ TEST_F(RuleSpellTest, DoubledAttackKeepsRowsComingAndHurriesTheChain) {
 TEST_F(RuleSpellTest, SweepingDropFreezesTheMatchAgainAndSweepsEveryHundredFrames) {
   Player& victim = p1();
   Player& caster = p0();
-  SpellSlot& e = add_entry(victim, 19, 1000);
+  SpellSlot& e = add_cast_entry(victim, 19, 1000);
 
   const uint64_t draws0 = RandomDrawCount();
   ASSERT_TRUE(update_spell_effect(e));  // age 0
@@ -220,7 +210,7 @@ TEST_F(RuleSpellTest, SweepingDropFreezesTheMatchAgainAndSweepsEveryHundredFrame
 
 TEST_F(RuleSpellTest, DuelStacksOnlyUpToEighteenHundredFramesInAll) {
   Player& victim = p1();
-  SpellSlot& e = add_entry(victim, 40, 1800);
+  SpellSlot& e = add_cast_entry(victim, 40, 1800);
   step_to_age(e, 500);
   EXPECT_EQ(e.frames_left, 1299);
   e.frames_left += 1800;  // a second cast merges into the entry
@@ -235,7 +225,7 @@ TEST_F(RuleSpellTest, DuelStacksOnlyUpToEighteenHundredFramesInAll) {
 }
 
 TEST_F(RuleSpellTest, DuelUncappedWhileSingle) {
-  SpellSlot& e = add_entry(p1(), 40, 1800);
+  SpellSlot& e = add_cast_entry(p1(), 40, 1800);
   int32_t steps = 0;
   while (update_spell_effect(e)) ++steps;
   EXPECT_EQ(steps, 1799);
@@ -246,10 +236,10 @@ TEST_F(RuleSpellTest, DispelEndsEveryEntryOfBothListsAndLingersFiftyNineSteps) {
   Player& caster = p0();
   victim.gauge_level = 7;
   victim.gauge_points = 3600;  // 4500 to leave level 7: 80 per cent
-  SpellSlot& before = add_entry(victim, 25, 500);
-  SpellSlot& dispel = add_entry(victim, 42, 120);
-  SpellSlot& after = add_entry(victim, 10, 500);
-  SpellSlot& theirs = add_entry(caster, 38, 500);
+  SpellSlot& before = add_cast_entry(victim, 25, 500);
+  SpellSlot& dispel = add_cast_entry(victim, 42, 120);
+  SpellSlot& after = add_cast_entry(victim, 10, 500);
+  SpellSlot& theirs = add_cast_entry(caster, 38, 500);
   victim.chain_frozen = true;
   caster.chain_kept = true;
 
@@ -279,7 +269,7 @@ TEST_F(RuleSpellTest, DispelBelowFiveLevelsEmptiesTheGauge) {
   Player& victim = p1();
   victim.gauge_level = 4;
   victim.gauge_points = 2900;
-  SpellSlot& e = add_entry(victim, 42, 120);
+  SpellSlot& e = add_cast_entry(victim, 42, 120);
   step_to_age(e, 1);
   EXPECT_EQ(victim.gauge_level, 0);
   EXPECT_EQ(victim.gauge_points, 0);
@@ -287,9 +277,9 @@ TEST_F(RuleSpellTest, DispelBelowFiveLevelsEmptiesTheGauge) {
 
 TEST_F(RuleSpellTest, DispelInsideTheListWalkEndsLaterEntriesAtOnceAndEarlierOnesNextUpdate) {
   Player& victim = p1();
-  add_entry(victim, 25, 500);
-  add_entry(victim, 42, 120);
-  add_entry(victim, 15, 500);
+  add_cast_entry(victim, 25, 500);
+  add_cast_entry(victim, 42, 120);
+  add_cast_entry(victim, 15, 500);
   victim.effect_list[1].age = 0;  // its next step has age 1
   victim.chain_frozen = true;
   victim.fast_fall_all = true;
@@ -311,7 +301,7 @@ TEST_F(RuleSpellTest, DispelInsideTheListWalkEndsLaterEntriesAtOnceAndEarlierOne
 TEST_F(RuleSpellTest, MirrorFollowsTheCasterOnSixtyFramesOffSixty) {
   Player& victim = p1();
   p0().repeat_timer = 7;
-  SpellSlot& e = add_entry(victim, 49, 1000);
+  SpellSlot& e = add_cast_entry(victim, 49, 1000);
   struct Expect {
     int32_t age;
     bool mirrored;
@@ -341,7 +331,7 @@ TEST_F(RuleSpellTest, FreezeLookHoldsWhileFallingIsStoppedAndThawsAtExpiry) {
     owner.falling_count = 2;
     owner.falling[0].state = kCardFalling;
     owner.falling[1].state = kCardFalling;
-    SpellSlot& e = add_entry(owner, kind, 3);
+    SpellSlot& e = add_cast_entry(owner, kind, 3);
     ASSERT_TRUE(update_spell_effect(e));
     EXPECT_EQ(owner.falling[0].state, kCardFrozen);
     EXPECT_EQ(owner.falling[1].state, kCardFrozen);
@@ -361,7 +351,7 @@ TEST_F(RuleSpellTest, FreezeLookHoldsWhileFallingIsStoppedAndThawsAtExpiry) {
 TEST_F(RuleSpellTest, RiseHoldAddsSixHundredPerMinuteUpTo5999) {
   Player& caster = p0();
   caster.rise_delay = 100;
-  SpellSlot& e = add_entry(caster, 55, 60);
+  SpellSlot& e = add_cast_entry(caster, 55, 60);
   ASSERT_TRUE(update_spell_effect(e));
   EXPECT_EQ(caster.rise_delay, 100);
   ASSERT_TRUE(update_spell_effect(e));
@@ -381,7 +371,7 @@ TEST_F(RuleSpellTest, RowReturnHandsAllWaitingRowsOverWithoutTheCap) {
   victim.pending_rows = 70;
   caster.pending_rows = 45;
   victim.rise_delay = 3;
-  SpellSlot& e = add_entry(victim, 58, 60);
+  SpellSlot& e = add_cast_entry(victim, 58, 60);
   ASSERT_TRUE(update_spell_effect(e));
   EXPECT_EQ(victim.pending_rows, 70);
   ASSERT_TRUE(update_spell_effect(e));
@@ -396,7 +386,7 @@ TEST_F(RuleSpellTest, RowReturnHandsAllWaitingRowsOverWithoutTheCap) {
 
 TEST_F(RuleSpellTest, ChainStockIsKeptBelowTen) {
   Player& victim = p1();
-  SpellSlot& e = add_entry(victim, 60, 1200);
+  SpellSlot& e = add_cast_entry(victim, 60, 1200);
   victim.chain_stock = 9;
   victim.chain_timer = 400;
   ASSERT_TRUE(update_spell_effect(e));
@@ -411,7 +401,7 @@ TEST_F(RuleSpellTest, ChainStockIsKeptBelowTen) {
 TEST_F(RuleSpellTest, OverflowMarginGrowsOneRowEvery1800FramesUpToNine) {
   Player& victim = p1();
   p0().own_spell_running = true;
-  SpellSlot& e = add_entry(victim, 64, 20000);
+  SpellSlot& e = add_cast_entry(victim, 64, 20000);
   step_to_age(e, 0);
   EXPECT_EQ(victim.overflow_margin, 0);
   step_to_age(e, 1);
@@ -434,8 +424,8 @@ TEST_F(RuleSpellTest, OverflowMarginGrowsOneRowEvery1800FramesUpToNine) {
 }
 
 TEST_F(RuleSpellTest, BothPlayersCastingOpponentQueueSpawnsOverlapAsTheFrameworkSays) {
-  SpellSlot& mine = add_entry(p0(), 61, 3);
-  SpellSlot& theirs = add_entry(p1(), 61, 10);
+  SpellSlot& mine = add_cast_entry(p0(), 61, 3);
+  SpellSlot& theirs = add_cast_entry(p1(), 61, 10);
   ASSERT_TRUE(update_spell_effect(mine));
   ASSERT_TRUE(update_spell_effect(theirs));
   ASSERT_TRUE(update_spell_effect(mine));

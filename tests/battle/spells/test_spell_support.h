@@ -1,78 +1,63 @@
-// Two linked players of a fresh game in a temporary working folder, with
-// their spell records in place and recognisable sound handles.
+// Two linked players of a fresh battle with their spell records in place and
+// recognisable sound handles; and effect entries put straight into a list and
+// stepped by hand.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "battle/player.h"
+#include "battle/spells/spell_effects.h"
 #include "battle/spells/spell_gauge.h"
 #include "battle/spells/spell_slot.h"
 #include "battle/spells/spell_table.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
-#include "support/temp_dir.h"
+#include "support/test_battle.h"
 
 namespace spell_test {
 
 constexpr int kSoundHandleBase = 1000;
 
-class SpellFixture : public ::testing::Test {
+// A new entry at the end of the player's list, as an insertion leaves it: age
+// -1, the frames to run and the casts merged into it.
+inline SpellSlot& add_entry(Player& player, int32_t kind, int32_t frames, int32_t stacks = 1) {
+  SpellSlot& e = player.effect_list[player.effect_count++];
+  e.kind = kind;
+  e.frames_left = frames;
+  e.age = -1;
+  e.stacks = stacks;
+  return e;
+}
+
+// The same with the caster's side in scratch_x, as a cast by the player's
+// opponent leaves it.
+inline SpellSlot& add_cast_entry(Player& player, int32_t kind, int32_t frames) {
+  SpellSlot& e = add_entry(player, kind, frames);
+  e.scratch_x = player.others[0]->side;
+  return e;
+}
+
+// Steps the entry until it has run its action for the given age; it must not
+// end on the way.
+inline void step_to_age(SpellSlot& e, int32_t age) {
+  while (e.age < age) ASSERT_TRUE(update_spell_effect(e)) << "age " << e.age;
+}
+
+class SpellFixture : public BattleTest {
  protected:
-  explicit SpellFixture(const Edition& edition = kFullEdition) : edition_(edition) {}
+  explicit SpellFixture(const Edition& edition = kFullEdition) : BattleTest(edition, 4711, kSoundHandleBase) {}
 
   void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-    SeedRandom(4711);
-    game = std::make_unique<GameState>(edition_);
-    for (int k = 0; k < kSoundEffectCount; ++k) game->se_handles[k] = kSoundHandleBase + k;
-    for (int k = 0; k < kPlayerCount; ++k) {
-      Player& q = game->players[k];
-      if (q.spell_slots == nullptr) {
-        allocate_spell_arrays(q);
-        added_[k] = true;
-      }
-    }
-    game->cut_in_freeze = 0;
+    BattleTest::SetUp();
     headless::ClearLog();
   }
-
-  void TearDown() override {
-    for (int k = 0; k < kPlayerCount; ++k)
-      if (added_[k]) free_spell_arrays(game->players[k]);
-    game.reset();
-    StopPlatform();
-  }
-
-  Player& p0() { return game->players[0]; }
-  Player& p1() { return game->players[1]; }
 
   void give_character(Player& player, int32_t character) {
     player.character = character;
     assign_spell_loadout(player);
   }
-
-  int sounds_started(int sound) const {
-    int n = 0;
-    for (const auto& e : headless::Log())
-      if (e.op == "StartSound" && e.handle == kSoundHandleBase + sound) ++n;
-    return n;
-  }
-  int sounds_halted(int sound) const {
-    int n = 0;
-    for (const auto& e : headless::Log())
-      if (e.op == "HaltSound" && e.handle == kSoundHandleBase + sound) ++n;
-    return n;
-  }
-
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
-
- private:
-  const Edition& edition_;
-  bool added_[kPlayerCount] = {};
 };
 
 class BaseSpellFixture : public SpellFixture {
