@@ -187,7 +187,7 @@ struct Player {
 constexpr int32_t side_index(int32_t side) { return side == 0 ? 0 : 1; }
 
 // Element constructor: zeroes the record, allocates its arrays and fills the
-// input-handler table. The game object then links and configures the player.
+// input-handler table. construct_battle_records then links and configures it.
 void construct_player(Player& player);
 // Frees everything construct_player allocated.
 void destroy_player(Player& player);

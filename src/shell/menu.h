@@ -14,9 +14,6 @@
 
 namespace menu {
 
-constexpr int32_t kPlayOnce = 1;
-constexpr int32_t kPlayLoop = 3;
-
 constexpr int32_t kHalfOpacity = 128;
 
 // Both playing sides read their input the way the match does, one random

@@ -37,8 +37,6 @@ const BattleTrack* battle_track(int32_t track) {
 // that keeps failing would read the disk sixty times a second.
 bool reload_spent[kMusicTrackCount] = {};
 
-constexpr int32_t kPlayLoop = 3;
-
 }  // namespace
 
 int32_t choose_battle_track(int32_t stage, bool own_spell_running, bool danger_10) {

@@ -105,7 +105,7 @@ void run_ending_roll(StoryScript& script) {
     case kEndingLoad:
       load_ending_pictures(game);
       if (IsSoundPlaying(game.music_handles[kTrackEnding]) != 1) {
-        StartSound(game.music_handles[kTrackEnding], menu::kPlayOnce, 1);
+        StartSound(game.music_handles[kTrackEnding], kPlayOnce, 1);
       }
       advance_story_step(script);
       return;

@@ -509,7 +509,7 @@ void draw_full_screen_fade(const GameState& game, int32_t alpha) {
 
 void start_music_unless_playing(const GameState& game, int32_t track) {
   const int32_t handle = game.music_handles[track];
-  if (IsSoundPlaying(handle) != 1) StartSound(handle, menu::kPlayLoop, 1);
+  if (IsSoundPlaying(handle) != 1) StartSound(handle, kPlayLoop, 1);
 }
 
 void play_scheduled_sounds(const GameState& game, const SceneStep& step, int32_t clock) {
