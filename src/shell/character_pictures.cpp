@@ -21,7 +21,6 @@ constexpr int32_t kSpellFamily[kCharacterCount] = {0, 1, 2, 3, 6, 4, 8, 9, 5, 7,
 constexpr int32_t kFirstLaterCharacter = 10;
 
 // Full-edition slots.
-constexpr int32_t kPortraitSlot = 78;  // + character
 constexpr int32_t kFieldSlot = 149;
 constexpr int32_t kFaceSlot = 150;
 constexpr int32_t kGaugeArtSlot = 151;

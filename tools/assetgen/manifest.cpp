@@ -236,7 +236,7 @@ void add_battle_pictures(Builder& b) {
   for (const auto& [suffix, colour] : kOrbs)
     b.picture(std::string("Data/MagicEnergy") + suffix + ".png", 64, 64, kBothEditions,
               std::string("orb ") + suffix,
-              [colour](Canvas& c, int, const std::string&) { orb(c, rgb(colour)); });
+              [colour = colour](Canvas& c, int, const std::string&) { orb(c, rgb(colour)); });
   b.picture("Data/attack_line.png", 16, 16, kBothEditions, "attack spark",
             [](Canvas& c, int, const std::string&) { orb(c, rgb(0xFF6040)); });
   Labels hands(kHandNames.begin(), kHandNames.end());
@@ -344,7 +344,7 @@ void add_battle_pictures(Builder& b) {
                                                                  {"Data/MomijiGreen.png", 0x30B040}};
   // Rotated at scale 0.5 to 1.5.
   for (const auto& [path, colour] : kLeaves)
-    b.picture(path, 32, 32, kBothEditions, "leaf", [colour](Canvas& c, int, const std::string&) { leaf(c, rgb(colour)); });
+    b.picture(path, 32, 32, kBothEditions, "leaf", [colour = colour](Canvas& c, int, const std::string&) { leaf(c, rgb(colour)); });
   b.grid("Data/bonus_number.png", 10, 10, 1, 20, 30, kBothEditions, numbered("", 0, 10), digits(0xFFF0A0, 24));
   // Thrown across the logo and the first story scene.
   b.picture("Data/BakeBake.png", 64, 64, kBothEditions, "ghost", [](Canvas& c, int, const std::string&) {
