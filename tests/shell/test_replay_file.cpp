@@ -255,7 +255,9 @@ TEST_F(ReplayFileTest, AFileLargerThanAnyReplayIsNeitherReadNorRewritten) {
     {
       auto store = std::make_unique<ReplayStore>();
       construct_replay_store(*store, kFullEdition);
-      if (before >= 0) EXPECT_LT(resident_kib() - before, 8 * 1024) << size << ": KiB resident after reading";
+      if (before >= 0) {
+        EXPECT_LT(resident_kib() - before, 8 * 1024) << size << ": KiB resident after reading";
+      }
       EXPECT_EQ(replay_slot_status(store->slots[4], kFullEdition), ReplaySlotStatus::Empty) << size;
       write_replay_file(*store, 4);
       destroy_replay_store(*store);
