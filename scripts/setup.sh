@@ -74,5 +74,5 @@ fi
 # both GCC and Clang.
 if ((sanitize)); then
   configure "$root/build-sanitize" clang++ -DCMAKE_BUILD_TYPE=Debug -DKVORN_SANITIZE=ON -DKVORN_BENCHMARKS=OFF
-  cmake --build "$root/build-sanitize" -j "$jobs" --target kvorn_tests kvorn-headless kvorn
+  cmake --build "$root/build-sanitize" -j "$jobs" --target kvorn_tests kvorn-headless kvorn kvorn-base
 fi
