@@ -164,6 +164,7 @@ bool TakeInstanceLock() {
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
+    std::fprintf(stderr, "kvorn: the game is already running\n");
     return false;
   }
   lock_fd = fd;

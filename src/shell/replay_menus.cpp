@@ -286,6 +286,8 @@ bool run_save_dialog(GameState& game, SaveInto save_into) {
   if (store.naming) {
     if (!edit_replay_name(game, selected_slot(store))) return false;
     store.naming = false;
+    // Kept at once: a crash later in the session must not lose the replay.
+    write_replay_file(store, store.selected);
     return true;
   }
   const uint8_t bits = menu_input(game, store.input_delay);

@@ -66,6 +66,7 @@ void reset_slot_fields(ReplaySlot& slot) {
   slot.trusted = true;
   slot.keep_file_image = false;
   slot.file_image.clear();
+  slot.file_left_alone = false;
 }
 
 // A capture or copy overwrites the slot: its file's bytes are no longer what
@@ -81,6 +82,7 @@ void claim_slot(ReplaySlot& slot, const Edition& edition) {
   slot.keep_file_image = false;
   slot.file_image.clear();
   slot.file_image.shrink_to_fit();
+  slot.file_left_alone = false;
 }
 
 void copy_runs(uint8_t* to_bits, int32_t* to_lengths, const uint8_t* from_bits, const int32_t* from_lengths,
@@ -350,8 +352,42 @@ void construct_replay_store(ReplayStore& store, const Edition& edition) {
   construct_replay_slot(*store.run_slot);
   for (int32_t i = 0; i < kReplaySlotCount; ++i) {
     std::vector<uint8_t> bytes;
-    if (read_whole_file(replay_file_name(i), bytes)) read_replay_slot(store.slots[i], bytes, edition);
+    ReplaySlot& slot = store.slots[i];
+    switch (read_file_up_to(replay_file_name(i), kReplayFileMaxBytes, bytes)) {
+      case FileRead::Read:
+        read_replay_slot(slot, bytes, edition);
+        break;
+      case FileRead::TooLarge:
+        // Not even read into memory: no replay is this large.
+        slot.trusted = false;
+        slot.file_left_alone = true;
+        break;
+      case FileRead::Missing:
+        break;
+    }
   }
+}
+
+namespace {
+
+bool replay_folder_ready(bool create) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(kReplayFolder, ec)) return true;
+  if (!create) return false;
+  if (std::filesystem::create_directories(kReplayFolder, ec)) return true;
+  std::fprintf(stderr, "kvorn: cannot create %s: %s\n", kReplayFolder, ec.message().c_str());
+  return false;
+}
+
+void write_slot_file(const ReplaySlot& slot, int32_t index, const Edition& edition) {
+  if (!slot.file_left_alone) write_file_atomically(replay_file_name(index), replay_file_bytes(slot, edition));
+}
+
+}  // namespace
+
+void write_replay_file(const ReplayStore& store, int32_t index) {
+  if (!store.slots || index < 0 || index >= kReplaySlotCount) return;
+  if (replay_folder_ready(true)) write_slot_file(store.slots[index], index, *store.edition);
 }
 
 void destroy_replay_store(ReplayStore& store) {
@@ -364,15 +400,8 @@ void destroy_replay_store(ReplayStore& store) {
       std::any_of(store.slots, store.slots + kReplaySlotCount, [&](const ReplaySlot& slot) {
         return slot.keep_file_image || slot.marker == edition.replay_stamp;
       });
-  std::error_code ec;
-  bool folder = std::filesystem::is_directory(kReplayFolder, ec);
-  if (!folder && something_to_keep) {
-    folder = std::filesystem::create_directories(kReplayFolder, ec);
-    if (!folder) std::fprintf(stderr, "kvorn: cannot create %s: %s\n", kReplayFolder, ec.message().c_str());
-  }
-  if (folder)
-    for (int32_t i = 0; i < kReplaySlotCount; ++i)
-      write_file_atomically(replay_file_name(i), replay_file_bytes(store.slots[i], edition));
+  if (replay_folder_ready(something_to_keep))
+    for (int32_t i = 0; i < kReplaySlotCount; ++i) write_slot_file(store.slots[i], i, edition);
   delete[] store.slots;
   store.slots = nullptr;
   delete store.run_slot;
@@ -491,6 +520,7 @@ void copy_replay_slot(ReplaySlot& to, const ReplaySlot& from) {
   to.keep_file_image = false;
   to.file_image.clear();
   to.file_image.shrink_to_fit();
+  to.file_left_alone = false;
   std::copy(std::begin(from.name), std::end(from.name), std::begin(to.name));
   to.marker = from.marker;
   to.year = from.year;

@@ -6,6 +6,7 @@
 // the stages of the current story, arcade or Extra run and is never written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ constexpr int32_t kBackgroundCount = 9;  // stage backgrounds 0..8
 // Stages index the unlock order, so a replay may not name a stage past it.
 constexpr int32_t kReplayMaxStage = 12;
 constexpr const char* kReplayFolder = "Replay";
+// The largest file a valid replay makes: the header, sixteen stages that each
+// hold every run of both players, the trailer and the longest extras block.
+constexpr size_t kReplayFileMaxBytes =
+    13 * 4 + kReplayStages * (13 * 4 + static_cast<size_t>(kReplayPlayers) * kRecordingRuns * 5) + 2 + 4 * 4 +
+    kReplayStages * 64 * 4;
 
 // What a stage's match depended on beyond the fields every replay file holds.
 // Files written by this program append these after the trailer; older files
@@ -101,6 +107,9 @@ struct ReplaySlot {
   // the game. A capture or a copy into the slot ends this.
   bool keep_file_image;
   std::vector<uint8_t> file_image;
+  // The file is larger than any replay: it was not read, the slot shows as
+  // empty, and the file is never rewritten unless a replay is saved here.
+  bool file_left_alone;
 };
 
 struct ReplayStore {
@@ -132,6 +141,10 @@ void construct_replay_store(ReplayStore& store, const Edition& edition);
 // Writes the fifteen files (creating the Replay folder when a slot has
 // something to keep and the folder is missing), then frees the slots.
 void destroy_replay_store(ReplayStore& store);
+
+// Writes slot i to its file, creating the Replay folder when it is missing;
+// a slot whose file was left alone is not written.
+void write_replay_file(const ReplayStore& store, int32_t index);
 
 // Every field zero but name (eight unwritten glyphs); maps the run arrays on
 // first use.

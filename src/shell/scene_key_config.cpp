@@ -4,6 +4,7 @@
 #include "battle/input.h"
 #include "battle/player.h"
 #include "platform/platform.h"
+#include "shell/config_file.h"
 #include "shell/game_state.h"
 #include "shell/menu.h"
 
@@ -126,6 +127,7 @@ void act(GameState& game, uint8_t bits) {
       game.keycfg_player ^= 1;
     } else if (game.cursor == kRowBack) {
       play_sound(game, kSoundChoose);
+      write_config_file(game);
       game.scene = game.scene_id(Scene::Options);
       game.cursor = 0;
       return;

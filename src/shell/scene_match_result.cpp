@@ -12,6 +12,7 @@
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
+#include "shell/config_file.h"
 #include "shell/difficulty_select.h"
 #include "shell/game_state.h"
 #include "shell/match_result.h"
@@ -403,7 +404,10 @@ int32_t unlock_position(const GameState& game, int32_t character, int32_t among)
 }
 
 void raise_unlocked_count(GameState& game, int32_t to) {
+  const int32_t before = game.unlocked_count;
   game.unlocked_count = std::max(game.unlocked_count, std::min(to, game.edition.max_unlocked_count));
+  // Progress is kept at once, not only at the end of the game.
+  if (game.unlocked_count != before) write_config_file(game);
 }
 
 void next_arcade_stage(GameState& game) {

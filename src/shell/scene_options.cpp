@@ -6,6 +6,7 @@
 #include "battle/input.h"
 #include "battle/player.h"
 #include "platform/platform.h"
+#include "shell/config_file.h"
 #include "shell/game_state.h"
 #include "shell/menu.h"
 #include "shell/music.h"
@@ -80,6 +81,8 @@ void restore_defaults(GameState& game) {
 
 void leave_options(GameState& game) {
   play_sound(game, kSoundChoose);
+  // Kept at once, the window mode included, not only at the end of the game.
+  write_config_file(game);
   // The mode only changes with a fresh platform, which reloads every picture.
   if (game.windowed_edit != game.windowed) {
     game.windowed = game.windowed_edit;

@@ -217,6 +217,7 @@ bool edit_high_score_name(ScoreTable& t) {
         t.last_name_length = t.name_cursor;
         std::copy_n(name, kScoreNameLength, t.last_name);
         t.entering = false;
+        save_score_file(t);
         return true;
       case kGlyphDeleteKey:
         erase_last_glyph(t, name);

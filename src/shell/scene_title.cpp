@@ -115,8 +115,10 @@ void start_run(GameState& game, Scene next, int32_t mode, int32_t difficulty, in
   Player& p0 = game.players[0];
   p0.lives = lives;
   p0.continues = 0;
-  p0.score = 0;
   p0.select_step = 0;
+  // Both sides: the story's first stage leads into the match with no select
+  // scene, and the CPU side must not begin with a versus winner's score.
+  for (int32_t k = 0; k < 2; ++k) game.players[k].score = 0;
   game.replays->run_slot->stage_cursor = 0;
   game.frame = 0;
   game.input_cooldown = kEnterCooldown;

@@ -32,6 +32,8 @@ enum NameGlyphCode : int32_t {
 };
 constexpr int32_t kGlyphCodes = 80;
 
+inline constexpr const char* kScoreFile = "Score.dat";
+
 // What Score.dat holds in one edition's layout: a block of ten scores, ten
 // continue counts and ten names for every row and difficulty, then the last
 // name entered and its length.

@@ -8,6 +8,7 @@
 
 #include "battle/player.h"
 #include "platform/platform.h"
+#include "shell/file_io.h"
 #include "shell/game_state.h"
 #include "shell/score_table.h"
 #include "support/pad_bits.h"
@@ -235,6 +236,35 @@ TEST_F(RankingTest, NameEntryTypesDeletesAndEnds) {
   EXPECT_TRUE(drew(kGlyphHandle + 59, 200, 150));
   EXPECT_TRUE(drew(kGlyphHandle + 58, 270, 10));
   EXPECT_TRUE(drew(kLabelHandle + 1, 560, 60));
+}
+
+TEST_F(RankingTest, ANewScoreIsKeptInScoreDatWhenEnteredAndAgainWhenNamed) {
+  // Hollin is row 0, Normal difficulty 1: the block at (0 x 6 + 1) x 400.
+  constexpr size_t kBlock = 400;
+  const auto score_file = [] {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(read_whole_file("Score.dat", bytes));
+    EXPECT_EQ(bytes.size(), 33636u);
+    return bytes;
+  };
+  const auto i32 = [](const std::vector<uint8_t>& b, size_t at) {
+    return at + 4 > b.size() ? -1 : static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
+  };
+  make_game();
+  enter_score(5000, 1);
+  std::vector<uint8_t> bytes = score_file();
+  EXPECT_EQ(i32(bytes, kBlock), 5000);
+  EXPECT_EQ(i32(bytes, kBlock + 40), 1);
+  press(kPadPause);
+  press(kPadUp);  // from END to 59
+  press(kPadDecide);
+  press(kPadPause);
+  press(kPadDecide);
+  ASSERT_FALSE(table().entering);
+  bytes = score_file();
+  EXPECT_EQ(i32(bytes, kBlock + 80), 59);
+  EXPECT_EQ(i32(bytes, 33600), 59);
+  EXPECT_EQ(i32(bytes, 33632), 1);
 }
 
 TEST_F(RankingTest, AFullLastNameIsKeptByDecidingAtOnce) {

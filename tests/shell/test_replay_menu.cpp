@@ -569,6 +569,9 @@ TEST_F(ReplayMenuTest, VersusSaveDialogWritesAPlayableOneStageSlot) {
   EXPECT_FALSE(store().naming);
   EXPECT_EQ(s.stage_count, 1);
   EXPECT_EQ(s.stage_cursor, 0);
+  // The file holds the replay as soon as it is named, while the game goes on.
+  EXPECT_EQ(read_file(replay_file_name(2)), write_replay_slot(s, kFullEdition));
+  EXPECT_FALSE(std::filesystem::exists(replay_file_name(2) + ".tmp"));
 
   game.reset();  // writes the files
   const std::vector<uint8_t> bytes = read_file(replay_file_name(2));

@@ -4,6 +4,7 @@
 #include "battle/player.h"
 #include "platform/platform.h"
 #include "shell/difficulty_select.h"
+#include "shell/file_io.h"
 #include "shell/game_state.h"
 #include "shell/match_result.h"
 #include "shell/match_scenes.h"
@@ -280,6 +281,13 @@ TEST_F(RunFlowTest, StoryWinUnlocksTheNextCharacterOnlyAtTheEdgeAndWithoutContin
   EXPECT_TRUE(game->in_scene(Scene::StoryDialogue));
   EXPECT_EQ(game->story_phase, 2);
   EXPECT_EQ(game->unlocked_count, 5);
+  {
+    // Kept in config.dat at once (offset 9), not only at the end of the game.
+    std::vector<uint8_t> config;
+    ASSERT_TRUE(read_whole_file("config.dat", config));
+    ASSERT_EQ(config.size(), 143u);
+    EXPECT_EQ(config[9], 5);
+  }
 
   game->unlocked_count = 6;
   end_match(1, kMatchModeStory, 4);
