@@ -1,121 +1,222 @@
 // Pictures and drawing: the picture table, loading, and every drawing
-// operation through the backend's SDL_Renderer (a window renderer scaled to
-// the 800 x 600 frame, or a software renderer over the headless frame).
+// operation, done by the software blitter on the 800 x 600 frame that both
+// backends show.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
-#include "platform/headless_blitter.h"
+#include "platform/blitter.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace {
 
-using platform_internal::DirectSource;
-using platform_internal::DrawSource;
+using platform_internal::Layer;
+using platform_internal::Rect;
+using platform_internal::Shade;
+using platform_internal::ShadedLayer;
 
 // Draw state, persistent until changed.
 int g_blend_mode = 0;
 int g_blend_param = 255;
 uint8_t g_bright[3] = {255, 255, 255};
-SDL_Color g_colour_key = {0, 0, 0, 255};
+uint32_t g_colour_key = 0;  // 0xRRGGBB
 
-// Pictures. Cells of one file share its textures.
-struct TextureSet {
-  DrawSource plain;
-  DrawSource keyed;  // only for pictures without alpha
+// Shaded copies are kept while they fit in this many bytes; past it the ones
+// not drawn for longest go first.
+constexpr size_t kShadedBudget = size_t{64} << 20;
+
+// One decoded file, held once whatever number of pictures shows a part of it.
+struct Source {
+  SDL_Surface* surface = nullptr;  // ARGB8888, straight alpha
+  bool has_alpha = false;          // otherwise the colour key stands for transparency
+  uint32_t key = 0;                // the colour key when it was loaded
+  Layer as_is;                     // its own pixels, for draws that change no colour
+  bool as_is_ready = false;
+  Source() = default;
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  ~Source() {
+    if (surface != nullptr) SDL_FreeSurface(surface);
+  }
+  const uint32_t* Pixels() const { return static_cast<const uint32_t*>(surface->pixels); }
+  int Pitch() const { return surface->pitch / 4; }
 };
+
 struct Picture {
-  std::shared_ptr<TextureSet> textures;
-  SDL_Rect rect{};  // the picture's part of the textures
+  std::shared_ptr<Source> source;
+  Rect rect;  // the picture's part of its source
+  // The picture shaded for the draw state it was last drawn with.
+  std::unique_ptr<ShadedLayer> shaded;
+  Shade shade;
+  uint64_t last_drawn = 0;
 };
 std::unordered_map<int, Picture> g_pictures;
 int g_next_handle = 1;
+size_t g_shaded_bytes = 0;
+uint64_t g_draw_count = 0;  // advances with every shaded draw, for the budget's order
+
+// A file loaded again while its pictures live shares their pixels; the file's
+// identity on disk tells a changed file from the same one.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modified_ns = 0;
+  uint32_t key = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+struct CachedFile {
+  FileIdentity identity;
+  std::weak_ptr<Source> source;
+};
+std::map<std::string, CachedFile> g_loaded_files;
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
-SDL_Renderer* Renderer() { return platform_internal::Renderer(); }
+bool Running() { return platform_internal::FrameSurface() != nullptr; }
 
-const Picture* FindPicture(int handle) {
-  if (handle <= 0 || Renderer() == nullptr) return nullptr;
+Picture* FindPicture(int handle) {
+  if (handle <= 0 || !Running()) return nullptr;
   const auto it = g_pictures.find(handle);
   return it == g_pictures.end() ? nullptr : &it->second;
 }
 
-DrawSource& SourceFor(const Picture& p, int trans) {
-  if (trans != 0 && p.textures->keyed.texture != nullptr) return p.textures->keyed;
-  return p.textures->plain;
-}
-
-SDL_Texture* TextureFor(const Picture& p, int trans) { return SourceFor(p, trans).texture; }
-
-int AddPicture(const std::shared_ptr<TextureSet>& textures, const SDL_Rect& rect) {
+int AddPicture(const std::shared_ptr<Source>& source, const Rect& rect) {
   const int handle = g_next_handle++;
-  g_pictures[handle] = Picture{textures, rect};
+  g_pictures[handle] = Picture{source, rect, nullptr, Shade{}, 0};
   return handle;
 }
 
-// Loads a file into textures; the size of the whole picture goes to w, h.
-std::shared_ptr<TextureSet> LoadTextures(const char* path, int* w, int* h) {
-  if (path == nullptr || Renderer() == nullptr) return nullptr;
-  SDL_Surface* surface = IMG_Load(path);
-  if (surface == nullptr) return nullptr;
-  auto set = std::make_shared<TextureSet>();
-  const bool has_alpha = surface->format->Amask != 0 || SDL_HasColorKey(surface) == SDL_TRUE;
-  MakeDirectSource(surface, &set->plain);
-  if (set->plain.texture == nullptr) set->plain.texture = SDL_CreateTextureFromSurface(Renderer(), surface);
-  if (!has_alpha && set->plain.texture != nullptr) {
-    SDL_Surface* keyed = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (keyed != nullptr) {
-      SDL_SetColorKey(keyed, SDL_TRUE,
-                      SDL_MapRGB(keyed->format, g_colour_key.r, g_colour_key.g, g_colour_key.b));
-      // Made from the key the way the renderer makes its texture: converting
-      // turns the keyed colour into transparent pixels.
-      SDL_Surface* alpha = SDL_ConvertSurfaceFormat(keyed, SDL_PIXELFORMAT_ARGB8888, 0);
-      if (alpha != nullptr) {
-        SDL_SetColorKey(alpha, SDL_FALSE, 0);
-        MakeDirectSource(alpha, &set->keyed);
-        SDL_FreeSurface(alpha);
-      }
-      if (set->keyed.texture == nullptr) set->keyed.texture = SDL_CreateTextureFromSurface(Renderer(), keyed);
-      SDL_FreeSurface(keyed);
-    }
-  }
-  *w = surface->w;
-  *h = surface->h;
-  SDL_FreeSurface(surface);
-  if (set->plain.texture == nullptr) return nullptr;
-  return set;
+bool IdentityOf(const char* path, uint32_t key, FileIdentity* out) {
+  struct stat st {};
+  if (stat(path, &st) != 0) return false;
+  *out = FileIdentity{st.st_dev, st.st_ino, st.st_size,
+                      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, key};
+  return true;
 }
 
-void Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, double degrees,
-          SDL_RendererFlip flip) {
-  platform_internal::ApplyDrawState(texture);
-  SDL_RenderCopyExF(Renderer(), texture, &src, &dst, degrees, nullptr, flip);
+std::shared_ptr<Source> Decode(const char* path) {
+  SDL_Surface* loaded = IMG_Load(path);
+  if (loaded == nullptr) return nullptr;
+  auto source = std::make_shared<Source>();
+  source->has_alpha = loaded->format->Amask != 0 || SDL_HasColorKey(loaded) == SDL_TRUE;
+  source->key = g_colour_key;
+  if (loaded->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_HasColorKey(loaded) == SDL_FALSE) {
+    source->surface = loaded;
+  } else {
+    // Converting turns a file's own key colour into transparent pixels.
+    source->surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (source->surface == nullptr) return nullptr;
+  }
+  if (!source->has_alpha) {
+    // Opaque whatever the converter left in the alpha byte.
+    SDL_Surface* s = source->surface;
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
+      for (int x = 0; x < s->w; ++x) row[x] |= 0xff000000u;
+    }
+  }
+  return source;
 }
+
+// Loads a file, or finds it already loaded.
+std::shared_ptr<Source> LoadSource(const char* path) {
+  if (path == nullptr || !Running()) return nullptr;
+  FileIdentity identity;
+  if (!IdentityOf(path, g_colour_key, &identity)) return nullptr;
+  CachedFile& cached = g_loaded_files[path];
+  if (cached.identity == identity) {
+    if (auto alive = cached.source.lock()) return alive;
+  }
+  auto source = Decode(path);
+  cached = CachedFile{identity, source};
+  return source;
+}
+
+Shade CurrentShade(const Source& source, int trans) {
+  Shade shade = platform_internal::DrawShade();
+  shade.keyed = trans != 0 && !source.has_alpha;
+  shade.key = shade.keyed ? source.key : 0;
+  return shade;
+}
+
+// Frees the shaded copies drawn longest ago until the budget holds again;
+// the ones of the current frame stay.
+void KeepShadedBudget(const Picture* keep) {
+  while (g_shaded_bytes > kShadedBudget) {
+    Picture* oldest = nullptr;
+    for (auto& [handle, p] : g_pictures) {
+      if (p.shaded && &p != keep && (oldest == nullptr || p.last_drawn < oldest->last_drawn)) oldest = &p;
+    }
+    if (oldest == nullptr) return;
+    g_shaded_bytes -= oldest->shaded->storage.capacity() * sizeof(uint32_t) + oldest->shaded->layer.Bytes();
+    oldest->shaded.reset();
+  }
+}
+
+size_t ShadedBytes(const ShadedLayer& s) { return s.storage.capacity() * sizeof(uint32_t) + s.layer.Bytes(); }
+
+// What a draw of the picture blends, and the picture's rectangle in it.
+const Layer& LayerFor(Picture& p, int trans, Rect* rect) {
+  Source& source = *p.source;
+  const Shade shade = CurrentShade(source, trans);
+  if (shade.KeepsColours()) {
+    if (!source.as_is_ready) {
+      source.as_is.pixels = source.Pixels();
+      source.as_is.premultiplied = false;
+      source.as_is.pitch = source.Pitch();
+      source.as_is.w = source.surface->w;
+      source.as_is.h = source.surface->h;
+      source.as_is.FindSpans(false);
+      source.as_is_ready = true;
+    }
+    *rect = p.rect;
+    return source.as_is;
+  }
+  p.last_drawn = ++g_draw_count;
+  if (!p.shaded || !(p.shade == shade)) {
+    if (!p.shaded) p.shaded = std::make_unique<ShadedLayer>();
+    const size_t before = ShadedBytes(*p.shaded);
+    const uint32_t* first = source.Pixels() + static_cast<ptrdiff_t>(p.rect.y) * source.Pitch() + p.rect.x;
+    p.shaded->Shade(first, source.Pitch(), p.rect.w, p.rect.h, shade);
+    p.shade = shade;
+    g_shaded_bytes += ShadedBytes(*p.shaded) - before;
+    KeepShadedBudget(&p);
+  }
+  *rect = Rect{0, 0, p.rect.w, p.rect.h};
+  return p.shaded->layer;
+}
+
+bool Adds() { return g_blend_mode == 2; }
 
 }  // namespace
 
 namespace platform_internal {
 
-bool g_fast_blits = true;
-
-DrawState CurrentDrawState() {
-  return DrawState{g_blend_mode, g_blend_param, {g_bright[0], g_bright[1], g_bright[2]}};
+void StopPictures() {
+  g_pictures.clear();
+  g_loaded_files.clear();
+  g_shaded_bytes = 0;
 }
 
-void StopPictures() { g_pictures.clear(); }
-
-void ApplyDrawState(SDL_Texture* texture) {
-  SDL_SetTextureBlendMode(texture, g_blend_mode == 2 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(g_blend_mode == 0 ? 255 : g_blend_param));
-  SDL_SetTextureColorMod(texture, g_bright[0], g_bright[1], g_bright[2]);
+Shade DrawShade() {
+  Shade shade;
+  shade.add = g_blend_mode == 2;
+  shade.opacity = static_cast<uint8_t>(g_blend_mode == 0 ? 255 : g_blend_param);
+  std::copy(g_bright, g_bright + 3, shade.bright);
+  return shade;
 }
 
 }  // namespace platform_internal
@@ -123,28 +224,30 @@ void ApplyDrawState(SDL_Texture* texture) {
 // ---- Pictures ---------------------------------------------------------------
 
 int LoadImageFile(const char* path) {
-  int w = 0;
-  int h = 0;
-  const auto textures = LoadTextures(path, &w, &h);
-  platform_internal::Record("LoadImageFile", textures ? g_next_handle : -1, w, h, 0, 0);
-  if (!textures) return -1;
-  return AddPicture(textures, SDL_Rect{0, 0, w, h});
+  const auto source = LoadSource(path);
+  platform_internal::Record("LoadImageFile", source ? g_next_handle : -1, source ? source->surface->w : 0,
+                            source ? source->surface->h : 0, 0, 0);
+  if (!source) return -1;
+  return AddPicture(source, Rect{0, 0, source->surface->w, source->surface->h});
 }
 
 int LoadImageGrid(const char* path, int count, int across, int down, int cell_w, int cell_h,
                   int* handles) {
-  int w = 0;
-  int h = 0;
-  const auto textures = LoadTextures(path, &w, &h);
-  platform_internal::Record("LoadImageGrid", textures ? g_next_handle : -1, count, across, cell_w,
+  const auto source = LoadSource(path);
+  platform_internal::Record("LoadImageGrid", source ? g_next_handle : -1, count, across, cell_w,
                             cell_h);
-  if (!textures || count <= 0 || across <= 0 || down <= 0 || cell_w <= 0 || cell_h <= 0 ||
+  if (!source || count <= 0 || across <= 0 || down <= 0 || cell_w <= 0 || cell_h <= 0 ||
       count > across * down || handles == nullptr) {
     return -1;
   }
+  const int w = source->surface->w;
+  const int h = source->surface->h;
   for (int i = 0; i < count; ++i) {
-    const SDL_Rect cell{(i % across) * cell_w, (i / across) * cell_h, cell_w, cell_h};
-    handles[i] = AddPicture(textures, cell);
+    // A cell reaching past the picture keeps only its part inside it.
+    const int x = (i % across) * cell_w;
+    const int y = (i / across) * cell_h;
+    const Rect cell{std::min(x, w), std::min(y, h), std::clamp(w - x, 0, cell_w), std::clamp(h - y, 0, cell_h)};
+    handles[i] = AddPicture(source, cell);
   }
   return 0;
 }
@@ -154,16 +257,22 @@ int DeriveSubImage(int x, int y, int w, int h, int source) {
   if (p == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > p->rect.w || y + h > p->rect.h) {
     return -1;
   }
-  const SDL_Rect rect{p->rect.x + x, p->rect.y + y, w, h};
-  const auto textures = p->textures;
-  return AddPicture(textures, rect);
+  const auto shared = p->source;
+  return AddPicture(shared, Rect{p->rect.x + x, p->rect.y + y, w, h});
 }
 
 int DeleteImage(int handle) {
-  return g_pictures.erase(handle) != 0 ? 0 : -1;
+  const auto it = g_pictures.find(handle);
+  if (it == g_pictures.end()) return -1;
+  if (it->second.shaded) g_shaded_bytes -= ShadedBytes(*it->second.shaded);
+  g_pictures.erase(it);
+  return 0;
 }
 
-void DeleteAllImages() { g_pictures.clear(); }
+void DeleteAllImages() {
+  g_pictures.clear();
+  g_shaded_bytes = 0;
+}
 
 bool GetImageSize(int handle, int* w, int* h) {
   const Picture* p = FindPicture(handle);
@@ -180,144 +289,90 @@ void SetDrawTarget(int) {
 }
 
 void SetColourKey(int r, int g, int b) {
-  g_colour_key = SDL_Color{static_cast<Uint8>(Clamp255(r)), static_cast<Uint8>(Clamp255(g)),
-                           static_cast<Uint8>(Clamp255(b)), 255};
+  g_colour_key = (static_cast<uint32_t>(Clamp255(r)) << 16) | (static_cast<uint32_t>(Clamp255(g)) << 8) |
+                 static_cast<uint32_t>(Clamp255(b));
 }
 
-void ClearDrawTarget() {
-  if (Renderer() == nullptr) return;
-  SDL_SetRenderDrawBlendMode(Renderer(), SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(Renderer(), 0, 0, 0, 255);
-  SDL_RenderClear(Renderer());
-}
-
-void PresentFrame() {
-  if (Renderer() == nullptr) return;
-  if (platform_internal::IsHeadless()) {
-    SDL_RenderFlush(Renderer());
-    // Presenting is a copy: a pixel whose alpha a blend left below 255 must
-    // not mix with what an earlier frame showed there.
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    SDL_GetSurfaceBlendMode(platform_internal::FrameSurface(), &mode);
-    SDL_SetSurfaceBlendMode(platform_internal::FrameSurface(), SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(platform_internal::FrameSurface(), nullptr, platform_internal::PresentedSurface(), nullptr);
-    SDL_SetSurfaceBlendMode(platform_internal::FrameSurface(), mode);
-    platform_internal::Record("PresentFrame", 0, 0, 0, 0, 0);
-    return;
-  }
-  SDL_RenderPresent(Renderer());
-}
+void ClearDrawTarget() { platform_internal::ClearFrame(); }
 
 void DrawImage(int x, int y, int handle, int trans) {
   platform_internal::Record("DrawImage", handle, x, y, trans, 0);
-  const Picture* p = FindPicture(handle);
+  Picture* p = FindPicture(handle);
   if (p == nullptr) return;
-  const DrawSource& source = SourceFor(*p, trans);
-  if (CanBlitDirectly(source)) {
-    BlitDirectly(*source.direct, p->rect, x, y);
-    return;
-  }
-  const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(p->rect.w),
-                      static_cast<float>(p->rect.h)};
-  Copy(source.texture, p->rect, dst, 0.0, SDL_FLIP_NONE);
+  Rect src;
+  const Layer& layer = LayerFor(*p, trans, &src);
+  platform_internal::BlitLayer(layer, src, x, y, false, Adds());
 }
 
 void DrawImageMirrored(int x, int y, int handle, int trans) {
   platform_internal::Record("DrawImageMirrored", handle, x, y, trans, 0);
-  const Picture* p = FindPicture(handle);
+  Picture* p = FindPicture(handle);
   if (p == nullptr) return;
-  DrawSource& source = SourceFor(*p, trans);
-  if (CanBlitDirectly(source) && p->rect.x == 0 && p->rect.y == 0 && p->rect.w == source.direct->surface->w &&
-      p->rect.h == source.direct->surface->h) {
-    if (const DirectSource* mirrored = MirroredSource(source)) {
-      BlitDirectly(*mirrored, p->rect, x, y);
-      return;
-    }
-  }
-  const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(p->rect.w),
-                      static_cast<float>(p->rect.h)};
-  Copy(source.texture, p->rect, dst, 0.0, SDL_FLIP_HORIZONTAL);
+  Rect src;
+  const Layer& layer = LayerFor(*p, trans, &src);
+  platform_internal::BlitLayer(layer, src, x, y, true, Adds());
 }
 
 void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int trans) {
   platform_internal::Record("DrawImageStretched", handle, x1, y1, x2, y2);
-  const Picture* p = FindPicture(handle);
+  Picture* p = FindPicture(handle);
   if (p == nullptr) return;
   // A reversed rectangle draws the picture flipped along that axis.
-  int flip = SDL_FLIP_NONE;
-  if (x2 < x1) {
-    std::swap(x1, x2);
-    flip |= SDL_FLIP_HORIZONTAL;
-  }
-  if (y2 < y1) {
-    std::swap(y1, y2);
-    flip |= SDL_FLIP_VERTICAL;
-  }
+  const bool flip_x = x2 < x1;
+  const bool flip_y = y2 < y1;
+  if (flip_x) std::swap(x1, x2);
+  if (flip_y) std::swap(y1, y2);
   if (x2 == x1 || y2 == y1) return;
-  const SDL_FRect dst{static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2 - x1),
-                      static_cast<float>(y2 - y1)};
-  Copy(TextureFor(*p, trans), p->rect, dst, 0.0, static_cast<SDL_RendererFlip>(flip));
+  Rect src;
+  const Layer& layer = LayerFor(*p, trans, &src);
+  platform_internal::BlitLayerStretched(layer, src, Rect{x1, y1, x2 - x1, y2 - y1}, flip_x, flip_y, Adds());
 }
 
 void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, int trans) {
   platform_internal::Record("DrawImageRotated", handle, cx, cy, static_cast<int>(scale * 1000.0),
                             static_cast<int>(angle * 1000.0));
-  const Picture* p = FindPicture(handle);
+  Picture* p = FindPicture(handle);
   if (p == nullptr || !(scale > 0.0) || !std::isfinite(angle)) return;
-  const double w = p->rect.w * scale;
-  const double h = p->rect.h * scale;
-  const SDL_FRect dst{static_cast<float>(cx - w / 2.0), static_cast<float>(cy - h / 2.0),
-                      static_cast<float>(w), static_cast<float>(h)};
-  Copy(TextureFor(*p, trans), p->rect, dst, angle * 180.0 / M_PI, SDL_FLIP_NONE);
+  Rect src;
+  const Layer& layer = LayerFor(*p, trans, &src);
+  platform_internal::BlitLayerRotated(layer, src, cx, cy, scale, angle, Adds());
 }
 
 void DrawImagePart(int dx, int dy, int sx, int sy, int w, int h, int handle, int trans) {
   platform_internal::Record("DrawImagePart", handle, dx, dy, sx, sy);
-  const Picture* p = FindPicture(handle);
+  Picture* p = FindPicture(handle);
   if (p == nullptr || w <= 0 || h <= 0) return;
   // Keep the source inside the picture; the destination moves with the cut.
-  int x0 = std::max(sx, 0);
-  int y0 = std::max(sy, 0);
+  const int x0 = std::max(sx, 0);
+  const int y0 = std::max(sy, 0);
   const int x1 = std::min(sx + w, p->rect.w);
   const int y1 = std::min(sy + h, p->rect.h);
   if (x1 <= x0 || y1 <= y0) return;
-  const SDL_Rect src{p->rect.x + x0, p->rect.y + y0, x1 - x0, y1 - y0};
-  const DrawSource& source = SourceFor(*p, trans);
-  if (CanBlitDirectly(source)) {
-    BlitDirectly(*source.direct, src, dx + (x0 - sx), dy + (y0 - sy));
-    return;
-  }
-  const SDL_FRect dst{static_cast<float>(dx + (x0 - sx)), static_cast<float>(dy + (y0 - sy)),
-                      static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)};
-  Copy(TextureFor(*p, trans), src, dst, 0.0, SDL_FLIP_NONE);
+  Rect src;
+  const Layer& layer = LayerFor(*p, trans, &src);
+  const Rect part{src.x + x0, src.y + y0, x1 - x0, y1 - y0};
+  platform_internal::BlitLayer(layer, part, dx + (x0 - sx), dy + (y0 - sy), false, Adds());
 }
 
 void DrawRectangle(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {
   platform_internal::Record("DrawRectangle", static_cast<int>(colour & 0xffffffu), x1, y1, x2, y2);
-  if (Renderer() == nullptr) return;
+  if (!Running()) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   if (x2 == x1 || y2 == y1) return;
-  const int r = static_cast<int>((colour >> 16) & 0xffu) * g_bright[0] / 255;
-  const int g = static_cast<int>((colour >> 8) & 0xffu) * g_bright[1] / 255;
-  const int b = static_cast<int>(colour & 0xffu) * g_bright[2] / 255;
-  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-  int alpha = 255;
-  if (g_blend_mode == 1) {
-    mode = SDL_BLENDMODE_BLEND;
-    alpha = g_blend_param;
-  } else if (g_blend_mode == 2) {
-    mode = SDL_BLENDMODE_ADD;
-    alpha = g_blend_param;
-  }
-  SDL_SetRenderDrawBlendMode(Renderer(), mode);
-  SDL_SetRenderDrawColor(Renderer(), static_cast<Uint8>(r), static_cast<Uint8>(g),
-                         static_cast<Uint8>(b), static_cast<Uint8>(alpha));
-  const SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+  const Shade shade = platform_internal::DrawShade();
   if (fill != 0) {
-    SDL_RenderFillRect(Renderer(), &rect);
-  } else {
-    SDL_RenderDrawRect(Renderer(), &rect);
+    platform_internal::FillRect(Rect{x1, y1, x2 - x1, y2 - y1}, colour, shade);
+    return;
+  }
+  // A one-pixel outline inside the rectangle, each pixel drawn once.
+  const int w = x2 - x1;
+  const int h = y2 - y1;
+  platform_internal::FillRect(Rect{x1, y1, w, 1}, colour, shade);
+  if (h > 1) platform_internal::FillRect(Rect{x1, y2 - 1, w, 1}, colour, shade);
+  if (h > 2) {
+    platform_internal::FillRect(Rect{x1, y1 + 1, 1, h - 2}, colour, shade);
+    if (w > 1) platform_internal::FillRect(Rect{x2 - 1, y1 + 1, 1, h - 2}, colour, shade);
   }
 }
 
@@ -340,7 +395,6 @@ bool SaveScreenshot(const std::string& path) {
   if (platform_internal::PresentedSurface() == nullptr) return false;
   return IMG_SavePNG(platform_internal::PresentedSurface(), path.c_str()) == 0;
 }
-void SetFastBlits(bool on) { platform_internal::g_fast_blits = on; }
 
 uint32_t PixelAt(int x, int y) {
   const SDL_Surface* s = platform_internal::PresentedSurface();

@@ -36,8 +36,9 @@ Settings g_settings;
 struct Session {
   bool started = false;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Surface* target = nullptr;     // headless drawing surface
+  SDL_Renderer* renderer = nullptr;  // window only: shows the frame
+  SDL_Texture* shown = nullptr;      // window only: the frame's copy the renderer scales
+  SDL_Surface* target = nullptr;     // the frame every draw goes to
   SDL_Surface* presented = nullptr;  // headless: copy of the last presented frame
   bool closed = false;
 };
@@ -152,6 +153,16 @@ void HandleEvent(const SDL_Event& e) {
   }
 }
 
+SDL_Surface* NewFrame() {
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (frame == nullptr) return nullptr;
+  SDL_FillRect(frame, nullptr, SDL_MapRGB(frame->format, 0, 0, 0));
+  SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);  // presenting copies it
+  return frame;
+}
+
+// The window shows the frame the blitter draws, uploaded once a frame and
+// scaled by the renderer (a GPU's where there is one).
 int StartSdl() {
   if (!TakeInstanceLock()) return -1;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -165,19 +176,21 @@ int StartSdl() {
                                       SDL_WINDOWPOS_CENTERED, kFrameW, kFrameH, flags);
   if (g_session.window == nullptr) {
     std::fprintf(stderr, "kvorn: cannot open the window: %s\n", SDL_GetError());
-    SDL_Quit();
     return -1;
   }
   g_session.renderer = SDL_CreateRenderer(g_session.window, -1, SDL_RENDERER_ACCELERATED);
   if (g_session.renderer == nullptr) g_session.renderer = SDL_CreateRenderer(g_session.window, -1, 0);
   if (g_session.renderer == nullptr) {
     std::fprintf(stderr, "kvorn: cannot create a renderer: %s\n", SDL_GetError());
-    SDL_DestroyWindow(g_session.window);
-    g_session.window = nullptr;
-    SDL_Quit();
     return -1;
   }
-  SDL_RenderSetLogicalSize(g_session.renderer, kFrameW, kFrameH);
+  g_session.shown = SDL_CreateTexture(g_session.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      kFrameW, kFrameH);
+  g_session.target = NewFrame();
+  if (g_session.shown == nullptr || g_session.target == nullptr) {
+    std::fprintf(stderr, "kvorn: cannot make the frame: %s\n", SDL_GetError());
+    return -1;
+  }
   if (!g_settings.windowed) SDL_ShowCursor(SDL_DISABLE);
   return 0;
 }
@@ -187,27 +200,43 @@ int StartHeadless() {
     --g_failing_starts;
     return -1;
   }
-  g_session.target = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_ARGB8888);
-  g_session.presented =
-      SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (g_session.target == nullptr || g_session.presented == nullptr) return -1;
-  SDL_FillRect(g_session.target, nullptr, SDL_MapRGB(g_session.target->format, 0, 0, 0));
-  SDL_FillRect(g_session.presented, nullptr, SDL_MapRGB(g_session.presented->format, 0, 0, 0));
-  g_session.renderer = SDL_CreateSoftwareRenderer(g_session.target);
-  return g_session.renderer != nullptr ? 0 : -1;
+  g_session.target = NewFrame();
+  g_session.presented = NewFrame();
+  return g_session.target != nullptr && g_session.presented != nullptr ? 0 : -1;
+}
+
+// Where the frame goes in the window: as large as fits with its shape kept,
+// centred, the rest black.
+SDL_Rect ShownArea() {
+  int w = kFrameW;
+  int h = kFrameH;
+  if (SDL_GetRendererOutputSize(g_session.renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
+    return SDL_Rect{0, 0, kFrameW, kFrameH};
+  }
+  // Scale by whichever side is tighter, in integers so no pixel row is lost.
+  int shown_w = w;
+  int shown_h = h;
+  if (static_cast<int64_t>(w) * kFrameH > static_cast<int64_t>(h) * kFrameW) {
+    shown_w = static_cast<int>(static_cast<int64_t>(h) * kFrameW / kFrameH);
+  } else {
+    shown_h = static_cast<int>(static_cast<int64_t>(w) * kFrameH / kFrameW);
+  }
+  return SDL_Rect{(w - shown_w) / 2, (h - shown_h) / 2, shown_w, shown_h};
 }
 
 void TearDown() {
   platform_internal::StopPictures();  // textures die before their renderer
   platform_internal::StopText();
   platform_internal::StopAudio();
+  platform_internal::SetTargetFrame(nullptr, 0);
   for (SDL_Joystick* pad : g_pads) SDL_JoystickClose(pad);
   g_pads.clear();
+  if (g_session.shown != nullptr) SDL_DestroyTexture(g_session.shown);
   if (g_session.renderer != nullptr) SDL_DestroyRenderer(g_session.renderer);
   if (g_session.window != nullptr) SDL_DestroyWindow(g_session.window);
   if (g_session.target != nullptr) SDL_FreeSurface(g_session.target);
   if (g_session.presented != nullptr) SDL_FreeSurface(g_session.presented);
-  const bool was_sdl = g_session.window != nullptr;
+  const bool was_sdl = g_backend == Backend::Sdl && SDL_WasInit(SDL_INIT_VIDEO) != 0;
   g_session = Session{};
   if (was_sdl) SDL_Quit();
 }
@@ -222,7 +251,6 @@ void AppendLog(headless::LogEntry entry) {
 namespace platform_internal {
 
 bool IsHeadless() { return g_backend == Backend::Headless; }
-SDL_Renderer* Renderer() { return g_session.renderer; }
 SDL_Surface* FrameSurface() { return g_session.target; }
 SDL_Surface* PresentedSurface() { return g_session.presented; }
 uint32_t ClockMs() { return timeGetTime(); }
@@ -261,14 +289,12 @@ int StartPlatform() {
   g_session.started = true;
   g_close_requested = false;
   SDL_RendererInfo info{};
-  SDL_GetRendererInfo(g_session.renderer, &info);
-  WriteStartLog(info.name);
+  if (g_session.renderer != nullptr) SDL_GetRendererInfo(g_session.renderer, &info);
+  WriteStartLog(g_session.renderer != nullptr ? info.name : "software");
   platform_internal::StartAudio(g_backend == Backend::Sdl);
+  platform_internal::SetTargetFrame(static_cast<uint32_t*>(g_session.target->pixels), g_session.target->pitch / 4);
   SetBlendMode(0, 255);
   SetDrawBrightness(255, 255, 255);
-  // Keeps full screen's letterbox bars black whatever is drawn off the frame.
-  const SDL_Rect frame{0, 0, kFrameW, kFrameH};
-  SDL_RenderSetClipRect(g_session.renderer, &frame);
   ClearDrawTarget();
   SeedRandom(timeGetTime());
   return 0;
@@ -296,6 +322,21 @@ int ProcessMessage() {
     if (SDL_WaitEventTimeout(&event, 100) != 0) HandleEvent(event);
   }
   return (g_session.closed || g_signalled != 0) ? -1 : 0;
+}
+
+void PresentFrame() {
+  if (g_session.target == nullptr) return;
+  if (g_backend == Backend::Headless) {
+    SDL_BlitSurface(g_session.target, nullptr, g_session.presented, nullptr);
+    platform_internal::Record("PresentFrame", 0, 0, 0, 0, 0);
+    return;
+  }
+  SDL_UpdateTexture(g_session.shown, nullptr, g_session.target->pixels, g_session.target->pitch);
+  SDL_SetRenderDrawColor(g_session.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_session.renderer);
+  const SDL_Rect area = ShownArea();
+  SDL_RenderCopy(g_session.renderer, g_session.shown, nullptr, &area);
+  SDL_RenderPresent(g_session.renderer);
 }
 
 // ---- Clock ------------------------------------------------------------------
