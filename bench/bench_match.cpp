@@ -1,16 +1,19 @@
 // A busy match on the headless backend: both fields crowded, cards falling,
 // counters running and hundreds of visual effects. Measures one match update
 // without drawing, and one with its drawing (cleared and presented like a
-// frame of the loop), and counts the heap allocations each makes.
+// frame of the loop), and counts the heap allocations each makes at malloc
+// level. Run it on one core (the update and the drawing use one thread):
+//   taskset -c 2 build/kvorn_bench
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
+#include <vector>
 
 #include "battle/card.h"
 #include "battle/player.h"
@@ -20,24 +23,7 @@
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
 #include "shell/program.h"
-
-// The replaced allocation functions below pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<int64_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/malloc_counter.h"
 
 namespace {
 
@@ -156,29 +142,36 @@ void run_update(GameState& game, bool drawn) {
   if (drawn) PresentFrame();
 }
 
+// Reports the median and the 99th percentile of the updates as counters
+// (milliseconds) beside the usual mean, and the allocations per update.
 void BM_MatchUpdate(benchmark::State& state, bool drawn) {
   BusyMatch& match = busy_match();
   GameState& game = match.game();
+  std::vector<double> ms;
+  ms.reserve(4096);
   int64_t allocations = 0;
-  int64_t updates = 0;
   for (auto _ : state) {
     state.PauseTiming();
     match.make_busy();
-    g_allocations = 0;
-    g_counting = true;
+    malloc_counter::Start();
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     run_update(game, drawn);
+    const auto end = std::chrono::steady_clock::now();
     state.PauseTiming();
-    g_counting = false;
-    allocations += g_allocations;
-    ++updates;
+    allocations += malloc_counter::Stop();
+    ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     state.ResumeTiming();
   }
-  state.counters["allocs_per_update"] = static_cast<double>(allocations) / static_cast<double>(updates);
+  std::sort(ms.begin(), ms.end());
+  const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
+  state.counters["p50_ms"] = at(0.50);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["allocs_per_update"] = static_cast<double>(allocations) / static_cast<double>(ms.size());
 }
 
-BENCHMARK_CAPTURE(BM_MatchUpdate, without_drawing, false)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_MatchUpdate, without_drawing, false)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 }  // namespace
 

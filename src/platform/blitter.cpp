@@ -80,6 +80,36 @@ inline void MixStraight(uint32_t* d, uint32_t s) {
   }
 }
 
+// Two pixels at a time, one 16-bit lane per channel: the same arithmetic as
+// Blend and Add, in a form the compiler turns into vector instructions.
+using Lanes = uint16_t __attribute__((vector_size(16)));
+using Bytes = uint8_t __attribute__((vector_size(8)));
+
+inline Lanes Widen(const uint32_t* p) {
+  Bytes b;
+  std::memcpy(&b, p, sizeof b);
+  return __builtin_convertvector(b, Lanes);
+}
+
+inline void Narrow(Lanes v, uint32_t* p) {
+  const Bytes b = __builtin_convertvector(v, Bytes);
+  std::memcpy(p, &b, sizeof b);
+}
+
+template <bool kAdd>
+inline void MixTwo(uint32_t* d, const uint32_t* s) {
+  const Lanes sv = Widen(s);
+  const Lanes dv = Widen(d);
+  if (kAdd) {
+    const Lanes sum = sv + dv;
+    Narrow(sum > 255 ? 255 : sum, d);
+    return;
+  }
+  const Lanes alpha = __builtin_shufflevector(sv, sv, 3, 3, 3, 3, 7, 7, 7, 7);
+  const Lanes x = dv * (255 - alpha);
+  Narrow(sv + ((x + 1 + (x >> 8)) >> 8), d);
+}
+
 // One span onto one row; `step` -1 reads the source backwards (mirrored).
 template <bool kAdd, bool kStraight, int kStep>
 void MixRun(uint32_t* d, const uint32_t* s, int n, bool opaque) {
@@ -91,7 +121,11 @@ void MixRun(uint32_t* d, const uint32_t* s, int n, bool opaque) {
     }
     return;
   }
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+  if (!kStraight && kStep == 1) {
+    for (; i + 2 <= n; i += 2) MixTwo<kAdd>(d + i, s + i);
+  }
+  for (; i < n; ++i) {
     if (kStraight) {
       MixStraight<kAdd>(d + i, s[i * kStep]);
     } else {

@@ -202,6 +202,7 @@ int StartHeadless() {
   }
   g_session.target = NewFrame();
   g_session.presented = NewFrame();
+  g_log.reserve(2 * kLogKeep);  // logging a frame never allocates
   return g_session.target != nullptr && g_session.presented != nullptr ? 0 : -1;
 }
 
