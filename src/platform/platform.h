@@ -136,9 +136,15 @@ const std::vector<LogEntry>& Log();
 void ClearLog();
 // Colour 0xRRGGBB of a pixel of the last presented frame.
 uint32_t PixelAt(int x, int y);
-// On (the default): unscaled pictures are blitted straight onto the frame,
-// skipping their fully transparent runs. Off: every picture goes through the
-// renderer, which tests use as the reference the direct blits must match.
-void SetFastBlits(bool on);
 
 }  // namespace headless
+
+// ---- SDL backend: test hook -------------------------------------------------
+
+namespace window {
+
+// What the window shows after the last PresentFrame, read back from the
+// renderer: 0xRRGGBB row by row; false when no window is open.
+bool ReadShownPixels(std::vector<uint32_t>* pixels, int* w, int* h);
+
+}  // namespace window

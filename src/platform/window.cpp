@@ -447,3 +447,24 @@ const std::vector<LogEntry>& Log() { return g_log; }
 void ClearLog() { g_log.clear(); }
 
 }  // namespace headless
+
+// ---- SDL backend: test hook -------------------------------------------------
+
+namespace window {
+
+bool ReadShownPixels(std::vector<uint32_t>* pixels, int* w, int* h) {
+  if (g_session.renderer == nullptr || pixels == nullptr) return false;
+  int out_w = 0;
+  int out_h = 0;
+  if (SDL_GetRendererOutputSize(g_session.renderer, &out_w, &out_h) != 0) return false;
+  pixels->assign(static_cast<size_t>(out_w) * static_cast<size_t>(out_h), 0);
+  if (SDL_RenderReadPixels(g_session.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), out_w * 4) != 0) {
+    return false;
+  }
+  for (uint32_t& p : *pixels) p &= 0xffffffu;
+  if (w != nullptr) *w = out_w;
+  if (h != nullptr) *h = out_h;
+  return true;
+}
+
+}  // namespace window
