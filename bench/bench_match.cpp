@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "battle/card.h"
@@ -172,6 +173,40 @@ void BM_MatchUpdate(benchmark::State& state, bool drawn) {
 
 BENCHMARK_CAPTURE(BM_MatchUpdate, without_drawing, false)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// The loader scene from its first step to the hand-over, one paced 17 ms
+// frame a step with its drawing, as the game runs it: the longest step (it
+// must stay within its frame so the animation keeps its pace) and the step it
+// was. Runs after the match benchmarks: it reloads every picture.
+void BM_LoaderSteps(benchmark::State& state) {
+  constexpr double kFrameMs = 17.0;
+  GameState& game = busy_match().game();
+  double longest = 0.0;
+  int32_t longest_step = -1;
+  for (auto _ : state) {
+    game.scene = game.scene_id(Scene::Loader);
+    game.frame = 0;
+    while (game.in_scene(Scene::Loader)) {
+      const int32_t step = game.frame;
+      game.draw_frame = true;
+      const auto start = std::chrono::steady_clock::now();
+      ClearDrawTarget();
+      game.run_loader_scene();
+      PresentFrame();
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      if (ms > longest) {
+        longest = ms;
+        longest_step = step;
+      }
+      if (ms < kFrameMs) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kFrameMs - ms));
+    }
+  }
+  state.counters["longest_step_ms"] = longest;
+  state.counters["longest_step"] = longest_step;
+}
+
+BENCHMARK(BM_LoaderSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 // backends show.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +15,19 @@
 #include <vector>
 
 #include "platform/blitter.h"
+#include "platform/image_decoder.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace {
 
+using platform_internal::FileIdentity;
+using platform_internal::IdentityOf;
 using platform_internal::Layer;
 using platform_internal::Rect;
 using platform_internal::Shade;
 using platform_internal::ShadedLayer;
+using platform_internal::Source;
 
 // Draw state, persistent until changed.
 int g_blend_mode = 0;
@@ -35,23 +38,6 @@ uint32_t g_colour_key = 0;  // 0xRRGGBB
 // Shaded copies are kept while they fit in this many bytes; past it the ones
 // not drawn for longest go first.
 constexpr size_t kShadedBudget = size_t{64} << 20;
-
-// One decoded file, held once whatever number of pictures shows a part of it.
-struct Source {
-  SDL_Surface* surface = nullptr;  // ARGB8888, straight alpha
-  bool has_alpha = false;          // otherwise the colour key stands for transparency
-  uint32_t key = 0;                // the colour key when it was loaded
-  Layer as_is;                     // its own pixels, for draws that change no colour
-  bool as_is_ready = false;
-  Source() = default;
-  Source(const Source&) = delete;
-  Source& operator=(const Source&) = delete;
-  ~Source() {
-    if (surface != nullptr) SDL_FreeSurface(surface);
-  }
-  const uint32_t* Pixels() const { return static_cast<const uint32_t*>(surface->pixels); }
-  int Pitch() const { return surface->pitch / 4; }
-};
 
 struct Picture {
   std::shared_ptr<Source> source;
@@ -68,14 +54,6 @@ uint64_t g_draw_count = 0;  // advances with every shaded draw, for the budget's
 
 // A file loaded again while its pictures live shares their pixels; the file's
 // identity on disk tells a changed file from the same one.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t modified_ns = 0;
-  uint32_t key = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 struct CachedFile {
   FileIdentity identity;
   std::weak_ptr<Source> source;
@@ -98,39 +76,6 @@ int AddPicture(const std::shared_ptr<Source>& source, const Rect& rect) {
   return handle;
 }
 
-bool IdentityOf(const char* path, uint32_t key, FileIdentity* out) {
-  struct stat st {};
-  if (stat(path, &st) != 0) return false;
-  *out = FileIdentity{st.st_dev, st.st_ino, st.st_size,
-                      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, key};
-  return true;
-}
-
-std::shared_ptr<Source> Decode(const char* path) {
-  SDL_Surface* loaded = IMG_Load(path);
-  if (loaded == nullptr) return nullptr;
-  auto source = std::make_shared<Source>();
-  source->has_alpha = loaded->format->Amask != 0 || SDL_HasColorKey(loaded) == SDL_TRUE;
-  source->key = g_colour_key;
-  if (loaded->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_HasColorKey(loaded) == SDL_FALSE) {
-    source->surface = loaded;
-  } else {
-    // Converting turns a file's own key colour into transparent pixels.
-    source->surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (source->surface == nullptr) return nullptr;
-  }
-  if (!source->has_alpha) {
-    // Opaque whatever the converter left in the alpha byte.
-    SDL_Surface* s = source->surface;
-    for (int y = 0; y < s->h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
-      for (int x = 0; x < s->w; ++x) row[x] |= 0xff000000u;
-    }
-  }
-  return source;
-}
-
 // Loads a file, or finds it already loaded.
 std::shared_ptr<Source> LoadSource(const char* path) {
   if (path == nullptr || !Running()) return nullptr;
@@ -140,7 +85,7 @@ std::shared_ptr<Source> LoadSource(const char* path) {
   if (cached.identity == identity) {
     if (auto alive = cached.source.lock()) return alive;
   }
-  auto source = Decode(path);
+  auto source = platform_internal::TakeDecoded(path, identity);
   cached = CachedFile{identity, source};
   return source;
 }
@@ -206,6 +151,7 @@ bool Adds() { return g_blend_mode == 2; }
 namespace platform_internal {
 
 void StopPictures() {
+  platform_internal::StopDecoding();
   g_pictures.clear();
   g_loaded_files.clear();
   g_shaded_bytes = 0;
@@ -222,6 +168,16 @@ Shade DrawShade() {
 }  // namespace platform_internal
 
 // ---- Pictures ---------------------------------------------------------------
+
+void PrefetchImageFile(const char* path) {
+  FileIdentity identity;
+  if (path == nullptr || !Running() || !IdentityOf(path, g_colour_key, &identity)) return;
+  const auto cached = g_loaded_files.find(path);
+  if (cached != g_loaded_files.end() && cached->second.identity == identity && !cached->second.source.expired()) {
+    return;
+  }
+  platform_internal::DecodeAhead(path, identity);
+}
 
 int LoadImageFile(const char* path) {
   const auto source = LoadSource(path);

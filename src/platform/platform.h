@@ -60,6 +60,9 @@ uint64_t RandomDrawCount();
 // ---- Pictures ---------------------------------------------------------------
 
 int LoadImageFile(const char* path);
+// Starts decoding the file on the kit's worker thread, so that a later load of
+// it finds its pixels ready; changes nothing else (handles come from loads).
+void PrefetchImageFile(const char* path);
 // Cells are filled row by row into handles[0..count-1]; -1 when the file cannot be loaded.
 int LoadImageGrid(const char* path, int count, int across, int down, int cell_w, int cell_h,
                   int* handles);
