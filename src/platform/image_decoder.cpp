@@ -43,6 +43,7 @@ std::shared_ptr<Source> Decode(const std::string& path, uint32_t key) {
 // asked, kept until taken.
 struct Ahead {
   FileIdentity identity;
+  bool started = false;  // the worker is decoding it
   bool done = false;
   std::shared_ptr<Source> source;
 };
@@ -55,7 +56,7 @@ class Worker {
     std::unique_lock lock(mutex_);
     const auto it = files_.find(path);
     if (it != files_.end() && it->second.identity == identity) return;
-    files_[path] = Ahead{identity, false, nullptr};
+    files_[path] = Ahead{identity, false, false, nullptr};
     queue_.push_back(path);
     if (!thread_.joinable()) {
       // Before a second thread decodes: the image library sets itself up once.
@@ -66,11 +67,17 @@ class Worker {
     wake_.notify_one();
   }
 
-  // What the worker made (or is making) of the file; false when it was not asked.
+  // What the worker made (or is making) of the file; false when it was not
+  // asked, or has not started on it yet (the caller then decodes it itself,
+  // beside the worker, rather than wait behind the files before it).
   bool Take(const std::string& path, const FileIdentity& identity, std::shared_ptr<Source>* out) {
     std::unique_lock lock(mutex_);
     const auto it = files_.find(path);
     if (it == files_.end() || !(it->second.identity == identity)) return false;
+    if (!it->second.started) {
+      files_.erase(it);  // its place in the queue is skipped
+      return false;
+    }
     done_.wait(lock, [&] { return it->second.done; });
     *out = std::move(it->second.source);
     files_.erase(it);
@@ -97,7 +104,8 @@ class Worker {
       const std::string path = queue_.front();
       queue_.pop_front();
       const auto it = files_.find(path);
-      if (it == files_.end() || it->second.done) continue;
+      if (it == files_.end() || it->second.started) continue;
+      it->second.started = true;
       const FileIdentity identity = it->second.identity;
       lock.unlock();
       std::shared_ptr<Source> source = Decode(path, identity.key);

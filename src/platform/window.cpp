@@ -192,6 +192,11 @@ int StartSdl() {
     return -1;
   }
   if (!g_settings.windowed) SDL_ShowCursor(SDL_DISABLE);
+  // A first present sets the renderer up (a software GL compiles its shaders
+  // here), so the first frame of the loader does not pay for it.
+  SDL_RenderClear(g_session.renderer);
+  SDL_RenderCopy(g_session.renderer, g_session.shown, nullptr, nullptr);
+  SDL_RenderPresent(g_session.renderer);
   return 0;
 }
 
@@ -315,6 +320,10 @@ int ProcessMessage() {
     return 0;
   }
   if (!g_session.started) return g_signalled != 0 ? -1 : 0;
+  if (g_close_requested) {
+    g_close_requested = false;
+    return -1;
+  }
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
   // A minimised game waits here rather than running frames nobody sees.
@@ -368,6 +377,8 @@ void ReadKeyboardSnapshot(uint8_t* keys) {
     return;
   }
   if (!g_session.started) return;
+  // Keys a script holds (the headless runner measuring a window) add to the real ones.
+  std::copy(g_headless_keys, g_headless_keys + 256, keys);
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   for (int sc = 0; sc < count; ++sc) {
@@ -387,9 +398,9 @@ bool IsKeyDown(int scan_code) {
 uint32_t ReadJoypadBits(int pad) {
   if (pad < 1 || pad > 2) return 0;
   if (g_backend == Backend::Headless) return g_headless_pads[pad];
-  if (!g_session.started || static_cast<size_t>(pad) > g_pads.size()) return 0;
+  if (!g_session.started || static_cast<size_t>(pad) > g_pads.size()) return g_headless_pads[pad];
   SDL_Joystick* joy = g_pads[static_cast<size_t>(pad - 1)];
-  uint32_t bits = 0;
+  uint32_t bits = g_headless_pads[pad];
   constexpr int kHalf = 16384;
   if (SDL_JoystickNumAxes(joy) >= 2) {
     const int x = SDL_JoystickGetAxis(joy, 0);

@@ -15,9 +15,6 @@ constexpr int32_t kLoadingAnimationCells = 8;
 constexpr int32_t kCaptionSlot = 147;
 constexpr int32_t kLogoLeadIn = -90;
 constexpr int32_t kSoundBuffers = 3;
-// Pictures of this many steps ahead are decoded on the platform's worker
-// while the steps before them run, so no step waits for a long decode.
-constexpr int32_t kDecodeAheadSteps = 4;
 
 // Everything loaded before is gone: the tables must not keep handles the
 // platform no longer knows (or that it may hand out again).
@@ -102,10 +99,13 @@ void run_step(GameState& game, int32_t step) {
   }
 }
 
-void decode_ahead(const GameState& game, int32_t step) {
+// Every later step's pictures are decoded on the platform's worker, in step
+// order, while the steps run, so no step waits for a long decode; each step
+// still loads its own files into its slots in order.
+void decode_ahead(const GameState& game) {
   for (const AssetEntry& e : loader_asset_list(game.edition)) {
     const bool picture = e.kind == AssetKind::Image || e.kind == AssetKind::ImageGrid;
-    if (picture && e.step > step && e.step <= step + kDecodeAheadSteps) PrefetchImageFile(e.path);
+    if (picture && e.step > 0) PrefetchImageFile(e.path);
   }
 }
 
@@ -125,7 +125,7 @@ void GameState::run_loader_scene() {
   }
 
   run_step(*this, step);
-  decode_ahead(*this, step);
+  if (step == 0) decode_ahead(*this);
   if (!draw_frame) return;
   const int32_t cell = frame % kLoadingAnimationCells;
   DrawImage(620, 420, images[image_slot(edition, kLoadingAnimationSlot)][cell], 1);
