@@ -2,7 +2,7 @@
 # Measures the window program as a player without a GPU would run it: a
 # scripted versus match in a real window under Xvfb (software rendering), the
 # game pinned to two cores. Prints frames shown per second, whether frame
-# skipping came on, and the CPU the game used.
+# skipping came on, the CPU the game used and its peak resident memory.
 #
 #   scripts/measure-window.sh [--frames N] [--cores LIST] [--wm] [--full-screen]
 #                             [--screenshot FILE]
@@ -91,8 +91,8 @@ if [ -n "$screenshot" ]; then
 fi
 
 export SDL_AUDIODRIVER=dummy
-/usr/bin/time -f "cpu_user %U cpu_system %S wall %e" -o "$work/time" \
+/usr/bin/time -f "cpu_user %U cpu_system %S wall %e peak_kb %M" -o "$work/time" \
   taskset -c "$cores" "$root/build/kvorn-headless" "${args[@]}" | grep "^frames" || true
-read -r _ user _ system _ wall <"$work/time"
-awk -v u="$user" -v s="$system" -v w="$wall" -v c="$cores" \
-  'BEGIN { printf "cpu %.0f%% of one core (user %.2f s, system %.2f s, wall %.2f s, cores %s)\n", (u + s) / w * 100, u, s, w, c }'
+read -r _ user _ system _ wall _ peak_kb <"$work/time"
+awk -v u="$user" -v s="$system" -v w="$wall" -v c="$cores" -v k="$peak_kb" \
+  'BEGIN { printf "cpu %.0f%% of one core (user %.2f s, system %.2f s, wall %.2f s, cores %s); peak resident %.0f MB\n", (u + s) / w * 100, u, s, w, c, k / 1024 }'

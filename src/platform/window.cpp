@@ -171,9 +171,22 @@ int StartSdl() {
     std::fprintf(stderr, "kvorn: SDL_Init failed: %s\n", SDL_GetError());
     return -1;
   }
-  const Uint32 flags = g_settings.windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP);
-  g_session.window = SDL_CreateWindow(g_settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, kFrameW, kFrameH, flags);
+  if (g_settings.windowed) {
+    g_session.window = SDL_CreateWindow(g_settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        kFrameW, kFrameH, 0);
+  } else {
+    // Made at the desktop's size from the start: without a window manager
+    // that honours the full-screen request, the window would otherwise stay
+    // 800 x 600 while the renderer draws for the whole desktop (a cropped,
+    // enlarged picture).
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) {
+      desktop.w = kFrameW;
+      desktop.h = kFrameH;
+    }
+    g_session.window = SDL_CreateWindow(g_settings.title.c_str(), 0, 0, desktop.w, desktop.h,
+                                        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+  }
   if (g_session.window == nullptr) {
     std::fprintf(stderr, "kvorn: cannot open the window: %s\n", SDL_GetError());
     return -1;
