@@ -191,7 +191,12 @@ int StartSdl() {
     std::fprintf(stderr, "kvorn: cannot open the window: %s\n", SDL_GetError());
     return -1;
   }
-  g_session.renderer = SDL_CreateRenderer(g_session.window, -1, SDL_RENDERER_ACCELERATED);
+  // A GPU's renderer where there is one, unless SDL_RENDER_DRIVER asks for the
+  // software one; SDL's software renderer otherwise.
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (asked == nullptr || SDL_strcasecmp(asked, "software") != 0) {
+    g_session.renderer = SDL_CreateRenderer(g_session.window, -1, SDL_RENDERER_ACCELERATED);
+  }
   if (g_session.renderer == nullptr) g_session.renderer = SDL_CreateRenderer(g_session.window, -1, 0);
   if (g_session.renderer == nullptr) {
     std::fprintf(stderr, "kvorn: cannot create a renderer: %s\n", SDL_GetError());

@@ -1,5 +1,5 @@
 // The window shows the very frame the headless backend draws: one drawing
-// path, one upload. Runs the SDL backend on SDL's offscreen video driver.
+// path, one upload. Runs the SDL backend on SDL's dummy video driver.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ TEST(WindowFrameTest, TheWindowShowsTheHeadlessFramePixelForPixel) {
   TempWorkDir dir;
   const std::string disc = WriteDisc(dir.path().string());
   // No display needed; the lock of a game that may be running stays apart.
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_RENDER_DRIVER", "software", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
