@@ -179,6 +179,8 @@ void load_character_images(GameState& game, int32_t /*player*/, int32_t characte
   draw_loading_picture(game);
   if (!has_character(game, character)) return;
 
+  // The platform decodes the files on its worker beside the loads below.
+  for_each_run_picture(game, character, [](int32_t, int32_t, const char* path) { PrefetchImageFile(path); });
   for_each_run_picture(game, character, [&game](int32_t slot, int32_t index, const char* path) {
     load_image_entry(game, slot, index, path);
   });

@@ -97,6 +97,16 @@ void run_step(GameState& game, int32_t step) {
   }
 }
 
+// Every later step's pictures are decoded on the platform's worker, in step
+// order, while the steps run, so no step waits for a long decode; each step
+// still loads its own files into its slots in order.
+void decode_ahead(const GameState& game) {
+  for (const AssetEntry& e : loader_asset_list(game.edition)) {
+    const bool picture = e.kind == AssetKind::Image || e.kind == AssetKind::ImageGrid;
+    if (picture && e.step > 0) PrefetchImageFile(e.path);
+  }
+}
+
 }  // namespace
 
 void GameState::run_loader_scene() {
@@ -112,6 +122,7 @@ void GameState::run_loader_scene() {
   }
 
   run_step(*this, step);
+  if (step == 0) decode_ahead(*this);
   if (!draw_frame) return;
   const int32_t cell = frame % kLoadingAnimationCells;
   DrawImage(620, 420, picture(*this, kPicLoadingAnimation, cell), 1);
