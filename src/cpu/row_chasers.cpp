@@ -1,9 +1,10 @@
 // The row chasers: the first falling card goes to the lowest reachable row it
 // helps toward a straight or a flush; rows it does not help are passed over.
+#include "cpu/row_chasers.h"
+
 #include "battle/card.h"
 #include "cpu/coming_cards.h"
 #include "cpu/cpu_controller.h"
-#include "cpu/row_chasers.h"
 #include "cpu/scratch_field.h"
 
 namespace {

@@ -32,7 +32,12 @@ class RowPlannerTest : public cpu_test::RowRoutineFixture {
 TEST_F(RowPlannerTest, SetsPlannerFillsRowsWithOneNumberThenTheRarestCards) {
   fall_numbers({7, 7, 7, 7, 7, 2});
   queue_numbers({1, 3, 4, 5, 6, 8, 9, 10});
+  p().falling[0].controlled = true;
+  rebuild_occupancy_map(p());
   cpu_plan_12_sets(cpu);
+  // The steering follows the first 7, planned lowest, from column 2 to 0.
+  EXPECT_EQ(p().input_bits, kInputLeft);
+  EXPECT_FALSE(cpu.drop_request);
   // Row 0 takes the five 7s; row 1 the 2, 1, 3, 4, 5; row 2 the rest.
   expect_plans({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 0},  //
                 {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 0}, {2, 1}, {2, 2}, {2, 3}},
@@ -82,10 +87,10 @@ TEST_F(RowPlannerTest, SetsPlannerPrefersTheScarcerNumberOfATieAndPlansEmptyQueu
 
 struct RunsCase {
   const char* what;
-  std::vector<int> row;      // row 0 from column 0; 0 is a free cell
-  int row_suit;              // suit of the row's cards
-  std::vector<int> falling;  // numbers
-  std::vector<int> queue;    // numbers of slots 1..; the rest are empty
+  std::vector<int> row;        // row 0 from column 0; 0 is a free cell
+  int row_suit;                // suit of the row's cards
+  std::vector<int> falling;    // numbers
+  std::vector<int> queue;      // numbers of slots 1..; the rest are empty
   std::vector<Plan> expected;  // of the falling cards
 };
 
