@@ -163,7 +163,7 @@ void chase(CpuController& cpu, const Chaser& chaser) {
   } else if (card.column < destination) {
     cpu_press(cpu, kInputRight);
   } else if (chaser.drop_at_column) {
-    cpu.drop_request = true;
+    cpu_request_drop(cpu);
   }
 }
 

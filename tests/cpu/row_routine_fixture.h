@@ -1,25 +1,22 @@
-// A player with an empty field, falling list and queue, and a controller that
-// thinks on every poll; helpers lay out field rows, falling cards and queue
-// slots for the CPU's placement routines.
+// The CPU fixture with an empty field, falling list and queue, and a fresh
+// controller, for every case of a table; helpers lay out rows of numbers or
+// suits, falling cards and queue slots for the row routines.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 
-#include "../battle/test_field_support.h"
+#include "cpu_test_support.h"
 #include "battle/card.h"
 #include "battle/player.h"
 #include "cpu/cpu_controller.h"
 
 namespace cpu_test {
 
-class RowRoutineFixture : public battle_test::BattleFixture {
+class RowRoutineFixture : public CpuFixture {
  protected:
-  void SetUp() override {
-    BattleFixture::SetUp();
-    clear_cards();
-  }
+  void SetUp() override { clear_cards(); }
 
   // An empty field, falling list and queue, nothing pressed, and a fresh
   // controller: the start of every case of a table.
@@ -32,10 +29,8 @@ class RowRoutineFixture : public battle_test::BattleFixture {
     p().input_bits = 0;
     p().pending_rows = 0;
     p().rise_delay = 0;
-    cpu = CpuController{};
-    cpu.player = &p();
-    cpu.game = &game;
-    cpu.think_interval = 1;
+    p().cursor_ready = false;
+    attach_cpu_controller(p(), &game);  // a fresh controller that thinks on every poll
   }
 
   // Field cards from column 0 on; a 0 leaves the cell empty.
@@ -55,7 +50,7 @@ class RowRoutineFixture : public battle_test::BattleFixture {
   }
 
   Card& fall(int suit, int number, int column = 2, int row = 11, bool controlled = false) {
-    return add_falling(column, row, p().fall_period, controlled, suit, number);
+    return add_falling(column, row, controlled, suit, number);
   }
   void fall_numbers(std::initializer_list<int> numbers, int suit = 1) {
     for (const int n : numbers) fall(suit, n);
@@ -71,8 +66,6 @@ class RowRoutineFixture : public battle_test::BattleFixture {
   }
   void queue_numbers(std::initializer_list<int> numbers) { queue_cards(numbers, false); }
   void queue_suits(std::initializer_list<int> suits) { queue_cards(suits, true); }
-
-  CpuController cpu{};
 };
 
 // Where a card is planned to go.

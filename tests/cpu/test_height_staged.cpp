@@ -24,9 +24,9 @@ TEST_F(HeightStagedTest, HeightStagedStrategyMovesItsStageByTheHeightLeft) {
     clear_cards();
     for (int row = 0; row <= c.height; ++row) put_field_card(1, row, 1 + row % 4, 1 + row);
     build_scratch_field(p());  // nothing falls: the emergency routine rebuilds nothing
-    cpu.mode = c.mode_before;
-    cpu_place_31_by_height(cpu);
-    EXPECT_EQ(cpu.mode, c.mode_after) << "mode " << c.mode_before << ", height " << c.height;
+    cpu().mode = c.mode_before;
+    cpu_place_31_by_height(cpu());
+    EXPECT_EQ(cpu().mode, c.mode_after) << "mode " << c.mode_before << ", height " << c.height;
   }
 }
 
@@ -35,12 +35,12 @@ TEST_F(HeightStagedTest, HeightStagedStrategyReadsTheHeightTheEmergencyRoutineLe
   // old picture of a height-9 stack, whatever the field holds now; the
   // stale drop request stays too.
   p().scratch_height = 9;
-  cpu.mode = 2;
-  cpu.drop_request = true;
-  cpu_place_31_by_height(cpu);
-  EXPECT_EQ(cpu.mode, 2);
+  cpu().mode = 2;
+  cpu().drop_request = true;
+  cpu_place_31_by_height(cpu());
+  EXPECT_EQ(cpu().mode, 2);
   EXPECT_EQ(p().input_bits, kInputDown);
-  EXPECT_TRUE(cpu.drop_request);
+  EXPECT_TRUE(cpu().drop_request);
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ class RowChaserTest : public cpu_test::RowRoutineFixture {
     bool drop;
   };
   Outcome run(Routine routine) {
-    cpu.drop_request = true;  // a think frame starts without one
+    cpu().drop_request = true;  // a think frame starts without one
     p().input_bits = 0;
-    routine(cpu);
-    return {p().input_bits, cpu.drop_request};
+    routine(cpu());
+    return {p().input_bits, cpu().drop_request};
   }
 };
 

@@ -42,7 +42,7 @@ TEST_F(RowChooserTest, NumberChooserPutsTheCardWhereItIsTheRowsBestChance) {
       queued(slot).shown_suit = queued(slot).suit = 3;
       queued(slot++).shown_number = n;
     }
-    cpu_place_14_hand_builder(cpu);
+    cpu_place_14_hand_builder(cpu());
     EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.what;
   }
 }
@@ -65,7 +65,7 @@ TEST_F(RowChooserTest, NumberChooserTakesALowRowWhenRisingRowsPress) {
     queue_numbers({5, 5});
     p().pending_rows = c.pending_rows;
     p().rise_delay = c.rise_delay;
-    cpu_place_14_hand_builder(cpu);
+    cpu_place_14_hand_builder(cpu());
     EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.pending_rows << " pending, delay " << c.rise_delay;
   }
 }
@@ -87,7 +87,7 @@ TEST_F(RowChooserTest, NumberChooserStacksJunkOnTheTallestColumnWithRoom) {
       put_field_card(column, 10, 1, 2);
     }
     fall(2, 7, 2, 11, true);
-    cpu_place_14_hand_builder(cpu);
+    cpu_place_14_hand_builder(cpu());
     EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.what;
   }
 }
@@ -111,11 +111,11 @@ TEST_F(RowChooserTest, DirectSteeringSwitchesToTheFirstCardMovesItAndDropsWhenBl
     put_field_card(1, 1, 1, 7);
     fall(2, 7, c.card_column, 1, c.controlled);
     rebuild_occupancy_map(p());
-    cpu.drop_request = !c.drop;
-    cpu_place_14_hand_builder(cpu);
+    cpu().drop_request = !c.drop;
+    cpu_place_14_hand_builder(cpu());
     EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 0})) << c.what;
     EXPECT_EQ(p().input_bits, c.bits) << c.what;
-    EXPECT_EQ(cpu.drop_request, c.drop) << c.what;
+    EXPECT_EQ(cpu().drop_request, c.drop) << c.what;
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(RowChooserTest, RuleNumberChooserSeesThroughADisguise) {
     put_numbers(0, {3, 3, 3, 3, 0});
     Card& card = fall(2, 3, 2, 11, true);
     card.shown_number = 9;
-    c.routine(cpu);
+    c.routine(cpu());
     EXPECT_EQ(plan_of(card), c.expected);
   }
 }
@@ -144,7 +144,7 @@ TEST_F(RowChooserTest, CursorChooserPlacesTheQueueHeadOverTheFallingCards) {
   queue_numbers({4, 4});
   p().cursor_ready = true;
   queued(1).spawn_column = 2;
-  cpu_place_15_hand_builder_cursor(cpu);
+  cpu_place_15_hand_builder_cursor(cpu());
   EXPECT_EQ(plan_of(queued(1)), (Plan{0, 1}));
   EXPECT_EQ(p().input_bits, kInputLeft);  // the spawn cursor moves from 2 toward 1
 }
@@ -163,7 +163,7 @@ TEST_F(RowChooserTest, WeightedChooserPlansFiveCardsAndNeverFavoursAFive) {
     fall(1, c.number, 2, 11, true);
     fall(1, c.number, 3, 11, false);
     queue_numbers({c.number, c.number, c.number});
-    cpu_place_16_hand_builder_b(cpu);
+    cpu_place_16_hand_builder_b(cpu());
     const Card* placed[] = {&p().falling[0], &p().falling[1], &queued(1), &queued(2), &queued(3)};
     for (const Card* card : placed) {
       EXPECT_EQ(plan_of(*card), (Plan{0, 0})) << c.number;
@@ -203,7 +203,7 @@ TEST_F(RowChooserTest, SuitChooserWeighsCompletionMixedRowsAndFlushRows) {
       queued(slot).shown_suit = queued(slot).suit = s;
       queued(slot++).shown_number = 8;
     }
-    cpu_plan_29_suits_wild(cpu);
+    cpu_plan_29_suits_wild(cpu());
     EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.what;
     EXPECT_EQ(p().falling[0].plan_weight, c.weight) << c.what;
   }
@@ -217,7 +217,7 @@ TEST_F(RowChooserTest, SuitChooserGoesLowOnceSixRowsArePassed) {
     for (int row = 0; row < 6; ++row) put_field_card(column, row, 1, 8);
   fall(2, 8, 2, 11, true);
   queue_suits({2, 2, 2, 2});
-  cpu_plan_29_suits_wild(cpu);
+  cpu_plan_29_suits_wild(cpu());
   EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 4}));
   EXPECT_EQ(p().falling[0].plan_weight, 0);
 }

@@ -34,10 +34,10 @@ TEST_F(RowPlannerTest, SetsPlannerFillsRowsWithOneNumberThenTheRarestCards) {
   queue_numbers({1, 3, 4, 5, 6, 8, 9, 10});
   p().falling[0].controlled = true;
   rebuild_occupancy_map(p());
-  cpu_plan_12_sets(cpu);
+  cpu_plan_12_sets(cpu());
   // The steering follows the first 7, planned lowest, from column 2 to 0.
   EXPECT_EQ(p().input_bits, kInputLeft);
-  EXPECT_FALSE(cpu.drop_request);
+  EXPECT_FALSE(cpu().drop_request);
   // Row 0 takes the five 7s; row 1 the 2, 1, 3, 4, 5; row 2 the rest.
   expect_plans({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 0},  //
                 {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 0}, {2, 1}, {2, 2}, {2, 3}},
@@ -50,7 +50,7 @@ TEST_F(RowPlannerTest, SetsPlannerCompletesAThreeWithAPairOrTheCardItHoldsOnce) 
   put_numbers(0, {9, 9, 9, 0, 0});
   fall_numbers({4, 4, 6});
   queue_numbers({1, 2, 3, 5, 8, 10, 11, 12});
-  cpu_plan_12_sets(cpu);
+  cpu_plan_12_sets(cpu());
   EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 3}));
   EXPECT_EQ(plan_of(p().falling[1]), (Plan{0, 4}));
   EXPECT_EQ(plan_of(p().falling[2]), (Plan{1, 0}));
@@ -59,7 +59,7 @@ TEST_F(RowPlannerTest, SetsPlannerCompletesAThreeWithAPairOrTheCardItHoldsOnce) 
 TEST_F(RowPlannerTest, SetsPlannerGivesTheLastCellOfAThreeToANumberTheRowHoldsOnce) {
   put_numbers(0, {9, 9, 9, 5, 0});
   fall_numbers({2, 5});  // the queue is empty: eight cards of number 0
-  cpu_plan_12_sets(cpu);
+  cpu_plan_12_sets(cpu());
   EXPECT_EQ(plan_of(p().falling[1]), (Plan{0, 4}));
   EXPECT_EQ(plan_of(p().falling[0]), (Plan{1, 0}));
 }
@@ -67,7 +67,7 @@ TEST_F(RowPlannerTest, SetsPlannerGivesTheLastCellOfAThreeToANumberTheRowHoldsOn
 TEST_F(RowPlannerTest, SetsPlannerPairsTheSinglesThenStartsANewPair) {
   put_numbers(0, {3, 0, 0, 0, 0});
   fall_numbers({6, 8, 8, 3});
-  cpu_plan_12_sets(cpu);
+  cpu_plan_12_sets(cpu());
   // The 3 joins its partner, the two 8s make a new pair, the fill adds the 6.
   expect_plans({{0, 4}, {0, 2}, {0, 3}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 0}, {2, 1}, {2, 2}},
                "two pair");
@@ -79,7 +79,7 @@ TEST_F(RowPlannerTest, SetsPlannerPrefersTheScarcerNumberOfATieAndPlansEmptyQueu
   // slots are planned wherever number 0 is the rarest count.
   put_numbers(0, {2, 0, 0, 0, 0});
   fall_numbers({6, 6, 6, 6, 6, 2, 2, 2});
-  cpu_plan_12_sets(cpu);
+  cpu_plan_12_sets(cpu());
   expect_plans({{0, 4}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {0, 1}, {0, 2}, {0, 3},  //
                 {1, 4}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 0}, {3, 1}},
                "tie");
@@ -124,7 +124,7 @@ TEST_F(RowPlannerTest, RunsPlannerPlansTheWindowWhoseMissingCardsArriveSoonest) 
       queued(slot).shown_suit = queued(slot).suit = 1;
       queued(slot++).shown_number = n;
     }
-    cpu_plan_21_runs(cpu);
+    cpu_plan_21_runs(cpu());
     for (size_t i = 0; i < c.expected.size(); ++i)
       EXPECT_EQ(plan_of(p().falling[i]), c.expected[i]) << c.what << ": falling card " << i;
   }
@@ -134,7 +134,7 @@ TEST_F(RowPlannerTest, SuitPlannerPlansOnlyRowsThatCanBecomeAFlush) {
   // Four cards of suit 1 cannot make a flush: row 0 takes the five others.
   fall(1, 8);
   queue_suits({1, 1, 1, 2, 2, 3, 4, 4});
-  cpu_plan_27_suits(cpu);
+  cpu_plan_27_suits(cpu());
   expect_plans({kUnplanned, kUnplanned, kUnplanned, kUnplanned, {0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}},
                "no flush");
 }
@@ -144,7 +144,7 @@ TEST_F(RowPlannerTest, SuitPlannerCompletesAFlushWithTheFirstCardOfItsSuit) {
   fall(1, 3);
   fall(1, 4);
   queue_suits({2, 3, 4, 2, 3, 4, 2, 3});
-  cpu_plan_27_suits(cpu);
+  cpu_plan_27_suits(cpu());
   EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 4}));
   // Row 1 cannot be a flush; its fill passes over suits 2 and 3 (three each).
   EXPECT_EQ(plan_of(p().falling[1]), (Plan{1, 0}));
@@ -158,7 +158,7 @@ TEST_F(RowPlannerTest, SuitPlannerFillsAMixedRowWithTheScarceSuitsAndPassesOverT
   fall(4, 8);
   fall(4, 9);
   queue_suits({4, 3, 1, 4});
-  cpu_plan_27_suits(cpu);
+  cpu_plan_27_suits(cpu());
   expect_plans({{0, 2}, kUnplanned, kUnplanned, kUnplanned, {0, 3}, {0, 4}, kUnplanned, kUnplanned, kUnplanned,
                 kUnplanned, kUnplanned},
                "mixed row");
@@ -179,9 +179,9 @@ TEST_F(RowPlannerTest, EmergencyWrapperClearsFromAboveHeight8UntilBelow4) {
       clear_cards();
       for (int row = 0; row < c.column_cards; ++row) put_field_card(0, row);
       build_scratch_field(p());  // what the emergency routine reads when nothing falls
-      cpu.mode = c.mode_before;
-      wrapper(cpu);
-      EXPECT_EQ(cpu.mode, c.mode_after) << "mode " << c.mode_before << ", " << c.column_cards << " cards";
+      cpu().mode = c.mode_before;
+      wrapper(cpu());
+      EXPECT_EQ(cpu().mode, c.mode_after) << "mode " << c.mode_before << ", " << c.column_cards << " cards";
     }
   }
 }
@@ -189,14 +189,14 @@ TEST_F(RowPlannerTest, EmergencyWrapperClearsFromAboveHeight8UntilBelow4) {
 TEST_F(RowPlannerTest, PlannersActOnlyOnThinkFrames) {
   fall_numbers({7, 7});
   p().falling[0].plan_row = 3;
-  cpu.think_interval = 5;
-  cpu.frame_counter = 7;
-  cpu.drop_request = true;
-  cpu_plan_12_sets(cpu);
+  cpu().think_interval = 5;
+  cpu().frame_counter = 7;
+  cpu().drop_request = true;
+  cpu_plan_12_sets(cpu());
   EXPECT_EQ(p().falling[0].plan_row, 3);
-  EXPECT_TRUE(cpu.drop_request);
-  cpu.frame_counter = 10;
-  cpu_plan_12_sets(cpu);
+  EXPECT_TRUE(cpu().drop_request);
+  cpu().frame_counter = 10;
+  cpu_plan_12_sets(cpu());
   EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 0}));
 }
 
