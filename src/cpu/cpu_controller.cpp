@@ -24,38 +24,38 @@ constexpr int32_t kPerMille = 1000;
 // Placement slots not built yet run slot 0's routine until their own arrives;
 // slots 23 and 30 hold no routine, and no configuration selects them.
 constexpr CpuRoutine kCpuPlacementTable[kPlacementSlotCount] = {
-    cpu_place_00_lowest_gap,           // 0 (also the fallback routine)
-    cpu_place_00_lowest_gap,           // 1 pair fit
-    cpu_place_00_lowest_gap,           // 2 stack then pair
-    cpu_place_00_lowest_gap,           // 3 relaxed then pair
-    cpu_place_00_lowest_gap,           // 4 pair fit by the spawn cursor
-    cpu_place_00_lowest_gap,           // 5 cursor then pair
-    cpu_place_00_lowest_gap,           // 6 pair height modes
-    cpu_place_00_lowest_gap,           // 7 pair by the spawn cursor b
-    cpu_place_00_lowest_gap,           // 8 pair, move only
-    cpu_place_00_lowest_gap,           // 9 pair height rules
-    cpu_place_00_lowest_gap,           // 10 pair two pass
-    cpu_place_00_lowest_gap,           // 11 pair single pass
-    cpu_plan_12_sets,                  // 12 sets planner
-    cpu_plan_13_sets_emergency,        // 13 sets planner with emergency
-    cpu_place_14_hand_builder,         // 14 hand builder
-    cpu_place_15_hand_builder_cursor,  // 15 hand builder by the spawn cursor
-    cpu_place_16_hand_builder_b,       // 16 hand builder b
-    cpu_place_17_hand_builder_alt,     // 17 hand builder alt
-    cpu_place_18_straight,             // 18 straight
-    cpu_place_19_straight_b,           // 19 straight b
-    cpu_place_20_straight_c,           // 20 straight c
-    cpu_plan_21_runs,                  // 21 runs planner
-    cpu_plan_22_runs_emergency,        // 22 runs planner with emergency
-    empty_routine,                     // 23
-    cpu_place_24_suit_pair,            // 24 suit pair
-    cpu_place_25_suit_pair_b,          // 25 suit pair b
-    cpu_place_26_suit_pair_c,          // 26 suit pair c
-    cpu_plan_27_suits,                 // 27 suits planner
-    cpu_plan_28_suits_emergency,       // 28 suits planner with emergency
-    cpu_plan_29_suits_wild,            // 29 suits planner with wild cards
-    empty_routine,                     // 30
-    cpu_place_31_by_height,            // 31 by height
+    cpu_place_00_lowest_gap,  // 0 (also the fallback routine)
+    cpu_place_00_lowest_gap,  // 1 pair fit
+    cpu_place_00_lowest_gap,  // 2 stack then pair
+    cpu_place_00_lowest_gap,  // 3 relaxed then pair
+    cpu_place_00_lowest_gap,  // 4 pair fit by the spawn cursor
+    cpu_place_00_lowest_gap,  // 5 cursor then pair
+    cpu_place_00_lowest_gap,  // 6 pair height modes
+    cpu_place_00_lowest_gap,  // 7 pair by the spawn cursor b
+    cpu_place_00_lowest_gap,  // 8 pair, move only
+    cpu_place_00_lowest_gap,  // 9 pair height rules
+    cpu_place_00_lowest_gap,  // 10 pair two pass
+    cpu_place_00_lowest_gap,  // 11 pair single pass
+    cpu_plan_12_sets,
+    cpu_plan_13_sets_emergency,
+    cpu_place_14_hand_builder,
+    cpu_place_15_hand_builder_cursor,
+    cpu_place_16_hand_builder_b,
+    cpu_place_17_hand_builder_alt,
+    cpu_place_18_straight,
+    cpu_place_19_straight_b,
+    cpu_place_20_straight_c,
+    cpu_plan_21_runs,
+    cpu_plan_22_runs_emergency,
+    empty_routine,            // 23
+    cpu_place_24_suit_pair,
+    cpu_place_25_suit_pair_b,
+    cpu_place_26_suit_pair_c,
+    cpu_plan_27_suits,
+    cpu_plan_28_suits_emergency,
+    cpu_plan_29_suits_wild,
+    empty_routine,            // 30
+    cpu_place_31_by_height,
 };
 
 // Charge slots not built yet run slot 0's routine until their own arrives.
