@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
+#include "battle/card.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
-
-struct Card;
 
 // Count tables are indexed by a shown number or suit; values outside the
 // table are not counted (and read as 0).
