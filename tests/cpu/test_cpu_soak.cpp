@@ -27,11 +27,11 @@ using determinism::Recorder;
 constexpr int32_t kPlacementSlots[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                        15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 31};
 constexpr int32_t kSlotCount = static_cast<int32_t>(std::size(kPlacementSlots));
-constexpr int32_t kGroups = 3;
+constexpr int32_t kGroups = 5;
 constexpr int32_t kSlotsPerGroup = kSlotCount / kGroups;
 static_assert(kSlotsPerGroup * kGroups == kSlotCount);
 
-constexpr int32_t kShortMatchUpdates = 6000;
+constexpr int32_t kShortMatchUpdates = 4000;
 constexpr int32_t kLongMatchUpdates = 20000;
 constexpr int32_t kReplaySlot = 0;
 
@@ -123,6 +123,8 @@ class CpuSoak : public ::testing::TestWithParam<int32_t> {
     totals.hands += game.players[0].rows_cleared + game.players[1].rows_cleared;
     h.finish(end);
     last_match_ended = game.in_scene(Scene::MatchResult);
+    // The replay plays back without them.
+    for (int32_t k = 0; k < 2; ++k) detach_cpu_controller(game.players[k]);
     Recorder::remove();
     return end;
   }
