@@ -4,8 +4,11 @@
 // The routines with the most work are the emergency stage of slot 13 and the
 // five-card choosers of slots 16 and 29.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "battle/card.h"
 #include "battle/field.h"
@@ -22,6 +25,11 @@ constexpr int32_t kFallingCards = 12;
 class CrowdedField {
  public:
   CrowdedField() {
+    // The game object writes its files when it goes: into a folder of its own.
+    folder_ = std::filesystem::temp_directory_path() / ("kvorn-bench-cpu-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
     SelectBackend(Backend::Headless);
     game_ = std::make_unique<GameState>(kFullEdition);
     Player& p = player();
@@ -62,10 +70,19 @@ class CrowdedField {
     cpu_.think_interval = 1;
   }
 
+  ~CrowdedField() {
+    game_.reset();
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::remove_all(folder_, ec);
+  }
+
   Player& player() { return game_->players[0]; }
   CpuController& cpu() { return cpu_; }
 
  private:
+  std::filesystem::path folder_;
+  std::filesystem::path previous_;
   std::unique_ptr<GameState> game_;
   CpuController cpu_{};
 };
