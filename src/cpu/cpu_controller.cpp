@@ -1,5 +1,6 @@
 #include "cpu/cpu_controller.h"
 
+#include "battle/battle_context.h"
 #include "battle/input.h"
 #include "battle/input_recording.h"
 #include "battle/player.h"
@@ -9,7 +10,6 @@
 #include "cpu/row_chasers.h"
 #include "cpu/row_choosers.h"
 #include "cpu/row_planners.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -166,10 +166,12 @@ void attach_cpu_controller(Player& player, CpuGame* game) {
   cpu->game = game;
   player.cpu = cpu;
   player.input_handlers[kSourceCpu] = read_input_cpu_controller;
+  player.auto_charge_handler = cpu_charge_automatically;
 }
 
 void detach_cpu_controller(Player& player) {
   delete player.cpu;
   player.cpu = nullptr;
   player.input_handlers[kSourceCpu] = read_input_cpu;
+  player.auto_charge_handler = nullptr;
 }

@@ -4,14 +4,16 @@
 // replayed stage.
 #include <algorithm>
 
-#include "battle/battle_draw.h"
 #include "battle/card.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/input.h"
 #include "battle/player.h"
 #include "battle/stage_bonus.h"
 #include "battle/visual_effect.h"
+#include "cpu/cpu_opponent_tables.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
+#include "shell/config_file.h"
 #include "shell/difficulty_select.h"
 #include "shell/game_state.h"
 #include "shell/match_result.h"
@@ -43,20 +45,11 @@ constexpr int32_t kLastStageAfterContinue = 8;
 constexpr int32_t kArcadeStageLimit = 10;
 // The first Extra opponents come from the first ten of the unlock order.
 constexpr int32_t kExtraBossCycle = 10;
-constexpr int32_t kLunaticWrapRow = 10;
 constexpr int32_t kUnlockedAfterExtra = 11;
 constexpr int32_t kUnlockedAfterPhantasm = 13;
 enum ExtraBoss : int32_t { kCharacterZenth = 10, kCharacterQuessa = 11, kCharacterCadrel = 12 };
 enum StoryPhase : int32_t { kStoryPhasePostBattle = 2, kStoryPhaseEnding = 3 };
 
-constexpr int32_t kSoundMove = 0;
-constexpr int32_t kSoundChoose = 7;
-
-enum ResultPicture : int32_t {
-  kPicWin = 108,
-  kPicLose = 109,
-  kPicSystemMenu = 110,
-};
 constexpr int32_t kOutcomeX[2] = {0, 540};
 constexpr int32_t kOutcomeY = 200;
 // System menu cells of the versus menu, top to bottom.
@@ -74,15 +67,13 @@ constexpr int32_t kContinueTitleY = 200;
 constexpr int32_t kContinueItemTop = 250;
 constexpr int32_t kContinueItemStep = 50;
 
-void play(const GameState& game, int32_t effect) { StartSound(game.se_handles[effect], 1, 1); }
-
 bool lost(const Player& player) { return player.result == kResultLost; }
 
 void draw_outcomes(const GameState& game) {
   if (!game.draw_frame) return;
   for (int32_t k = 0; k < 2; ++k) {
     const int32_t slot = lost(game.players[k]) ? kPicLose : kPicWin;
-    DrawImage(kOutcomeX[k], kOutcomeY, battle_picture(game, slot, 0), 1);
+    DrawImage(kOutcomeX[k], kOutcomeY, picture(game, slot, 0), 1);
   }
 }
 
@@ -165,11 +156,11 @@ void restore_stage_start(GameState& game) {
     p1.lives = x.opponent_lives;
     p1.score = x.opponent_score;
     p1.extend_score = x.opponent_extend_score;
-    store->playback = x;
+    game.recorded_mode = x.mode;
   } else {
     give_versus_start(p1);
     // Whatever a replay watched earlier noted must not decide this one's rules.
-    if (store != nullptr) store->playback = StageExtras{};
+    game.recorded_mode = kModeNotRecorded;
   }
 }
 
@@ -221,7 +212,7 @@ void draw_versus_menu(const GameState& game) {
     const bool selected = game.cursor == k;
     if (!selected) SetDrawBrightness(kUnselected, kUnselected, kUnselected);
     DrawImage(kVersusMenuX, kVersusMenuTop + kVersusMenuStep * k,
-              battle_picture(game, kPicSystemMenu, kVersusMenuCells[k]), 1);
+              picture(game, kPicSystemMenu, kVersusMenuCells[k]), 1);
     if (!selected) SetDrawBrightness(255, 255, 255);
   }
 }
@@ -240,12 +231,12 @@ void continue_versus(GameState& game) {
     game.cursor += (bits & kInputUp) ? -1 : 1;
     if (game.cursor < 0) game.cursor = kVersusMenuItems - 1;
     if (game.cursor >= kVersusMenuItems) game.cursor = 0;
-    play(game, kSoundMove);
+    play_sound(game, kSoundMove);
     game.input_cooldown = kMoveCooldown;
     return;
   }
   if ((bits & kInputDecide) == 0) return;
-  play(game, kSoundChoose);
+  play_sound(game, kSoundChoose);
   choose_versus_item(game);
 }
 
@@ -293,20 +284,6 @@ bool continue_used(const GameState& game) { return game.players[0].continues > 0
 // wait began must let go of the cooldown first.
 bool player0_pressed(const GameState& game) { return game.input_cooldown < 0 && game.players[0].input_bits != 0; }
 
-// The CPU side of the next stage, from the opponent tables row of the stage
-// and difficulty, with the spell weights and charge slot of `weight_row`.
-// PENDING: the CPU controller and its tables do not exist yet; this is the
-// place where player 1's controller gets them, and it configures nothing
-// until they land.
-void configure_cpu_for_stage(GameState& /*game*/, int32_t /*stage*/, int32_t /*difficulty*/,
-                             int32_t /*weight_row*/) {}
-
-// A retried stage keeps the CPU's set-up but lets it think a little slower
-// (kRetryThinkDelay more polls between decisions), each retry again.
-// PENDING: the CPU controller does not exist yet; its think interval grows
-// here once it lands.
-void slow_cpu_for_retry(Player& /*opponent*/) {}
-
 void start_ending_roll(GameState& game) {
   game.scene = game.scene_id(Scene::StoryDialogue);
   start_story_scene(*game.story, game.story->scene_count - 1);
@@ -330,17 +307,17 @@ void retry_stage(GameState& game) {
   game.frame = kIntroSkipSlideFrame;
   if (game.mode != kMatchModeStory) game.input_cooldown = 0;
   p1.input_source = game.mode == kMatchModeExtra ? kSourceBoss : kSourceCpu;
-  slow_cpu_for_retry(p1);
+  slow_cpu_for_retry(*p1.cpu);
 }
 
 void draw_continue_prompt(const GameState& game) {
   if (!game.draw_frame) return;
-  DrawImage(kContinueX, kContinueTitleY, battle_picture(game, kPicSystemMenu, kContinueTitleCell), 1);
+  DrawImage(kContinueX, kContinueTitleY, picture(game, kPicSystemMenu, kContinueTitleCell), 1);
   for (int32_t k = 0; k < kContinueItems; ++k) {
     const bool selected = game.cursor == k;
     if (!selected) SetBlendMode(1, kUnselected);
     DrawImage(kContinueX, kContinueItemTop + kContinueItemStep * k,
-              battle_picture(game, kPicSystemMenu, kContinueItemCells[k]), 1);
+              picture(game, kPicSystemMenu, kContinueItemCells[k]), 1);
     if (!selected) SetBlendMode(0, 255);
   }
 }
@@ -353,12 +330,12 @@ void run_continue_prompt(GameState& game) {
     game.cursor += (bits & kInputUp) ? -1 : 1;
     if (game.cursor < 0) game.cursor = kContinueItems - 1;
     if (game.cursor >= kContinueItems) game.cursor = 0;
-    play(game, kSoundMove);
+    play_sound(game, kSoundMove);
     game.input_cooldown = kMoveCooldown;
     return;
   }
   if ((bits & kInputDecide) == 0) return;
-  play(game, kSoundChoose);
+  play_sound(game, kSoundChoose);
   if (game.cursor != kContinueYes) {
     unload_both(game);
     end_lost_run(game);
@@ -373,7 +350,7 @@ void run_continue_prompt(GameState& game) {
   game.frame = kIntroSkipSlideFrame;
   if (game.mode == kMatchModeArcade) game.input_cooldown = 0;
   p1.input_source = kSourceCpu;
-  slow_cpu_for_retry(p1);
+  slow_cpu_for_retry(*p1.cpu);
   // A continued run has no stage after the eighth.
   if (game.stage == kLastStageAfterContinue) game.last_stage = true;
 }
@@ -413,7 +390,10 @@ int32_t unlock_position(const GameState& game, int32_t character, int32_t among)
 }
 
 void raise_unlocked_count(GameState& game, int32_t to) {
+  const int32_t before = game.unlocked_count;
   game.unlocked_count = std::max(game.unlocked_count, std::min(to, game.edition.max_unlocked_count));
+  // Progress is kept at once, not only at the end of the game.
+  if (game.unlocked_count != before) write_config_file(game);
 }
 
 void next_arcade_stage(GameState& game) {
@@ -441,12 +421,8 @@ void next_arcade_stage(GameState& game) {
 
   // On Lunatic the spell weights and charge routine follow the opponent, not
   // the stage; the base edition takes them from the opponent just beaten.
-  int32_t weight_row = game.stage;
-  if (lunatic) {
-    const int32_t by = game.edition.full() ? next : beaten;
-    weight_row = by >= 1 ? by : kLunaticWrapRow;
-  }
-  configure_cpu_for_stage(game, game.stage, game.difficulty, weight_row);
+  const int32_t weight_row = lunatic ? cpu_lunatic_weight_row(game.edition, beaten, next) : game.stage;
+  configure_cpu_for_stage(*p1.cpu, game.stage, game.difficulty, weight_row);
 }
 
 void next_extra_stage(GameState& game) {

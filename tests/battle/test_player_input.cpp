@@ -2,13 +2,12 @@
 
 #include <cstring>
 
-#include "../support/temp_dir.h"
 #include "battle/card.h"
 #include "battle/input.h"
 #include "battle/input_recording.h"
 #include "battle/player.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "support/test_battle.h"
 
 namespace {
 
@@ -22,7 +21,6 @@ class PlayerInputTest : public ::testing::Test {
   void TearDown() override {
     headless::SetPadBits(1, 0);
     headless::SetPadBits(2, 0);
-    game.free_records();
   }
   void press(int32_t key) { game.keys[key] = 1; }
   void release_all() { std::memset(game.keys, 0, sizeof game.keys); }
@@ -31,8 +29,7 @@ class PlayerInputTest : public ::testing::Test {
     return p.input_bits;
   }
 
-  TempWorkDir dir;
-  GameState game{kFullEdition};
+  TestBattle game{kFullEdition};
 };
 
 TEST_F(PlayerInputTest, GameBuildsFourLinkedPlayers) {
@@ -220,6 +217,22 @@ TEST_F(PlayerInputTest, SpellBitFollowsTheChargeTypeOnlyInTheMatch) {
   p.charge_type = kChargeInverted;
   release_all();
   EXPECT_EQ(poll(p), 0);
+}
+
+TEST_F(PlayerInputTest, AutomaticChargingAsksTheInstalledHandlerInTheMatchOnly) {
+  Player& p = game.players[0];
+  p.charge_type = kChargeAuto;
+  release_all();
+  press(p.key_codes[kBindRight]);
+  game.scene = game.scene_id(Scene::Match);
+  EXPECT_EQ(poll(p), kInputRight) << "no handler: nothing charges";
+  p.auto_charge_handler = [](Player& q) { q.input_bits |= kInputSpell; };
+  EXPECT_EQ(poll(p), kInputRight | kInputSpell);
+  game.scene = game.scene_id(Scene::Title);
+  EXPECT_EQ(poll(p), kInputRight) << "outside the match the handler is not asked";
+  p.charge_type = kChargeHold;
+  game.scene = game.scene_id(Scene::Match);
+  EXPECT_EQ(poll(p), kInputRight) << "only charge type Auto asks it";
 }
 
 TEST_F(PlayerInputTest, PollDrawsOneRandomValueBeforeTheHandler) {

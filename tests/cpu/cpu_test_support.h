@@ -5,26 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/temp_dir.h"
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "cpu/cpu_controller.h"
-#include "shell/game_state.h"
+#include "support/test_battle.h"
 
 namespace cpu_test {
 
 class CpuFixture : public ::testing::Test {
  protected:
-  CpuFixture() : game(kFullEdition) {
+  CpuFixture() {
     game.scene = game.scene_id(Scene::Match);
     for (int k = 0; k < 2; ++k) attach_cpu_controller(game.players[k], &game);
     for (int slot = 0; slot < kQueueSlots; ++slot) game.players[0].queue[slot].plan_row = kNoPlanRow;
   }
   ~CpuFixture() override {
     for (int k = 0; k < 2; ++k) detach_cpu_controller(game.players[k]);
-    game.free_records();
   }
 
   // Public so that tables of cases can lay their fixtures out with them.
@@ -84,8 +82,7 @@ class CpuFixture : public ::testing::Test {
   // The occupancy map of the cards laid out so far, as the battle builds it.
   void update_map() { rebuild_occupancy_map(p()); }
 
-  TempWorkDir dir;
-  GameState game;
+  TestBattle game;
 };
 
 }  // namespace cpu_test

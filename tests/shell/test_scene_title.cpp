@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "battle/player.h"
+#include "cpu/cpu_controller.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/replay_store.h"
@@ -113,6 +114,52 @@ TEST(TitleRunTest, DemoDrawsBothCharactersFromTheUnlockedOnesInOrder) {
   EXPECT_TRUE(script.demo);
   EXPECT_EQ(script.source1, kSourceCpu);
   EXPECT_EQ(script.mode, 3);
+}
+
+TEST(TitleRunTest, DemoConfiguresBothCpuSidesFromItsDrawsInOrder) {
+  TempWorkDir dir;
+  struct SeededDemo : ScriptedRun {
+    void begin_frame(GameState& g, int64_t n) override {
+      ScriptedRun::begin_frame(g, n);
+      if (n == 1340) {
+        SeedRandom(4242);
+        // What an earlier match may have left: the demo keeps the weights only.
+        for (int32_t k = 0; k < 2; ++k) {
+          CpuController& cpu = *g.players[k].cpu;
+          cpu.fallback_level = 600;
+          cpu.frame_counter = 99;
+          cpu.weight[2] = 7 + k;
+        }
+      }
+    }
+    void end_frame(GameState& g, int64_t n) override {
+      if (n == 1340)
+        for (int32_t k = 0; k < 2; ++k) cpu[k] = *g.players[k].cpu;
+      ScriptedRun::end_frame(g, n);
+    }
+    CpuController cpu[2] = {};
+  } script;
+  script.close_after = 1341;
+  ASSERT_EQ(run(script), 0);
+
+  // The two polls, the two characters (four unlocked), then per side.
+  SeedRandom(4242);
+  RandomUpTo(10000);
+  RandomUpTo(10000);
+  RandomUpTo(3);
+  RandomUpTo(3);
+  for (int32_t k = 0; k < 2; ++k) {
+    const int32_t charge = RandomUpTo(7);
+    const int32_t placement = RandomUpTo(17);
+    const int32_t think = RandomUpTo(10) + 5;
+    const CpuController& cpu = script.cpu[k];
+    EXPECT_EQ(cpu.charge_slot, charge) << k;
+    EXPECT_EQ(cpu.placement_slot, placement) << k;
+    EXPECT_EQ(cpu.think_interval, think) << k;
+    EXPECT_EQ(cpu.fallback_level, 0) << k;
+    EXPECT_EQ(cpu.frame_counter, 0) << k;
+    EXPECT_EQ(cpu.weight[2], 7 + k) << k;
+  }
 }
 
 // ---- Single frames of the title -----------------------------------------------
@@ -269,6 +316,30 @@ TEST_F(TitleTest, RunItemsStartTheRunSlotFromItsFirstStage) {
     frame_with({kKeyZ});
     EXPECT_EQ(g.scene, 10) << item;
     EXPECT_EQ(g.replays->run_slot->stage_cursor, 0) << item;
+  }
+}
+
+TEST_F(TitleTest, RunItemsStartBothScoresAtZero) {
+  // A versus winner's score must not carry into either side of a run.
+  struct Case {
+    int32_t item, scene, mode;
+    const char* what;
+  };
+  constexpr Case kCases[] = {
+      {0, 10, 0, "story"},
+      {1, 10, 1, "arcade"},
+      {7, 11, 2, "Extra"},
+  };
+  for (const Case& c : kCases) {
+    GameState& g = make(kFullEdition, 13);
+    g.cursor = c.item;
+    g.players[0].score = 1234567;
+    g.players[1].score = 682235;
+    frame_with({kKeyZ});
+    EXPECT_EQ(g.scene, c.scene) << c.what;
+    EXPECT_EQ(g.mode, c.mode) << c.what;
+    EXPECT_EQ(g.players[0].score, 0) << c.what;
+    EXPECT_EQ(g.players[1].score, 0) << c.what;
   }
 }
 
