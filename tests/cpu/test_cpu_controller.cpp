@@ -5,7 +5,11 @@
 #include "battle/input.h"
 #include "cpu/charge_strategies.h"
 #include "cpu/cpu_controller.h"
+#include "cpu/height_staged.h"
 #include "cpu/placement_gap.h"
+#include "cpu/row_chasers.h"
+#include "cpu/row_choosers.h"
+#include "cpu/row_planners.h"
 #include "cpu_test_support.h"
 
 namespace {
@@ -14,6 +18,42 @@ using cpu_test::CpuFixture;
 
 constexpr int kEmptyChargeSlot = 7;
 constexpr int kEmptyPlacementSlot = 23;
+
+// The routine every placement slot holds.
+constexpr CpuRoutine kPlacementRoutines[kPlacementSlotCount] = {
+    cpu_place_00_lowest_gap,           // 0
+    cpu_place_00_lowest_gap,           // 1
+    cpu_place_00_lowest_gap,           // 2
+    cpu_place_00_lowest_gap,           // 3
+    cpu_place_00_lowest_gap,           // 4
+    cpu_place_00_lowest_gap,           // 5
+    cpu_place_00_lowest_gap,           // 6
+    cpu_place_00_lowest_gap,           // 7
+    cpu_place_00_lowest_gap,           // 8
+    cpu_place_00_lowest_gap,           // 9
+    cpu_place_00_lowest_gap,           // 10
+    cpu_place_00_lowest_gap,           // 11
+    cpu_plan_12_sets,                  // 12
+    cpu_plan_13_sets_emergency,        // 13
+    cpu_place_14_hand_builder,         // 14
+    cpu_place_15_hand_builder_cursor,  // 15
+    cpu_place_16_hand_builder_b,       // 16
+    cpu_place_17_hand_builder_alt,     // 17
+    cpu_place_18_straight,             // 18
+    cpu_place_19_straight_b,           // 19
+    cpu_place_20_straight_c,           // 20
+    cpu_plan_21_runs,                  // 21
+    cpu_plan_22_runs_emergency,        // 22
+    empty_routine,                     // 23
+    cpu_place_24_suit_pair,            // 24
+    cpu_place_25_suit_pair_b,          // 25
+    cpu_place_26_suit_pair_c,          // 26
+    cpu_plan_27_suits,                 // 27
+    cpu_plan_28_suits_emergency,       // 28
+    cpu_plan_29_suits_wild,            // 29
+    empty_routine,                     // 30
+    cpu_place_31_by_height,            // 31
+};
 
 class CpuControllerTest : public CpuFixture {
  protected:
@@ -29,11 +69,8 @@ TEST_F(CpuControllerTest, ConstructionFillsBothTablesAndZeroesTheRest) {
   CpuController c;
   c.frame_counter = 99;
   construct_cpu_controller(c);
-  for (int slot = 0; slot < kPlacementSlotCount; ++slot) {
-    CpuRoutine expected = cpu_place_00_lowest_gap;
-    if (slot == 23 || slot == 30) expected = empty_routine;
-    EXPECT_EQ(c.placement_table[slot], expected) << "placement slot " << slot;
-  }
+  for (int slot = 0; slot < kPlacementSlotCount; ++slot)
+    EXPECT_EQ(c.placement_table[slot], kPlacementRoutines[slot]) << "placement slot " << slot;
   for (int slot = 0; slot < kChargeSlotCount; ++slot) {
     CpuRoutine expected = cpu_charge_00_to_max;
     if (slot == kEmptyChargeSlot) expected = empty_routine;
