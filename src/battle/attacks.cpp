@@ -55,10 +55,11 @@ void clear_spell_progress(Player& player) {
 // the board itself fills; a board's own failed wave refills it like any loss.
 void spend_life(Player& player, bool refill_queue) {
   play_sound(*player.game, kSoundDead);
+  // A puzzle card outlives the loss: its next wave still comes.
   if (player.boss_rule) {
     expire_quick_spell_effects(player);
   } else {
-    expire_all_spell_effects(player);
+    expire_spell_effects_but_puzzle_cards(player);
   }
   clear_hand_rows(player, kTopRow, kWholeFieldExtraRows);
   empty_visual_effect_ring(*player.game);
