@@ -26,9 +26,11 @@ constexpr int32_t kLastShiftedRow = kTopRow - 1;
 constexpr int32_t kWholeFieldExtraRows = kTopRow;
 constexpr int32_t kBonusBannerY = 267;
 
-// The modes that carry lives from stage to stage, and so pay extra lives.
+// The modes that carry lives from stage to stage, and so pay extra lives. A
+// replay follows the mode its stage was recorded in, so that it earns the
+// lives the stage earned whichever menu started it.
 bool mode_keeps_lives(const Player& player) {
-  const int32_t mode = player.game->mode;
+  const int32_t mode = rules_mode(*player.game);
   if (mode == kMatchModeExtra) return full_edition(player);
   return story_or_arcade(mode);
 }
