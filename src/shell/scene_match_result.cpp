@@ -286,8 +286,11 @@ constexpr int32_t kContinuesRunClosed = -1;
 
 bool continue_used(const GameState& game) { return game.players[0].continues > 0; }
 
-// Waiting for a key is player 0's alone; the pad that held a button when the
-// wait began must let go of the cooldown first.
+// Waiting for a key is player 0's alone, and, like every menu of the game,
+// it acts only once input_cooldown is below 0: the bonus frames leave it at
+// 30, so a key held from the bonus on first acts 30 frames into the wait
+// (a retry, a next stage, the continue prompt alike), and a fresh press of
+// the key that ended the match cannot skip past the result unseen.
 bool player0_pressed(const GameState& game) { return game.input_cooldown < 0 && game.players[0].input_bits != 0; }
 
 // The CPU side of the next stage, from the opponent tables row of the stage

@@ -140,6 +140,41 @@ TEST_F(RunFlowTest, ArcadeLossWithoutLivesShowsTheContinuePromptAndYesRetries) {
   EXPECT_TRUE(game->last_stage);  // a continued run ends after stage 8
 }
 
+// The waits after the bonus honour the cooldown the bonus frames leave at 30:
+// a key held from the first frame of the wait acts on its 31st.
+TEST_F(RunFlowTest, AKeyHeldThroughTheResultFirstActsThirtyFramesIntoTheWait) {
+  struct Case {
+    const char* what;
+    int loser;
+    int32_t mode;
+    int32_t lives;
+  };
+  const Case cases[] = {
+      {"retry with a life left", 0, kMatchModeArcade, 1},
+      {"the continue prompt", 0, kMatchModeArcade, 0},
+      {"the next arcade stage", 1, kMatchModeArcade, 0},
+      {"the story after a won stage", 1, kMatchModeStory, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game->unlocked_count = 13;
+    end_match(c.loser, c.mode, 2);
+    game->players[0].lives = c.lives;
+    game->players[0].continues = 1;  // no replay capture, no save dialog
+    steps(149);
+    ASSERT_EQ(game->input_cooldown, 30);
+    headless::SetPadBits(1, kPadDecide);
+    int32_t waited = 0;
+    while (game->in_scene(Scene::MatchResult) && waited < 100) {
+      step();
+      ++waited;
+    }
+    release();
+    EXPECT_EQ(waited, 31);
+    EXPECT_FALSE(game->in_scene(Scene::MatchResult));
+  }
+}
+
 TEST_F(RunFlowTest, ContinuesNeverPassNine) {
   end_match(0, kMatchModeStory, 3);
   game->players[0].continues = 9;
