@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "../test_attack_support.h"
@@ -127,6 +128,11 @@ struct RowDropCase {
   int32_t period;
   int32_t variant;
 };
+
+// Names the case in test lists, where the bare record would be a byte dump.
+void PrintTo(const RowDropCase& c, std::ostream* os) {
+  *os << "kind" << c.kind << "_every" << c.period << "_variant" << c.variant;
+}
 
 class RowDropTest : public CardDropSpellTest, public ::testing::WithParamInterface<RowDropCase> {};
 
