@@ -67,6 +67,12 @@ TEST_F(AttackTest, TheBossTakesHitPointsInsteadOfRows) {
 TEST_F(AttackTest, RaisedRowPushesEveryColumnUpAndDropsAFullColumnsTop) {
   fill_column(p0(), 0, 12);
   fill_column(p0(), 2, 3);
+  // Frozen garbage from an earlier row: picture and frozen state in the variant.
+  constexpr int kFrozenGarbage = 8;
+  Card& frozen = p0().field[2][1];
+  frozen.shown_suit = frozen.suit = kSuitGarbage;
+  frozen.shown_number = frozen.number = kNumberGarbage;
+  frozen.variant = kFrozenGarbage;
   fill_column(p0(), 3, 11);
   p0().field[3][5].fall_offset = 9;
   p0().field_settled = true;
@@ -89,6 +95,9 @@ TEST_F(AttackTest, RaisedRowPushesEveryColumnUpAndDropsAFullColumnsTop) {
   }
   EXPECT_EQ(p0().field[3][6].fall_offset, 0);
   EXPECT_EQ(p0().field[1][1].suit, 0);
+  EXPECT_EQ(p0().field[2][2].suit, kSuitGarbage);
+  EXPECT_EQ(p0().field[2][2].number, kNumberGarbage);
+  EXPECT_EQ(p0().field[2][2].variant, kFrozenGarbage);
   EXPECT_EQ(p0().field[2][3].number, 3);
   EXPECT_EQ(p0().field[2][4].suit, 0);
   EXPECT_EQ(column_height(p0(), 0), 12);

@@ -43,7 +43,9 @@ TEST_F(FieldTest, OccupancyMapRaisesCardsOutOfTakenCellsAndWallsColumnFive) {
 }
 
 TEST_F(FieldTest, FieldCardsSettleSevenPixelsPerUpdate) {
-  put_field_card(1, 2, 3, 8, 0);
+  // Frozen garbage: its picture and its frozen state live in the variant.
+  constexpr int kFrozenGarbage = 8;
+  put_field_card(1, 2, kSuitGarbage, kNumberGarbage, 0).variant = kFrozenGarbage;
   p().field_settled = false;
   const std::vector<std::pair<int, int>> expected = {{1, 35}, {1, 28}, {1, 21}, {1, 14}, {1, 7}, {0, 42},
                                                      {0, 35}, {0, 28}, {0, 21}, {0, 14}, {0, 7}, {0, 0}};
@@ -51,8 +53,9 @@ TEST_F(FieldTest, FieldCardsSettleSevenPixelsPerUpdate) {
     game.frame = static_cast<int32_t>(u + 1);
     step();
     const auto [row, offset] = expected[u];
-    ASSERT_EQ(p().field[1][row].suit, 3) << "update " << u + 1;
-    EXPECT_EQ(p().field[1][row].number, 8);
+    ASSERT_EQ(p().field[1][row].suit, kSuitGarbage) << "update " << u + 1;
+    EXPECT_EQ(p().field[1][row].number, kNumberGarbage);
+    EXPECT_EQ(p().field[1][row].variant, kFrozenGarbage) << "update " << u + 1;
     EXPECT_EQ(p().field[1][row].fall_offset, offset) << "update " << u + 1;
     EXPECT_EQ(p().field[1][row + 1].suit, kSuitEmpty);
     EXPECT_EQ(p().field_settled, u + 1 == expected.size()) << "update " << u + 1;

@@ -239,16 +239,32 @@ TEST_F(FallingTest, CardWithoutAPeriodFallsAtThePlayersPace) {
   EXPECT_EQ(card.fall_offset, 4);
 }
 
+struct OrderCase {
+  const char* what;
+  int row[2];    // of the cards numbered 1 (column 0) and 2 (column 1), in list order
+  int timer[2];
+  int numbers_after[2];
+  int row_after;  // of the card that ends up second
+  int offset_after;
+};
+
 TEST_F(FallingTest, ListStaysOrderedLowestFirstAfterAStepDown) {
-  add_falling(0, 4, 1);   // steps into row 3 this update
-  add_falling(1, 3, 80);  // stays in row 3 with offset 39
-  p().falling[0].number = 1;
-  p().falling[1].number = 2;
-  step();
-  EXPECT_EQ(p().falling[0].number, 2);
-  EXPECT_EQ(p().falling[1].number, 1);
-  EXPECT_EQ(p().falling[1].row, 3);
-  EXPECT_EQ(p().falling[1].fall_offset, 42);
+  const OrderCase cases[] = {
+      // Steps into row 3 with offset 42, above the other card's 39.
+      {"stepped down, yet above the card behind it", {4, 3}, {1, 80}, {2, 1}, 3, 42},
+      // Both at row 3 with 59 x 42 / 84 = 29: neither is higher.
+      {"cards level with each other", {3, 3}, {60, 60}, {1, 2}, 3, 29},
+  };
+  for (const OrderCase& c : cases) {
+    p().falling_count = 0;
+    add_falling(0, c.row[0], c.timer[0]).number = 1;
+    add_falling(1, c.row[1], c.timer[1]).number = 2;
+    step();
+    EXPECT_EQ(p().falling[0].number, c.numbers_after[0]) << c.what;
+    EXPECT_EQ(p().falling[1].number, c.numbers_after[1]) << c.what;
+    EXPECT_EQ(p().falling[1].row, c.row_after) << c.what;
+    EXPECT_EQ(p().falling[1].fall_offset, c.offset_after) << c.what;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ struct C {
 
 constexpr C W{kSuitWild, 15};
 constexpr C G{kSuitGarbage, 15};
+constexpr C G5{kSuitGarbage, 5};  // the boss boards' numbered garbage
 
 struct Row {
   const char* name;
@@ -62,6 +63,8 @@ const Row kRows[] = {
     {"wild fills a straight", {{{1, 3}, {2, 4}, W, {3, 6}, {4, 7}}}, kStraight, 1},
     {"two wild make ace-high", {{{1, 10}, {2, 11}, {3, 12}, W, W}}, kAceHighStraight, 2},
     {"Q K 2 and two wild", {{{1, 12}, {2, 13}, {3, 2}, W, W}}, kThreeOfAKind, 2},
+    {"K-A-2-wild-4: a wild card fills a gap but starts no run", {{{1, 13}, {2, 1}, {3, 2}, W, {4, 4}}}, kStraight, 1},
+    {"3-4-5 and two wild: the straight comes before three of a kind", {{{1, 3}, {2, 4}, {3, 5}, W, W}}, kStraight, 2},
     {"wild in a flush", {{{2, 3}, W, {2, 9}, {2, 11}, {2, 13}}}, kFlushOnePair, 1},
     {"wild then garbage", {{W, G, {1, 2}, {1, 6}, {1, 10}}}, kOnePair, 1},
     {"vanishing card", {{{1, 3}, {1, 3}, {kSuitVanishing, 16}, {1, 8}, {1, 11}}}, kOnePair, 0},
@@ -69,6 +72,9 @@ const Row kRows[] = {
     // Rows that score nothing.
     {"four garbage and a card", {{G, G, {1, 5}, G, G}}, kNoHand, 0},
     {"nothing", {{{1, 2}, {2, 5}, {3, 7}, {4, 9}, {1, 12}}}, kNoHand, 0},
+    {"Q-K-A-2-9: the wrap needs 3 as well", {{{1, 12}, {2, 13}, {3, 1}, {4, 2}, {1, 9}}}, kNoHand, 0},
+    {"four numbered garbage and a real 5", {{G5, G5, {1, 5}, G5, G5}}, kNoHand, 0},
+    {"four wild and garbage: no real card", {{W, W, W, W, G}}, kNoHand, 4},
     {"garbage leads", {{G, {1, 2}, {1, 5}, {1, 9}, {1, 12}}}, kNoHand, 0},
     {"blocker", {{{1, 2}, {2, 2}, {kSuitBlocker, 5}, {3, 9}, {4, 13}}}, kNoHand, 0},
     {"blocker with wilds", {{{kSuitBlocker, 1}, W, W, W, W}}, kNoHand, 0},

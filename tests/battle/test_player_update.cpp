@@ -2,6 +2,7 @@
 
 #include "battle/attacks.h"
 #include "battle/card.h"
+#include "battle/fall_speed.h"
 #include "battle/field.h"
 #include "battle/player_update.h"
 #include "battle/visual_effect.h"
@@ -47,6 +48,52 @@ TEST_F(PlayerUpdateTest, LandingWithTwentyFivePendingRaisesThreeRows) {
   for (int c = 1; c < 5; ++c) EXPECT_EQ(column_height(me, c), 3);
 }
 
+struct RiseBatchCase {
+  int pending;
+  int batch;  // pending / 10 + 1 raise attempts
+};
+
+TEST_F(PlayerUpdateTest, LandingRaisesOneRowMoreForEveryTenPending) {
+  const RiseBatchCase cases[] = {{9, 1}, {10, 2}, {19, 2}, {20, 3}};
+  Player& me = p0();
+  for (const RiseBatchCase& c : cases) {
+    for (int col = 0; col < kFieldColumns; ++col)
+      for (int r = 0; r < kFieldRows; ++r) me.field[col][r] = Card{};
+    me.pending_rows = c.pending;
+    me.rise_delay = 0;
+    me.card_landed = true;
+    me.field_settled = true;
+    update_player_frame(me);
+    EXPECT_EQ(me.rise_batch, c.batch) << c.pending << " pending";
+    EXPECT_EQ(me.pending_rows, c.pending - c.batch) << c.pending << " pending";
+    for (int col = 0; col < kFieldColumns; ++col) EXPECT_EQ(column_height(me, col), c.batch) << c.pending;
+  }
+}
+
+struct RiseDelayCase {
+  const char* what;
+  int pending;
+  int stun;
+  int delay_after;  // from 10
+};
+
+TEST_F(PlayerUpdateTest, RiseDelayCountsDownOnlyForAPlayerWithRowsWaitingAndNoStun) {
+  const RiseDelayCase cases[] = {
+      {"stunned", 1, 5, 10},
+      {"the stun's last update", 1, 1, 9},  // lowered to 0 before the delay is looked at
+      {"no row waiting", 0, 0, 10},
+  };
+  Player& me = p0();
+  for (const RiseDelayCase& c : cases) {
+    me.pending_rows = c.pending;
+    me.rise_delay = 10;
+    me.stun_frames = c.stun;
+    me.card_landed = false;
+    update_player_frame(me);
+    EXPECT_EQ(me.rise_delay, c.delay_after) << c.what;
+  }
+}
+
 TEST_F(PlayerUpdateTest, RiseDelayHoldsRowsBackAndCountsDown) {
   Player& me = p0();
   me.pending_rows = 5;
@@ -76,6 +123,26 @@ TEST_F(PlayerUpdateTest, OpponentSpeedLevelFollowsItsPressureOneStepPerUpdate) {
     EXPECT_EQ(p1().speed_level, level);
   }
   EXPECT_EQ(p1().fall_period, 84);
+}
+
+struct SpeedThresholdCase {
+  int level;
+  int pressure;
+  int level_after;
+};
+
+TEST_F(PlayerUpdateTest, OpponentSpeedLevelMovesOnlyOnceItsPressurePassesAThreshold) {
+  // Up when above (level + 1) x 100000, down when below level x 100000.
+  const SpeedThresholdCase cases[] = {
+      {0, 100000, 0}, {0, 100001, 1}, {2, 300000, 2}, {2, 300001, 3}, {2, 200000, 2}, {2, 199999, 1},
+  };
+  for (const SpeedThresholdCase& c : cases) {
+    p1().speed_level = c.level;
+    apply_fall_speed_level(p1());
+    p1().pressure = c.pressure;
+    update_player_frame(p0());
+    EXPECT_EQ(p1().speed_level, c.level_after) << "level " << c.level << ", pressure " << c.pressure;
+  }
 }
 
 TEST_F(PlayerUpdateTest, SpeedLevelWaitsWhileThePlayerIsStunned) {
@@ -209,6 +276,35 @@ TEST_F(PlayerUpdateTest, DecideSpawnsAtOnceAndTheTimedSpawnDoesNotFollow) {
   EXPECT_EQ(me.falling_count, 1);
   EXPECT_EQ(me.decide_repeat_timer, 10);
   EXPECT_EQ(me.falling[0].row, 11);
+}
+
+struct TimedSpawnCase {
+  int speed_level;  // level 0: spawn gap 6; level 14: gap 2
+  int rows[2];      // of the falling cards, lowest first; -1: no card
+  bool spawns;
+};
+
+TEST_F(PlayerUpdateTest, TimedSpawnWaitsUntilTheHighestCardIsBelowTheSpawnGap) {
+  // A new card falls once the highest falling card is below row 11 - gap.
+  const TimedSpawnCase cases[] = {
+      {0, {-1, -1}, true}, {0, {5, -1}, false}, {0, {4, -1}, true}, {0, {1, 9}, false},
+      {14, {9, -1}, false}, {14, {8, -1}, true},
+  };
+  Player& me = p0();
+  for (const TimedSpawnCase& c : cases) {
+    me.falling_count = 0;
+    me.cursor_ready = false;
+    me.speed_level = c.speed_level;
+    apply_fall_speed_level(me);
+    for (const int row : c.rows) {
+      if (row < 0) continue;
+      add_falling(me, 2 * me.falling_count, row).fall_timer = me.fall_period;  // no step down this update
+    }
+    const int before = me.falling_count;
+    update_player_frame(me);
+    EXPECT_EQ(me.falling_count, before + (c.spawns ? 1 : 0))
+        << "level " << c.speed_level << ", rows " << c.rows[0] << " " << c.rows[1];
+  }
 }
 
 TEST_F(PlayerUpdateTest, StunnedUpdateTicksScoreAndPressureButSpawnsNothing) {

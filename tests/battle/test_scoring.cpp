@@ -214,6 +214,39 @@ TEST_F(ScoringTest, HeavyHandicapHalvesTheExtraRows) {
   for (int32_t c = 0; c < 5; ++c) EXPECT_EQ(me().field[c][0].suit, 0);
 }
 
+struct DrainCase {
+  const char* what;
+  int32_t handicap;
+  bool wild;
+  int32_t drained;
+};
+
+TEST_F(ScoringTest, GaugeDrainTakesHalfTheHandsGaugeFromTheOpponent) {
+  // A straight at the start of a match: gauge (1 + 9) x 2000 / 10 = 2000,
+  // after the handicap has had its say.
+  const DrainCase cases[] = {
+      {"straight", 2, false, 1000},
+      {"straight at handicap 0, its gauge doubled", 0, false, 2000},
+      {"straight through a wild card, which pays no gauge", 2, true, 0},
+  };
+  for (const DrainCase& c : cases) {
+    me().handicap = c.handicap;
+    me().chain = 0;
+    me().gauge_drain = true;
+    me().field_settled = true;
+    them().gauge_points = 5000;
+    game.effect_write = 0;
+    if (c.wild) {
+      put_row(0, {{1, 3}, {2, 4}, {kSuitWild, 15}, {3, 6}, {4, 7}});
+    } else {
+      put_row(0, {{1, 3}, {2, 4}, {1, 5}, {3, 6}, {4, 7}});
+    }
+    evaluate_completed_rows(me());
+    ASSERT_EQ(game.effects[0].kind, kStraight) << c.what;  // the banner
+    EXPECT_EQ(them().gauge_points, 5000 - c.drained) << c.what;
+  }
+}
+
 TEST_F(ScoringTest, CounterSparksFlyForTheOpponent) {
   me().counter_sparks = true;
   them().time = 7200 * 3 + 5;

@@ -15,6 +15,7 @@
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
 #include "shell/program.h"
+#include "support/bounded_wait.h"
 #include "support/malloc_counter.h"
 
 namespace {
@@ -55,9 +56,13 @@ class MatchFrameAllocTest : public ::testing::Test {
 
 TEST_F(MatchFrameAllocTest, AMatchFrameAllocatesNothing) {
   game_ = std::make_unique<GameState>(kFullEdition);
-  while (game_->in_scene(Scene::Loader)) ASSERT_TRUE(Frame());
+  ASSERT_GE(step_until([&] { return !game_->in_scene(Scene::Loader); }, [&] { ASSERT_TRUE(Frame()); },
+                       kSceneWaitLimit, "the loader"),
+            0);
   start_versus_match_for_test(*game_, 0, 3);
-  while (game_->in_scene(Scene::MatchIntro)) ASSERT_TRUE(Frame());
+  ASSERT_GE(step_until([&] { return !game_->in_scene(Scene::MatchIntro); }, [&] { ASSERT_TRUE(Frame()); },
+                       kSceneWaitLimit, "the match intro"),
+            0);
   ASSERT_TRUE(game_->in_scene(Scene::Match));
   for (int i = 0; i < kWarmUpFrames; ++i) ASSERT_TRUE(Frame());
 

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
+#include <string>
 
 #include "support/temp_dir.h"
 #include "test_determinism_support.h"
@@ -45,6 +47,13 @@ const CorpusEntry kCorpus[] = {
     {"life_gauge_full.dat", plan_of(kFullEdition, 12, 10, 0, true, 31337, 59, 120, -1), {7225, 22225}, 6284, 0},
     {"versus_base.dat", plan_of(kBaseEdition, 9, 0, 1, false, 2024, 47, 200, -1), {23612, 8612}, 5671, 1},
 };
+
+// Names the case in test lists by its file, where the bare record would be a
+// byte dump.
+void PrintTo(const CorpusEntry& entry, std::ostream* os) {
+  const std::string file = entry.file;
+  *os << file.substr(0, file.find('.'));
+}
 
 std::filesystem::path corpus_path(const char* file) {
   return std::filesystem::path(KVORN_SOURCE_DIR) / "tests" / "corpus" / file;
@@ -97,10 +106,6 @@ TEST_P(DeterminismCorpusTest, PlaysBackToTheSameEnd) {
   EXPECT_EQ(replay_fixture::read_file(replay_file_name(0)), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, DeterminismCorpusTest, ::testing::ValuesIn(kCorpus),
-                         [](const ::testing::TestParamInfo<CorpusEntry>& info) {
-                           std::string name = info.param.file;
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, DeterminismCorpusTest, ::testing::ValuesIn(kCorpus));
 
 }  // namespace

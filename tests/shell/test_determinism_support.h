@@ -20,6 +20,7 @@
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
 #include "shell/replay_store.h"
+#include "support/bounded_wait.h"
 #include "support/pad_bits.h"
 
 namespace determinism {
@@ -255,7 +256,8 @@ class Harness {
     int guard = 0;
     while (!game->in_scene(Scene::Pause) && guard++ < 5) frame(kPadPause);
     for (int i = 0; i < 45; ++i) frame(pad1_while_paused);
-    while (game->input_cooldown >= 0) frame();
+    step_until([&] { return game->input_cooldown < 0; }, [&] { frame(); }, kInputWaitLimit,
+               "the pause menu's input cooldown");
     frame(kPadPause);
   }
 

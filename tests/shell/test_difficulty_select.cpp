@@ -5,6 +5,7 @@
 #include "shell/difficulty_select.h"
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
+#include "support/bounded_wait.h"
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
 
@@ -52,7 +53,7 @@ class DifficultySelectTest : public HeadlessGameTest {
   }
   // Waits until the scene listens, then one frame with the pad held.
   void press(uint32_t bits) {
-    while (game->input_cooldown >= 1) step();
+    step_until([&] { return game->input_cooldown < 1; }, [&] { step(); }, kInputWaitLimit, "the input cooldown");
     headless::SetPadBits(1, bits);
     step();
     headless::SetPadBits(1, 0);

@@ -16,6 +16,7 @@
 #include "shell/match_scenes.h"
 #include "shell/program.h"
 #include "shell/replay_store.h"
+#include "support/bounded_wait.h"
 #include "support/pad_bits.h"
 #include "support/screenshot_session.h"
 #include "support/temp_dir.h"
@@ -79,7 +80,8 @@ class MatchResultTest : public ::testing::Test {
   // Runs the result scene to the save dialog, declines it, and waits until
   // the versus menu takes input.
   void wait_for_menu() {
-    while (game->in_scene(Scene::MatchResult) && game->frame < 149) step();
+    step_until([&] { return !game->in_scene(Scene::MatchResult) || game->frame >= 149; }, [&] { step(); }, 200,
+               "result frame 149");
     step();  // the dialog holds the scene at frame 150
     ASSERT_EQ(game->frame, 149);
     headless::SetPadBits(1, kPadCancel);
@@ -96,7 +98,8 @@ class MatchResultTest : public ::testing::Test {
     headless::SetPadBits(1, bits);
     step();
     release();
-    while (game->in_scene(Scene::MatchResult) && game->input_cooldown >= 0) step();
+    step_until([&] { return !game->in_scene(Scene::MatchResult) || game->input_cooldown < 0; }, [&] { step(); },
+               kInputWaitLimit, "the result menu's input cooldown");
   }
   void choose(int32_t item) {
     for (int32_t k = 0; k < item; ++k) press(kPadDown);
@@ -372,7 +375,7 @@ uint32_t pad2_script(int32_t update) { return update % 61 < 5 ? kPadRight : 0; }
 
 TEST_F(MatchResultTest, InstantReplayPlaysTheSameMatchFromItsSeed) {
   start_versus_match_for_test(*game, 0, 3);
-  while (!game->in_scene(Scene::Match)) step();
+  step_until([&] { return game->in_scene(Scene::Match); }, [&] { step(); }, kSceneWaitLimit, "the match");
   int guard = 0;
   while (game->in_scene(Scene::Match) && guard++ < 40000) {
     headless::SetPadBits(1, pad1_script(game->frame));
@@ -399,7 +402,7 @@ TEST_F(MatchResultTest, InstantReplayPlaysTheSameMatchFromItsSeed) {
   EXPECT_EQ(game->players[0].score, game->stage_snapshot[1]);
   step();
   EXPECT_EQ(game->match_seed, seed);
-  while (!game->in_scene(Scene::Match)) step();
+  step_until([&] { return game->in_scene(Scene::Match); }, [&] { step(); }, kSceneWaitLimit, "the replayed match");
   guard = 0;
   while (game->in_scene(Scene::Match) && guard++ < 40000) step();
   ASSERT_TRUE(game->in_scene(Scene::MatchResult));

@@ -12,6 +12,7 @@
 #include "shell/headless_runner.h"
 #include "shell/match_scenes.h"
 #include "shell/replay_store.h"
+#include "support/bounded_wait.h"
 #include "support/pad_bits.h"
 #include "support/temp_dir.h"
 
@@ -79,7 +80,8 @@ class MatchScenesTest : public ::testing::Test {
     hold(bits);
     step();
     hold(0);
-    while (game->input_cooldown >= 0 && game->in_scene(Scene::Pause)) step();
+    step_until([&] { return game->input_cooldown < 0 || !game->in_scene(Scene::Pause); }, [&] { step(); },
+               kInputWaitLimit, "the pause menu's input cooldown");
   }
 
   bool drew(const char* op, int handle, int x, int y) const {

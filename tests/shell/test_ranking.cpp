@@ -11,6 +11,7 @@
 #include "shell/file_io.h"
 #include "shell/game_state.h"
 #include "shell/score_table.h"
+#include "support/bounded_wait.h"
 #include "support/pad_bits.h"
 #include "support/screenshot_session.h"
 #include "support/temp_dir.h"
@@ -59,7 +60,8 @@ class RankingTest : public ::testing::Test {
   }
   // Waits out the delay without input, then presses once.
   void press(uint32_t pad1, uint32_t pad2 = 0) {
-    while (table().input_delay > 0) frame();
+    step_until([&] { return table().input_delay <= 0; }, [&] { frame(); }, kInputWaitLimit,
+               "the ranking's input delay");
     frame(pad1, pad2);
   }
 
@@ -136,11 +138,8 @@ TEST_F(RankingTest, RowsWrapOverTheUnlockedCharactersAndDifficultiesOverSix) {
   press(kPadLeft);
   EXPECT_EQ(t.difficulty, 5);
   // Holding repeats every 11 frames.
-  int32_t frames = 0;
-  while (t.difficulty == 5) {
-    frame(kPadLeft);
-    ++frames;
-  }
+  const int frames = step_until([&] { return t.difficulty != 5; }, [&] { frame(kPadLeft); }, kInputWaitLimit,
+                                "held Left to repeat");
   EXPECT_EQ(frames, 11);
   EXPECT_EQ(t.difficulty, 4);
 }
@@ -305,7 +304,7 @@ TEST_F(RankingTest, OnlyTheFirstPlayerNamesAndNothingActsDuringTheOpeningDelay) 
   frame(kPadDecide);  // the 31st frame acts
   EXPECT_FALSE(t.entering);
   enter_score(90, 0);
-  while (t.input_delay >= 0) frame();
+  step_until([&] { return t.input_delay < 0; }, [&] { frame(); }, kInputWaitLimit, "the ranking's input delay");
   frame(0, kPadDecide | kPadUp);
   EXPECT_TRUE(t.entering);
   EXPECT_EQ(t.glyph_cursor, kGlyphEndKey);

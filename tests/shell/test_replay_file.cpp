@@ -130,6 +130,37 @@ TEST_F(ReplayFileTest, OlderFileWithoutTheLastRunsIsReadAsItAlwaysWas) {
   EXPECT_EQ(read_file("Replay/replay00.dat"), fixture);
 }
 
+TEST_F(ReplayFileTest, ARecordingThatFilledAllItsRunsIsWrittenAndReadBackWhole) {
+  ReplaySlot slot;
+  construct_replay_slot(slot);
+  read_replay_slot(slot, bytes_of(two_stage_file()), kFullEdition);
+  ASSERT_TRUE(slot.trusted);
+  // Player 0 of stage 0 used every run, 0..65535.
+  constexpr int32_t kLastRun = kRecordingRuns - 1;
+  slot.run_last[0][0] = kLastRun;
+  for (int32_t i = 1; i <= kLastRun; ++i) {
+    slot.run_bits[0][0][i] = static_cast<uint8_t>(i % 3 == 0 ? 0x40 : 0x04);
+    slot.run_lengths[0][0][i] = 1 + i % 5;
+  }
+  slot.run_bits[0][0][kLastRun] = 0x28;
+  slot.run_lengths[0][0][kLastRun] = 77;
+  const std::vector<uint8_t> bytes = write_replay_slot(slot, kFullEdition);
+  EXPECT_EQ(i32_at(bytes, 52), kRecordingRuns);  // every run is stored
+
+  ReplaySlot back;
+  construct_replay_slot(back);
+  read_replay_slot(back, bytes, kFullEdition);
+  ASSERT_TRUE(back.trusted);
+  EXPECT_EQ(replay_slot_status(back, kFullEdition), ReplaySlotStatus::Playable);
+  EXPECT_EQ(back.run_last[0][0], kLastRun);
+  EXPECT_EQ(back.run_last[0][1], 3);
+  EXPECT_EQ(back.run_bits[0][0][kLastRun - 1], 0x04);  // 65534 is not a multiple of 3
+  EXPECT_EQ(back.run_lengths[0][0][kLastRun - 1], 1 + 65534 % 5);
+  EXPECT_EQ(back.run_bits[0][0][kLastRun], 0x28);
+  EXPECT_EQ(back.run_lengths[0][0][kLastRun], 77);
+  EXPECT_EQ(write_replay_slot(back, kFullEdition), bytes);
+}
+
 TEST_F(ReplayFileTest, OtherEditionsFilesAreListedButNeverPlayedAndKeptExactly) {
   // A base-edition file (stamp 202, one trailer byte) read by the full edition,
   // and a full-edition file with its hp_rule byte read by the base edition.

@@ -10,6 +10,7 @@
 #include "shell/match_scenes.h"
 #include "shell/replay_menus.h"
 #include "shell/replay_store.h"
+#include "support/bounded_wait.h"
 #include "support/pad_bits.h"
 #include "support/temp_dir.h"
 #include "test_replay_fixtures.h"
@@ -82,7 +83,8 @@ class ReplayMenuTest : public ::testing::Test {
   }
   // Waits out the name entry's delay without input, then presses once.
   bool name_press(ReplaySlot& s, uint32_t bits) {
-    while (s.input_delay > 0) EXPECT_FALSE(name_frame(s));
+    step_until([&] { return s.input_delay <= 0; }, [&] { EXPECT_FALSE(name_frame(s)); }, kInputWaitLimit,
+               "the name entry's input delay");
     headless::ClearLog();
     return name_frame(s, bits);
   }
@@ -559,12 +561,16 @@ TEST_F(ReplayMenuTest, VersusSaveDialogWritesAPlayableOneStageSlot) {
   EXPECT_EQ(slot(2).stage_count, 2);  // until the name is entered
   // Name it "A", then END.
   ReplaySlot& s = slot(2);
-  while (s.input_delay > 0) EXPECT_FALSE(save_frame(false));
+  const auto wait_out_delay = [&](int last) {
+    step_until([&] { return s.input_delay < last; }, [&] { EXPECT_FALSE(save_frame(false)); }, kInputWaitLimit,
+               "the name entry's input delay");
+  };
+  wait_out_delay(1);
   s.glyph_cursor = 40;
   EXPECT_FALSE(save_frame(false, kPadDecide));
-  while (s.input_delay >= 0) EXPECT_FALSE(save_frame(false));
+  wait_out_delay(0);
   EXPECT_FALSE(save_frame(false, kPadPause));
-  while (s.input_delay >= 0) EXPECT_FALSE(save_frame(false));
+  wait_out_delay(0);
   EXPECT_TRUE(save_frame(false, kPadDecide));
   EXPECT_FALSE(store().naming);
   EXPECT_EQ(s.stage_count, 1);
@@ -659,7 +665,8 @@ TEST_F(ReplayMenuTest, RunSaveDialogCopiesTheRunSlot) {
   ReplaySlot& s = slot(9);
   EXPECT_FALSE(s.captured_live);
   EXPECT_EQ(s.stage_cursor, 2);
-  while (s.input_delay >= 0) EXPECT_FALSE(save_frame(true));
+  step_until([&] { return s.input_delay < 0; }, [&] { EXPECT_FALSE(save_frame(true)); }, kInputWaitLimit,
+             "the name entry's input delay");
   EXPECT_TRUE(save_frame(true, kPadDecide));
   EXPECT_EQ(s.stage_count, 2);
   EXPECT_EQ(s.seed[1], 42u);

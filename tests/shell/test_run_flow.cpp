@@ -13,6 +13,7 @@
 #include "shell/replay_store.h"
 #include "shell/score_table.h"
 #include "story/story_script.h"
+#include "support/bounded_wait.h"
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
 
@@ -69,7 +70,7 @@ class RunFlowTest : public HeadlessGameTest {
   void decline_save() {
     ASSERT_EQ(game->frame, 150);  // held
     headless::SetPadBits(1, kPadCancel);
-    while (game->frame != 151) step();
+    step_until([&] { return game->frame == 151; }, [&] { step(); }, kInputWaitLimit, "result frame 151");
     release();
     ASSERT_EQ(game->input_cooldown, 29);
     step();
@@ -79,7 +80,8 @@ class RunFlowTest : public HeadlessGameTest {
   }
   // Waits until the scene listens, then one frame with pad 1 held.
   void press(uint32_t bits) {
-    while (game->in_scene(Scene::MatchResult) && game->input_cooldown >= 0) step();
+    step_until([&] { return !game->in_scene(Scene::MatchResult) || game->input_cooldown < 0; }, [&] { step(); },
+               kInputWaitLimit, "the result menu's input cooldown");
     headless::SetPadBits(1, bits);
     step();
     release();

@@ -11,6 +11,7 @@
 #include "shell/game_state.h"
 #include "shell/music.h"
 #include "story/story_script.h"
+#include "support/bounded_wait.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -43,6 +44,8 @@ constexpr int32_t kLastStep[18] = {17, 17, 10, 3, 14, 2, 12, 4, 7, 9, 15, 7, 6, 
 constexpr int32_t kSoundBase = 5000;
 constexpr int32_t kMusicBase = 6000;
 constexpr int32_t kFadeHandle = 7057;
+// Far more frames than a whole story scene takes without a key.
+constexpr int32_t kSceneFrameLimit = 20000;
 
 struct Cast {
   int32_t left_id, left_expr, right_id, right_expr;
@@ -87,7 +90,7 @@ class StageScriptTest : public HeadlessGameTest {
   std::vector<FrameRecord> run_unattended(int32_t scene) {
     start_story_scene(story(), scene);
     std::vector<FrameRecord> frames;
-    while (!story().scene_finished && frames.size() < 20000) frames.push_back(frame());
+    while (!story().scene_finished && frames.size() < static_cast<size_t>(kSceneFrameLimit)) frames.push_back(frame());
     return frames;
   }
 
@@ -233,7 +236,7 @@ TEST_F(StageScriptTest, StageOnePrebattleOpensWithTheStoryMusicAndPlaysTheFall) 
 TEST_F(StageScriptTest, StageOneThrowsFourSpritesTwentyFramesApart) {
   start_story_scene(story(), kStoryStage1Pre);
   std::vector<int32_t> write_positions;
-  while (!story().scene_finished && story().step <= 8) {
+  const auto throw_frame = [&] {
     const int32_t before = game->effect_write;
     const FrameRecord f = frame();
     if (game->effect_write != before) {
@@ -241,7 +244,9 @@ TEST_F(StageScriptTest, StageOneThrowsFourSpritesTwentyFramesApart) {
       write_positions.push_back(before);
       EXPECT_EQ(f.clock, 1 + 20 * static_cast<int32_t>(write_positions.size() - 1));
     }
-  }
+  };
+  step_until([&] { return story().scene_finished || story().step > 8; }, throw_frame, kSceneFrameLimit,
+             "the end of step 8");
   ASSERT_EQ(write_positions.size(), 4u);
   for (int32_t n = 0; n < 4; ++n) {
     const VisualEffect& e = game->effects[write_positions[static_cast<size_t>(n)]];
@@ -353,7 +358,7 @@ TEST_F(StageScriptTest, StageTwoBushRustlesOnceWhenTheHiddenCharacterIsInPlace) 
 
 TEST_F(StageScriptTest, StageTwoBushAfterAKeyAdvanceWaitsForTheCompletePage) {
   start_story_scene(story(), kStoryStage2Pre);
-  while (story().step < 6) frame();
+  step_until([&] { return story().step >= 6; }, [&] { frame(); }, kSceneFrameLimit, "step 6");
   // Arrived by an automatic advance; go back into step 6 by key instead.
   story().step = 5;
   story().lines_shown = 3;
@@ -393,7 +398,7 @@ TEST_F(StageScriptTest, StageNineStomachGrowlsOnThePausesFirstFrame) {
 
 TEST_F(StageScriptTest, StageFourTitleDimsTheHeroineUnderAnEmptySpeakingSide) {
   start_story_scene(story(), kStoryStage4Pre);
-  while (story().step < 0) frame();
+  step_until([&] { return story().step >= 0; }, [&] { frame(); }, kSceneFrameLimit, "step 0");
   ASSERT_EQ(story().step, 0);
   frame();
   EXPECT_EQ(story().left_id, 1);
@@ -404,12 +409,9 @@ TEST_F(StageScriptTest, StageFourTitleDimsTheHeroineUnderAnEmptySpeakingSide) {
 
 TEST_F(StageScriptTest, HoldingCancelRushesEveryStepButTheLockedOpeningFade) {
   start_story_scene(story(), kStoryStage3Pre);
-  int32_t frames = 0;
   // The opening fade is locked and runs its full length.
-  while (story().step < 0) {
-    frame(true);
-    ++frames;
-  }
+  int32_t frames = step_until([&] { return story().step >= 0; }, [&] { frame(true); }, kSceneFrameLimit,
+                              "the end of the opening fade");
   EXPECT_EQ(frames, 65);
   while (!story().scene_finished && frames < 1000) {
     frame(true);
@@ -428,7 +430,7 @@ TEST_F(StageScriptTest, EpilogueRunsItsPicturesAndHaltsItsMusic) {
   EXPECT_TRUE(story().input_locked);
   std::vector<FrameRecord> frames{first};
   bool halted = false;
-  while (!story().scene_finished && frames.size() < 20000) {
+  while (!story().scene_finished && frames.size() < static_cast<size_t>(kSceneFrameLimit)) {
     frames.push_back(frame());
     for (const headless::LogEntry& e : headless::Log()) {
       if (e.op == std::string_view("HaltSound") && e.handle == kMusicBase + kTrackEpilogue) halted = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "../test_attack_support.h"
@@ -55,6 +56,15 @@ class CardDropSpellTest : public MatchFixture {
     return n;
   }
   uint64_t draws_since(uint64_t before) const { return RandomDrawCount() - before; }
+  // Steps the stun volley to an age, spending at once each stun it lays.
+  void step_with_stun_spent(SpellSlot& e, int32_t age) {
+    step_until([&] { return e.age >= age; },
+               [&] {
+                 p0().stun_frames = 0;
+                 ASSERT_TRUE(update_spell_effect(e));
+               },
+               spell_test::kEffectStepLimit, "the effect's age");
+  }
 };
 
 class BaseCardDropSpellTest : public CardDropSpellTest {
@@ -119,6 +129,11 @@ struct RowDropCase {
   int32_t variant;
 };
 
+// Names the case in test lists, where the bare record would be a byte dump.
+void PrintTo(const RowDropCase& c, std::ostream* os) {
+  *os << "kind" << c.kind << "_every" << c.period << "_variant" << c.variant;
+}
+
 class RowDropTest : public CardDropSpellTest, public ::testing::WithParamInterface<RowDropCase> {};
 
 TEST_P(RowDropTest, WholeTopRowOncePerPeriodHeldWhileTheTopRowsAreBusy) {
@@ -180,20 +195,14 @@ TEST_F(CardDropSpellTest, StunVolleyRemovesFallingCardsAndLaysFourWaves) {
   EXPECT_TRUE(is_garbage(p0().field[4][kTopRow], 13));
   EXPECT_EQ(p0().field[2][kTopRow].suit, kSuitEmpty);
 
-  const auto step_with_stun_spent = [&](int32_t age) {
-    while (e.age < age) {
-      p0().stun_frames = 0;
-      ASSERT_TRUE(update_spell_effect(e));
-    }
-  };
   for (int32_t col = 0; col < 5; ++col) construct_card(p0().field[col][kTopRow]);
-  step_with_stun_spent(13);
+  step_with_stun_spent(e, 13);
   EXPECT_EQ(top_garbage(p0(), 13), 3);
   EXPECT_EQ(p0().field[0][kTopRow].suit, kSuitEmpty);
-  step_with_stun_spent(25);
+  step_with_stun_spent(e, 25);
   EXPECT_EQ(top_garbage(p0(), 13), 5);
   for (int32_t col = 0; col < 5; ++col) construct_card(p0().field[col][kTopRow]);
-  step_with_stun_spent(37);
+  step_with_stun_spent(e, 37);
   EXPECT_EQ(top_garbage(p0(), 13), 1);
   EXPECT_TRUE(is_garbage(p0().field[2][kTopRow], 13));
 }
@@ -210,10 +219,7 @@ TEST_F(CardDropSpellTest, StunVolleyWaitsWhileAnotherStunHolds) {
 
 TEST_F(BaseCardDropSpellTest, StunVolleyUsesVariant10Throughout) {
   SpellSlot& e = add_entry(p0(), 3, 60);
-  while (e.age < 25) {
-    p0().stun_frames = 0;
-    ASSERT_TRUE(update_spell_effect(e));
-  }
+  step_with_stun_spent(e, 25);
   EXPECT_EQ(top_garbage(p0(), 10), 5);
 }
 

@@ -418,9 +418,7 @@ TEST_F(CursorSpellTest, DigThatRunsOutBeforeTheBottomSendsNothing) {
   fill_column(victim, 1, 3);
   victim.pending_rows = 2;
   SpellSlot& e = add_cast_entry(caster, 36, 100);
-  int32_t steps = 0;
-  while (update_spell_effect(e)) ++steps;
-  EXPECT_EQ(steps, 99);
+  EXPECT_EQ(spell_test::run_out(e), 99);
   EXPECT_EQ(e.scratch_y, 6);
   EXPECT_EQ(victim.field[1][0].number, 1);
   EXPECT_EQ(victim.field[2][0].suit, 0);

@@ -18,10 +18,7 @@ using spell_test::step_to_age;
 
 class DisguiseSpellTest : public MatchFixture {
  protected:
-  void run_out(SpellSlot& e) {
-    while (update_spell_effect(e)) {
-    }
-  }
+  void run_out(SpellSlot& e) { spell_test::run_out(e); }
   bool shows_truth(const Card& card) const {
     return card.shown_suit == card.suit && card.shown_number == card.number;
   }

@@ -202,11 +202,39 @@ TEST_F(SpellGaugeTest, AffordableCountStopsAtTheUltimateSlot) {
   EXPECT_EQ(p1().affordable_slots, 4);
 }
 
+struct LoadoutRow {
+  int32_t kinds[5];   // slots 0..3 and the ultimate in slot 4
+  int32_t costs[4];   // of slots 0..3
+  int32_t extras[3];  // slots 6..8; 0 where the character has none
+};
+
+// By CharacterId, which orders the characters differently from the spell
+// families.
+constexpr LoadoutRow kLoadouts[13] = {
+    {{0, 1, 3, 2, 4}, {2, 4, 5, 6}, {65, 0, 0}},           // Hollin
+    {{5, 6, 7, 8, 9}, {1, 4, 6, 8}, {72, 0, 0}},           // Bexa
+    {{10, 12, 11, 13, 14}, {1, 7, 8, 9}, {71, 0, 0}},      // Lunde
+    {{16, 15, 17, 18, 19}, {1, 2, 3, 4}, {66, 0, 0}},      // Pesk
+    {{33, 30, 32, 31, 34}, {4, 5, 7, 9}, {69, 0, 0}},      // Tovi
+    {{20, 21, 22, 23, 24}, {1, 3, 5, 8}, {67, 0, 0}},      // Wembra
+    {{40, 41, 42, 43, 44}, {0, 3, 6, 7}, {73, 0, 0}},      // Orrel
+    {{45, 46, 48, 47, 49}, {1, 4, 6, 7}, {74, 0, 0}},      // Dwyla
+    {{25, 26, 27, 28, 29}, {2, 3, 6, 9}, {68, 0, 0}},      // Frell
+    {{36, 35, 37, 38, 39}, {2, 3, 6, 9}, {70, 0, 0}},      // Gorrin
+    {{60, 61, 62, 63, 64}, {1, 4, 6, 9}, {75, 76, 0}},     // Zenth
+    {{55, 56, 57, 58, 59}, {2, 4, 6, 9}, {77, 78, 0}},     // Quessa
+    {{50, 52, 51, 53, 54}, {2, 4, 6, 9}, {79, 80, 81}},    // Cadrel
+};
+
 TEST_F(SpellGaugeTest, LoadoutCostsMatchTheSpellTable) {
   for (int32_t character = 0; character < 13; ++character) {
     give_character(p0(), character);
+    const LoadoutRow& want = kLoadouts[character];
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(p0().spell_slots[i].kind, want.kinds[i]) << character << " slot " << i;
     for (int32_t i = 0; i < kOrdinarySlotCount; ++i)
-      EXPECT_EQ(p0().spell_slots[i].cost, kSpellLoadouts[character].costs[i]) << character << " slot " << i;
+      EXPECT_EQ(p0().spell_slots[i].cost, want.costs[i]) << character << " slot " << i;
+    for (int32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(p0().spell_slots[6 + i].kind, want.extras[i]) << character << " slot " << 6 + i;
     const SpellSlot& ultimate = p0().spell_slots[kUltimateSlot];
     EXPECT_EQ(ultimate.kind % 5, 4);
     EXPECT_EQ(ultimate.cost, 10);

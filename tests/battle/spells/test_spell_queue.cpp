@@ -66,8 +66,7 @@ TEST_F(QueueSpellTest, SnatchesFiveTimesFromTheCastersCursor) {
   e.scratch_x = 1;  // cast by the right-hand player
   const int32_t start = game->effect_write;
   const uint64_t draws = RandomDrawCount();
-  while (update_spell_effect(e)) {
-  }
+  spell_test::run_out(e);
   EXPECT_EQ(ring_count(kEffectQueueSnatch), 5);
   EXPECT_EQ(RandomDrawCount(), draws);
   const VisualEffect& first = game->effects[start];

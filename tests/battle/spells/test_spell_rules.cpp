@@ -218,17 +218,14 @@ TEST_F(RuleSpellTest, DuelStacksOnlyUpToEighteenHundredFramesInAll) {
   ASSERT_TRUE(update_spell_effect(e));
   EXPECT_EQ(e.age, 501);
   EXPECT_EQ(e.frames_left, 1800 - 501);
-  int32_t steps = 0;
-  while (update_spell_effect(e)) ++steps;
+  const int32_t steps = spell_test::run_out(e);
   EXPECT_EQ(e.age, 1800);
   EXPECT_EQ(steps, 1800 - 502);
 }
 
 TEST_F(RuleSpellTest, DuelUncappedWhileSingle) {
   SpellSlot& e = add_cast_entry(p1(), 40, 1800);
-  int32_t steps = 0;
-  while (update_spell_effect(e)) ++steps;
-  EXPECT_EQ(steps, 1799);
+  EXPECT_EQ(spell_test::run_out(e), 1799);
 }
 
 TEST_F(RuleSpellTest, DispelEndsEveryEntryOfBothListsAndLingersFiftyNineSteps) {
@@ -259,9 +256,7 @@ TEST_F(RuleSpellTest, DispelEndsEveryEntryOfBothListsAndLingersFiftyNineSteps) {
   EXPECT_FALSE(update_spell_effect(theirs));
   EXPECT_FALSE(caster.chain_kept);
 
-  int32_t steps = 0;
-  while (update_spell_effect(dispel)) ++steps;
-  EXPECT_EQ(steps, 58);
+  EXPECT_EQ(spell_test::run_out(dispel), 58);
   EXPECT_EQ(dispel.age, 60);
 }
 

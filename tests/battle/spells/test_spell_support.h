@@ -14,11 +14,14 @@
 #include "battle/spells/spell_slot.h"
 #include "battle/spells/spell_table.h"
 #include "platform/platform.h"
+#include "support/bounded_wait.h"
 #include "support/test_battle.h"
 
 namespace spell_test {
 
 constexpr int kSoundHandleBase = 1000;
+// Far beyond any effect's run, merged casts included.
+constexpr int kEffectStepLimit = 100000;
 
 // A new entry at the end of the player's list, as an insertion leaves it: age
 // -1, the frames to run and the casts merged into it.
@@ -42,7 +45,17 @@ inline SpellSlot& add_cast_entry(Player& player, int32_t kind, int32_t frames) {
 // Steps the entry until it has run its action for the given age; it must not
 // end on the way.
 inline void step_to_age(SpellSlot& e, int32_t age) {
-  while (e.age < age) ASSERT_TRUE(update_spell_effect(e)) << "age " << e.age;
+  step_until([&] { return e.age >= age; }, [&] { ASSERT_TRUE(update_spell_effect(e)) << "age " << e.age; },
+             kEffectStepLimit, "the effect's age");
+}
+
+// Steps the entry until it ends; the steps it went on after, not counting the
+// one that ended it.
+inline int32_t run_out(SpellSlot& e) {
+  bool running = true;
+  const int steps = step_until([&] { return !running; }, [&] { running = update_spell_effect(e); },
+                               kEffectStepLimit, "the effect's end");
+  return steps < 0 ? steps : steps - 1;
 }
 
 class SpellFixture : public BattleTest {
