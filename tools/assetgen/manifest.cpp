@@ -822,19 +822,27 @@ void add_portraits_and_story(Builder& b) {
               for (int i = 0; i < 40; ++i)
                 c.fill_circle((i * 137) % 800, (i * 71) % 300, 1.5, rgb(0xFFFFF0, 200));
             });
+  // Who the epilogue's pages speak with: Orrel and the heroine, then Dwyla,
+  // woken up, joins them.
+  struct Figure {
+    int id;
+    const char* look;
+    int x, y;
+  };
+  static constexpr Figure kEpilogueFigures[3][3] = {
+      {{6, "standing", 160, 60}, {0, "standing", 340, 100}, {-1, "", 0, 0}},
+      {{6, "smiling", 160, 60}, {0, "smiling", 340, 100}, {-1, "", 0, 0}},
+      {{7, "half-closed eyes", 80, 90}, {6, "smiling", 240, 60}, {0, "smiling", 400, 100}}};
   for (int n = 1; n <= 3; ++n)
     b.picture("Data/epCG" + std::to_string(n) + ".png", 800, 600, kBothEditions,
               "epilogue picture " + std::to_string(n), [n](Canvas& c, int, const std::string&) {
                 c.round_rect(100, 30, 600, 400, 20, rgb(0xF8F0E0));
                 c.round_rect(110, 40, 580, 380, 16, rgb(0x7090C0));
-                const CharacterArt& who = kCharacters[n == 1 ? 0 : n == 2 ? 1 : 2];
-                Canvas figure(506, 600);
-                portrait(figure, who, n == 3 ? "smiling" : "standing");
-                c.blit_scaled(figure, 236, 60, 253, 300);
-                if (n > 1) {
-                  Canvas hero(506, 600);
-                  portrait(hero, kCharacters[0], "smiling");
-                  c.blit_scaled(hero, 400, 100, 253, 300);
+                for (const Figure& f : kEpilogueFigures[n - 1]) {
+                  if (f.id < 0) continue;
+                  Canvas figure(506, 600);
+                  portrait(figure, kCharacters[f.id], f.look);
+                  c.blit_scaled(figure, f.x, f.y, 253, 300);
                 }
               });
   b.picture("Data/epComent.png", 800, 600, kBothEditions, "epilogue comment frame",
@@ -997,6 +1005,8 @@ void add_ending(Builder& b) {
   b.origin = AssetOrigin::Ending;
   // 1..6 stand alone over the backdrop; 7 is drawn over 8..10, so those show
   // only where 7 and the ones above them are clear; 11 closes opaque.
+  // Pictures 1..6 show the story's opponents where they were met.
+  static constexpr int kEndingFigures[6] = {3, 8, 4, 9, 2, 1};
   static constexpr const char* kCaptions[11] = {
       "The rain clears over the road",  "Friends gather at the market", "A quiet evening at the shrine",
       "The bridge glows after the storm", "The clock tower strikes twelve", "Ice melts on the lake",
@@ -1012,7 +1022,7 @@ void add_ending(Builder& b) {
                   // Opaque: the roll's two cross-faded backdrops must not show through.
                   c.round_rect(150, 60, 500, 380, 24, rgb(0xF8F0E0));
                   Canvas figure(506, 600);
-                  portrait(figure, kCharacters[(n - 1) * 2 % 13], "smiling");
+                  portrait(figure, kCharacters[kEndingFigures[n - 1]], "smiling");
                   c.blit_scaled(figure, 275, 80, 253, 300);
                   c.round_rect(100, 470, 600, 70, 16, rgb(0x102030, 200));
                   style.size = 30;
