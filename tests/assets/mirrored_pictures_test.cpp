@@ -8,33 +8,14 @@
 #include "assetgen/art.h"
 #include "assetgen/canvas.h"
 #include "assetgen/manifest.h"
+#include "support/painted_cells.h"
 
 namespace {
 
 using assetgen::AssetSpec;
 using assetgen::Canvas;
 
-// Every cell of a picture, painted the way the generator paints it.
-std::vector<Canvas> paint_cells(const AssetSpec& spec) {
-  std::vector<Canvas> cells;
-  for (int cell = 0; cell < spec.count; ++cell) {
-    Canvas c(spec.cell_w, spec.cell_h);
-    spec.paint(c, cell, spec.labels.empty() ? std::string() : spec.labels[cell]);
-    cells.push_back(std::move(c));
-  }
-  return cells;
-}
-
-bool same(assetgen::Rgba a, assetgen::Rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-
-class AssetgenMirroredPictures : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { fonts_ = assetgen::start_fonts(); }
-  static void TearDownTestSuite() {
-    if (fonts_) assetgen::stop_fonts();
-  }
-  static inline bool fonts_ = false;
-};
+using AssetgenMirroredPictures = PaintedCellsTest;
 
 TEST_F(AssetgenMirroredPictures, ExactlyThePicturesTheGameFlipsAreMarked) {
   std::vector<std::string> marked;
@@ -85,7 +66,7 @@ TEST_F(AssetgenMirroredPictures, FrameMarkersLookTheSameFlipped) {
     for (int y = box.y; y < box.y + box.h; ++y)
       for (int x = box.x; x < box.x + box.w; ++x) {
         const int twin = 2 * box.x + box.w - 1 - x;
-        ASSERT_TRUE(same(frame.pixel(x, y), frame.pixel(twin, y)))
+        ASSERT_TRUE(same_pixel(frame.pixel(x, y), frame.pixel(twin, y)))
             << "marker at " << box.x << "," << box.y << ": pixel " << x << "," << y;
         inked += frame.pixel(x, y).a ? 1 : 0;
       }

@@ -171,8 +171,10 @@ void label_plate(Canvas& c, const std::string& text, Rgba plate, Rgba ink) {
                with_alpha(kWhite, 40));
   TextStyle style;
   style.size = std::max(10, (c.height() - 2 * pad) * 3 / 5);
-  style.colour = ink;
-  style.outline = with_alpha(darken(plate, 0.6), 200);
+  // White on a pale plate (a white dress, an ice-blue one) hardly reads.
+  const bool pale = plate.r * 299 + plate.g * 587 + plate.b * 114 > 180 * 1000;
+  style.colour = pale ? kInk : ink;
+  style.outline = pale ? with_alpha(kWhite, 160) : with_alpha(darken(plate, 0.6), 200);
   c.text_fit(pad + 6, pad, c.width() - 2 * pad - 12, c.height() - 2 * pad, text, style);
 }
 

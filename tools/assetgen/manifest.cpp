@@ -116,6 +116,21 @@ CellPainter hint_bar() {
   };
 }
 
+// Menu items are drawn at x 200, also over the result scene, whose WIN and
+// LOSE pictures reach x 260 and whose stage bonus tallies lie at x 42..252 and
+// 548..758: the plate keeps to screen x 261..539, centred.
+CellPainter system_menu_item(uint32_t colour) { return within(61, 0, 278, 50, plate(colour)); }
+
+// Name plates stand above the spell explanations in the pause (plates at y 0,
+// explanations from y 50) and the character select (plates at y 20, the full
+// list from y 70), so the plate keeps to the top 50 rows; w columns of it stay
+// clear of the base edition's name column and the right edge.
+CellPainter name_plate(int w) {
+  return within(0, 0, w, 50, [](Canvas& c, int cell, const std::string& label) {
+    label_plate(c, label, rgb(cell < 13 ? kCharacters[cell].colour : 0x606060, 230), kWhite);
+  });
+}
+
 std::string folder(int id) { return id < 10 ? "Data/" : "Data3/"; }
 
 Labels numbered(const char* prefix, int first, int count) {
@@ -148,11 +163,12 @@ uint32_t spell_colour(int kind) {
   return kCharacters[kFamilyOwner[kind / 5]].colour;
 }
 
-CellPainter spell_explanations(int first) {
-  return [first](Canvas& c, int cell, const std::string&) {
+// Explanations fill a box of the first w x h columns and rows of their cell.
+CellPainter spell_explanations(int first, int w, int h) {
+  return within(0, 0, w, h, [first](Canvas& c, int cell, const std::string&) {
     const int kind = first + cell;
     explanation(c, spell_heading(kind), kSpells[kind].summary, rgb(spell_colour(kind)));
-  };
+  });
 }
 
 CellPainter cut_in_names(int first, Align align) {
@@ -380,16 +396,17 @@ void add_battle_pictures(Builder& b) {
             within(0, 0, 800, 100, banner(0x90E0FF, 0x103060)));
   b.picture("Data/Go.png", 800, 200, kBothEditions, "GO!", banner(0x80FF80, 0x104010));
   // Drawn at x 0 and x 540 over a half: 260 wide. A winner's stage bonus tally
-  // covers picture columns 8..200 from the result's frame 120, so the word
-  // stands upright in the columns right of it.
+  // covers picture columns 8..218 from the result's frame 120 (its panel runs
+  // from x 42 to 218 on the left), and a boss's time digits end at x 764
+  // (column 224), so the word stands upright right of both.
   b.picture("Data/WIN.png", 260, 120, kBothEditions, "WIN",
             [](Canvas& c, int, const std::string&) {
-              c.round_rect(204, 0, 56, 120, 10, rgb(0x301800, 110));
+              c.round_rect(224, 0, 36, 120, 10, rgb(0x301800, 110));
               TextStyle style;
-              style.size = 38;
+              style.size = 34;
               style.colour = rgb(0xFFE040);
               style.outline = rgb(0x604000);
-              for (int i = 0; i < 3; ++i) c.text_fit(204, i * 40, 56, 40, std::string(1, "WIN"[i]), style);
+              for (int i = 0; i < 3; ++i) c.text_fit(224, i * 40, 36, 40, std::string(1, "WIN"[i]), style);
             });
   b.picture("Data/LOSE.png", 260, 120, kBothEditions, "LOSE", banner(0x8080FF, 0x101040));
   // At (150, 265).
@@ -517,6 +534,10 @@ void add_battle_pictures(Builder& b) {
 }
 
 void add_menu_pictures(Builder& b) {
+  // The character select's handicap and charge-type explanations: the left
+  // copy at x 40 meets the base edition's name column at x 295 (the full
+  // grid at 304), the right copy at x 525 the screen's edge.
+  constexpr int kSelectBoxW = 255;
   static const Labels kTitleItems{"Story",   "Arcade", "Versus", "Replay",     "Ranking",
                                   "Options", "Quit",   "Extra",  "Life Versus"};
   static const Labels kTitleHelp{"Play the story: eight stages and an epilogue.",
@@ -537,11 +558,11 @@ void add_menu_pictures(Builder& b) {
   b.grid("Data/SystemMenu.png", 12, 1, 12, 400, 50, kBothEditions,
          {"Resume", "Spell List", "Character Select", "Rematch", "Return to Title", "Instant Replay", "Yes", "No",
           "Are you sure?", "", "Continue?", ""},
-         plate(0x403060));
+         system_menu_item(0x403060));
   b.grid("Data/SystemMenu2.png", 12, 1, 12, 400, 50, kBothEditions,
          {"Play this replay?", "No replay in this slot", "Save into this slot?", "", "", "", "", "", "",
           "Save a replay?", "", ""},
-         plate(0x304060));
+         system_menu_item(0x304060));
   b.grid("Data/HandicapSelect.png", 1, 1, 1, 250, 80, kBothEditions, {"Handicap"}, plate(0x605020));
   b.grid("Data/ChargeLv.png", 5, 5, 1, 42, 42, kBothEditions, {"Lv1", "Lv2", "Lv3", "Lv4", "UP"},
          [](Canvas& c, int cell, const std::string& label) {
@@ -551,10 +572,7 @@ void add_menu_pictures(Builder& b) {
   Labels names;
   for (const CharacterArt& who : kCharacters) names.push_back(who.name);
   names.push_back("Random");
-  b.grid("Data3/NewCharaName.png", 14, 2, 7, 290, 80, kFullEdition, names,
-         [](Canvas& c, int cell, const std::string& label) {
-           label_plate(c, label, rgb(cell < 13 ? kCharacters[cell].colour : 0x606060, 230), kWhite);
-         });
+  b.grid("Data3/NewCharaName.png", 14, 2, 7, 290, 80, kFullEdition, names, name_plate(290));
   // Select-grid columns are 64 apart and rows 110 apart; drawn opaque.
   for (int id = 0; id <= 13; ++id) {
     const std::string name = id < 13 ? kCharacters[id].name : "Random";
@@ -564,7 +582,7 @@ void add_menu_pictures(Builder& b) {
       c.gradient_rect(2, 2, 60, 96, lighten(colour, 0.2), darken(colour, 0.3));
       if (id < 13) {
         Canvas face(200, 200);
-        face_closeup(face, kCharacters[id], true);
+        face_closeup(face, kCharacters[id], false);
         c.blit_scaled(face, 2, 8, 60, 60);
       } else {
         glyph(c, "?", kWhite, 48);
@@ -597,10 +615,22 @@ void add_menu_pictures(Builder& b) {
     help.push_back(kHandicapHelp[i]);
   }
   b.grid("Data/HandicapExp.png", 7, 2, 4, 300, 100, kBothEditions, help,
-         within(0, 0, 272, 100, [levels](Canvas& c, int cell, const std::string& label) {
+         within(0, 0, kSelectBoxW, 100, [levels](Canvas& c, int cell, const std::string& label) {
            explanation(c, "Handicap " + levels[cell], label, rgb(0x806020));
          }));
-  b.grid("Data/HandicapLv.png", 7, 3, 3, 200, 80, kBothEditions, levels, plate(0x705818));
+  // The right player's level is drawn at x 650 (150 columns show); the pause
+  // draws it at y 520 under the last spell explanation (rows 0..29 covered)
+  // and the character select at y 390 over the handicap explanation (rows 60
+  // on): the plate is the band between.
+  b.grid("Data/HandicapLv.png", 7, 3, 3, 200, 80, kBothEditions, levels,
+         [](Canvas& c, int, const std::string& label) {
+           c.round_rect(0, 30, 150, 30, 8, rgb(0x705818, 225));
+           TextStyle style;
+           style.size = 20;
+           style.colour = kWhite;
+           style.outline = rgb(0x302008, 200);
+           c.text_fit(6, 30, 138, 30, label, style);
+         });
   // Along the bottom edge at (0, 570).
   b.picture("Data3/SousaExp.png", 800, 30, kFullEdition, controls_hint(), hint_bar());
   // Drawn at x 200; the volume bars at x 500 take the last 100 columns.
@@ -631,28 +661,28 @@ void add_menu_pictures(Builder& b) {
           "Put every option back to its default.", "Save and return to the title."},
          text_only(0xF0F0FF));
   // Names are spelt in 20-pixel steps, so each glyph's ink stays within 20 wide.
-  constexpr int kBlankGlyph = 76;
   Labels glyphs(80);
   for (int i = 0; i < 10; ++i) glyphs[i] = std::string(1, static_cast<char>('0' + i));
   for (int i = 0; i < 26; ++i) {
     glyphs[10 + i] = std::string(1, static_cast<char>('a' + i));
     glyphs[40 + i] = std::string(1, static_cast<char>('A' + i));
   }
+  // The entry grid shows every cell, but the cursor never stops on the
+  // blank (76) nor on columns 6..9 of rows 3 and 6 (36..39, 66..69): those
+  // show an empty key, like a blank place of a name.
   static constexpr std::pair<int, const char*> kExtraGlyphs[] = {
-      {36, "."}, {37, ","}, {38, "'"}, {39, "?"}, {66, "&"}, {67, "+"}, {68, "*"}, {69, "#"}, {70, ":"},
-      {71, "!"}, {72, "("}, {73, ")"}, {74, "/"}, {75, "-"}, {76, ""},  {77, "SP"}, {78, "DEL"}, {79, "END"}};
+      {70, ":"}, {71, "!"}, {72, "("}, {73, ")"}, {74, "/"}, {75, "-"}, {77, "SP"}, {78, "DEL"}, {79, "END"}};
   for (const auto& [cell, text] : kExtraGlyphs) glyphs[cell] = text;
   // Names and the entry grid are drawn at half opacity over busy scenes (the
-  // result scene behind the save dialog): every glyph sits on a dark key of
-  // its 20 ink columns, and the blank is a visible bar, so the name cursor
-  // shows where the next glyph goes.
+  // result scene behind the save dialog): every glyph sits on an opaque dark
+  // key of its 20 ink columns, and the empty key has a bright rim, so the
+  // name cursor shows where the next glyph goes.
   b.grid("Data/Alpha.png", 80, 10, 8, 30, 42, kBothEditions, glyphs,
          [](Canvas& c, int cell, const std::string& label) {
-           if (label.empty() && cell != kBlankGlyph) return;
            Canvas ink(20, 42);
-           ink.round_rect(1, 3, 18, 36, 4, rgb(0x101828, 230));
-           if (cell == kBlankGlyph)
-             ink.fill_rect(4, 30, 12, 3, rgb(0xC0D0F0));
+           ink.round_rect(1, 3, 18, 36, 4, rgb(0x101828));
+           if (label.empty())
+             ink.frame_rect(3, 5, 14, 32, 2, rgb(0x8098C8));
            else
              glyph(ink, label, cell >= 77 ? rgb(0xFFE080) : kWhite, cell >= 77 ? 10 : 24);
            c.blit(ink, 5, 0);
@@ -673,13 +703,13 @@ void add_menu_pictures(Builder& b) {
     b.picture(dir + name + "s.png", 200, 40, editions, name, plate(colour));
   }
   b.picture("Data/ChargeTypeSelect0.png", 250, 80, kBothEditions, "Charge Type", plate(0x206060));
+  // The character select draws the explanation 60 rows below the type.
   b.grid("Data/ChargeTypeSelect1.png", 3, 3, 1, 200, 80, kBothEditions, {"Hold", "Inverted", "Auto"},
-         plate(0x207070));
+         within(0, 0, 200, 60, plate(0x207070)));
   b.grid("Data/ChargeTypeSetsumei.png", 3, 1, 3, 300, 100, kBothEditions,
          {"Hold the spell button to charge; release to stop.", "Charges by itself; hold the spell button to stop.",
           "Spells charge automatically."},
-         // The right player's copy is drawn at x 525: 275 columns show.
-         within(0, 0, 272, 100, [](Canvas& c, int cell, const std::string& label) {
+         within(0, 0, kSelectBoxW, 100, [](Canvas& c, int cell, const std::string& label) {
            static constexpr const char* kTitles[] = {"Hold", "Inverted", "Auto"};
            explanation(c, kTitles[cell], label, rgb(0x207070));
          }));
@@ -694,9 +724,14 @@ void add_menu_pictures(Builder& b) {
   // A line's value ends at x 170, a digit every 20 px to the left: words
   // keep to the first 88 px (up to four digits) or 68 (five: the total and
   // the stage 9 item); the heading, the multipliers and the rule have none.
+  // Each line lies on a dark band under its digits, the lines 30 apart, so the
+  // tally reads as one panel over a full field.
+  constexpr int kTallyW = 176;
   const CellPainter bonus_line = [](Canvas& c, int, const std::string& label) {
+    if (label.empty()) return;
+    c.fill_rect(0, 0, kTallyW, c.height(), rgb(0x101828, 170));
     const bool no_value = label.starts_with("STAGE") || label.starts_with("---") || label.find(" x") != std::string::npos;
-    const int w = no_value ? c.width() : label == "TOTAL" || label == "Stage 9+" ? 68 : 88;
+    const int w = no_value ? kTallyW : label == "TOTAL" || label == "Stage 9+" ? 68 : 88;
     Canvas words(w, c.height());
     caption(words, label, kWhite, Align::Left);
     c.blit(words, 0, 0);
@@ -712,10 +747,9 @@ void add_menu_pictures(Builder& b) {
          bonus_line);
   // Base edition replacements for the name plates, select grid and controls.
   Labels base_names(names.begin(), names.begin() + 10);
-  b.grid("Data/LName.png", 10, 2, 5, 320, 80, kBaseEdition, base_names,
-         [](Canvas& c, int cell, const std::string& label) {
-           label_plate(c, label, rgb(kCharacters[cell].colour, 230), kWhite);
-         });
+  // The left plate at x 7 meets the name column at x 295, the right one at
+  // x 503 the screen's edge: 288 columns show.
+  b.grid("Data/LName.png", 10, 2, 5, 320, 80, kBaseEdition, base_names, name_plate(288));
   b.grid("Data/SName.png", 10, 2, 5, 210, 50, kBaseEdition, base_names,
          [](Canvas& c, int cell, const std::string& label) {
            label_plate(c, label, rgb(kCharacters[cell].colour, 230), kWhite);
@@ -734,14 +768,23 @@ void add_spell_pictures(Builder& b) {
     style.align = Align::Left;
     c.text_fit(4, 0, 202, 42, label, style);
   };
+  // The character select draws the explanations at x 50 (full list) and their
+  // top 30 rows at x 75 (short list); the base edition's name column starts at
+  // x 295 (the full grid at 304), so the box keeps to 220 columns.
+  constexpr int kExplanationW = 220;
   b.grid("Data3/SpellIcon.png", 65, 5, 13, 50, 32, kFullEdition, spell_names(0, 65), icons);
   b.grid("Data3/spell_name.png", 65, 5, 13, 210, 42, kFullEdition, spell_names(0, 65), names);
-  b.grid("Data3/SpellExp.png", 65, 5, 13, 250, 100, kFullEdition, spell_names(0, 65), spell_explanations(0));
-  b.grid("Data3/ExSpellExp.png", 17, 4, 5, 215, 110, kFullEdition, spell_names(65, 17), spell_explanations(65));
+  b.grid("Data3/SpellExp.png", 65, 5, 13, 250, 100, kFullEdition, spell_names(0, 65),
+         spell_explanations(0, kExplanationW, 100));
+  // The pause lists a player's cards 100 apart, so a boss card's 110-high
+  // explanation keeps to its first 100 rows.
+  b.grid("Data3/ExSpellExp.png", 17, 4, 5, 215, 110, kFullEdition, spell_names(65, 17),
+         spell_explanations(65, 215, 100));
   // The base edition's sheets hold the first ten families only.
   b.grid("Data/SpellIcon.png", 50, 5, 10, 50, 32, kBaseEdition, spell_names(0, 50), icons);
   b.grid("Data/spell_name.png", 50, 5, 10, 210, 42, kBaseEdition, spell_names(0, 50), names);
-  b.grid("Data/SpellExp.png", 50, 5, 10, 250, 100, kBaseEdition, spell_names(0, 50), spell_explanations(0));
+  b.grid("Data/SpellExp.png", 50, 5, 10, 250, 100, kBaseEdition, spell_names(0, 50),
+         spell_explanations(0, kExplanationW, 100));
   b.picture("Data/spell_name2.png", 210, 42, kBothEditions, "Quick Clear",
             [names](Canvas& c, int, const std::string& label) { names(c, 82, label); });
   b.grid("Data3/Ex_SName.png", 17, 1, 17, 550, 40, kFullEdition, spell_names(65, 17), cut_in_names(65, Align::Left));
@@ -779,19 +822,27 @@ void add_portraits_and_story(Builder& b) {
               for (int i = 0; i < 40; ++i)
                 c.fill_circle((i * 137) % 800, (i * 71) % 300, 1.5, rgb(0xFFFFF0, 200));
             });
+  // Who the epilogue's pages speak with: Orrel and the heroine, then Dwyla,
+  // woken up, joins them.
+  struct Figure {
+    int id;
+    const char* look;
+    int x, y;
+  };
+  static constexpr Figure kEpilogueFigures[3][3] = {
+      {{6, "standing", 160, 60}, {0, "standing", 340, 100}, {-1, "", 0, 0}},
+      {{6, "smiling", 160, 60}, {0, "smiling", 340, 100}, {-1, "", 0, 0}},
+      {{7, "half-closed eyes", 80, 90}, {6, "smiling", 240, 60}, {0, "smiling", 400, 100}}};
   for (int n = 1; n <= 3; ++n)
     b.picture("Data/epCG" + std::to_string(n) + ".png", 800, 600, kBothEditions,
               "epilogue picture " + std::to_string(n), [n](Canvas& c, int, const std::string&) {
                 c.round_rect(100, 30, 600, 400, 20, rgb(0xF8F0E0));
                 c.round_rect(110, 40, 580, 380, 16, rgb(0x7090C0));
-                const CharacterArt& who = kCharacters[n == 1 ? 0 : n == 2 ? 1 : 2];
-                Canvas figure(506, 600);
-                portrait(figure, who, n == 3 ? "smiling" : "standing");
-                c.blit_scaled(figure, 236, 60, 253, 300);
-                if (n > 1) {
-                  Canvas hero(506, 600);
-                  portrait(hero, kCharacters[0], "smiling");
-                  c.blit_scaled(hero, 400, 100, 253, 300);
+                for (const Figure& f : kEpilogueFigures[n - 1]) {
+                  if (f.id < 0) continue;
+                  Canvas figure(506, 600);
+                  portrait(figure, kCharacters[f.id], f.look);
+                  c.blit_scaled(figure, f.x, f.y, 253, 300);
                 }
               });
   b.picture("Data/epComent.png", 800, 600, kBothEditions, "epilogue comment frame",
@@ -954,6 +1005,8 @@ void add_ending(Builder& b) {
   b.origin = AssetOrigin::Ending;
   // 1..6 stand alone over the backdrop; 7 is drawn over 8..10, so those show
   // only where 7 and the ones above them are clear; 11 closes opaque.
+  // Pictures 1..6 show the story's opponents where they were met.
+  static constexpr int kEndingFigures[6] = {3, 8, 4, 9, 2, 1};
   static constexpr const char* kCaptions[11] = {
       "The rain clears over the road",  "Friends gather at the market", "A quiet evening at the shrine",
       "The bridge glows after the storm", "The clock tower strikes twelve", "Ice melts on the lake",
@@ -966,9 +1019,10 @@ void add_ending(Builder& b) {
                 style.colour = rgb(0xFFF8E8);
                 style.outline = rgb(0x201810);
                 if (n <= 6) {
-                  c.round_rect(150, 60, 500, 380, 24, rgb(0xF8F0E0, 230));
+                  // Opaque: the roll's two cross-faded backdrops must not show through.
+                  c.round_rect(150, 60, 500, 380, 24, rgb(0xF8F0E0));
                   Canvas figure(506, 600);
-                  portrait(figure, kCharacters[(n - 1) * 2 % 13], "smiling");
+                  portrait(figure, kCharacters[kEndingFigures[n - 1]], "smiling");
                   c.blit_scaled(figure, 275, 80, 253, 300);
                   c.round_rect(100, 470, 600, 70, 16, rgb(0x102030, 200));
                   style.size = 30;
