@@ -1,0 +1,169 @@
+#include "cpu/cpu_controller.h"
+
+#include "battle/input.h"
+#include "battle/input_recording.h"
+#include "battle/player.h"
+#include "cpu/charge_strategies.h"
+#include "cpu/placement_gap.h"
+#include "shell/game_state.h"
+
+namespace {
+
+// The think interval grows by one every kSlowerThinkingPolls polls: the CPU
+// thinks less often as a long match goes on.
+constexpr int32_t kSlowerThinkingPolls = 7200;
+constexpr int32_t kFallbackRisePolls = 120;
+constexpr int32_t kFallbackRerollPolls = 60;
+// random_value (0..10000) becomes a per-mille roll.
+constexpr int32_t kPerMille = 1000;
+
+// Placement slots not built yet run slot 0's routine until their own arrives;
+// slots 23 and 30 hold no routine, and no configuration selects them.
+constexpr CpuRoutine kCpuPlacementTable[kPlacementSlotCount] = {
+    cpu_place_00_lowest_gap,  // 0 (also the fallback routine)
+    cpu_place_00_lowest_gap,  // 1 pair fit
+    cpu_place_00_lowest_gap,  // 2 stack then pair
+    cpu_place_00_lowest_gap,  // 3 relaxed then pair
+    cpu_place_00_lowest_gap,  // 4 pair fit by the spawn cursor
+    cpu_place_00_lowest_gap,  // 5 cursor then pair
+    cpu_place_00_lowest_gap,  // 6 pair height modes
+    cpu_place_00_lowest_gap,  // 7 pair by the spawn cursor b
+    cpu_place_00_lowest_gap,  // 8 pair, move only
+    cpu_place_00_lowest_gap,  // 9 pair height rules
+    cpu_place_00_lowest_gap,  // 10 pair two pass
+    cpu_place_00_lowest_gap,  // 11 pair single pass
+    cpu_place_00_lowest_gap,  // 12 sets planner
+    cpu_place_00_lowest_gap,  // 13 sets planner with emergency
+    cpu_place_00_lowest_gap,  // 14 hand builder
+    cpu_place_00_lowest_gap,  // 15 hand builder by the spawn cursor
+    cpu_place_00_lowest_gap,  // 16 hand builder b
+    cpu_place_00_lowest_gap,  // 17 hand builder alt
+    cpu_place_00_lowest_gap,  // 18 straight
+    cpu_place_00_lowest_gap,  // 19 straight b
+    cpu_place_00_lowest_gap,  // 20 straight c
+    cpu_place_00_lowest_gap,  // 21 runs planner
+    cpu_place_00_lowest_gap,  // 22 runs planner with emergency
+    empty_routine,            // 23
+    cpu_place_00_lowest_gap,  // 24 suit pair
+    cpu_place_00_lowest_gap,  // 25 suit pair b
+    cpu_place_00_lowest_gap,  // 26 suit pair c
+    cpu_place_00_lowest_gap,  // 27 suits planner
+    cpu_place_00_lowest_gap,  // 28 suits planner with emergency
+    cpu_place_00_lowest_gap,  // 29 suits planner with wild cards
+    empty_routine,            // 30
+    cpu_place_00_lowest_gap,  // 31 by height
+};
+
+// Charge slots not built yet run slot 0's routine until their own arrives.
+constexpr CpuRoutine kCpuChargeTable[kChargeSlotCount] = {
+    cpu_charge_00_to_max,  // 0
+    cpu_charge_00_to_max,  // 1 level 1
+    cpu_charge_00_to_max,  // 2 level 2
+    cpu_charge_00_to_max,  // 3 level 3
+    cpu_charge_00_to_max,  // 4 level 4
+    cpu_charge_00_to_max,  // 5 highest level from 2
+    cpu_charge_00_to_max,  // 6 highest level from 3
+    empty_routine,         // 7 never charges
+    cpu_charge_00_to_max,  // 8 desire, highest level
+    cpu_charge_00_to_max,  // 9 desire, level 1
+    cpu_charge_00_to_max,  // 10 desire, level 2
+    cpu_charge_00_to_max,  // 11 desire, level 3
+    cpu_charge_00_to_max,  // 12 desire, level 4
+    cpu_charge_00_to_max,  // 13 desire, best level
+};
+
+bool in_match_scene(const CpuController& cpu) { return cpu.game != nullptr && cpu.game->in_scene(Scene::Match); }
+
+bool multiple_of(int32_t value, int32_t step) { return value % step == 0; }
+
+CpuRoutine routine_of(const CpuRoutine* table, int32_t count, int32_t slot) {
+  if (slot < 0 || slot >= count) return nullptr;
+  return table[slot];
+}
+
+void run_routine(CpuController& cpu, const CpuRoutine* table, int32_t count, int32_t slot) {
+  const CpuRoutine routine = routine_of(table, count, slot);
+  if (routine != nullptr) routine(cpu);
+}
+
+bool fallback_roll(const CpuController& cpu) { return cpu.player->random_value % kPerMille < cpu.fallback_level; }
+
+// The input handler of a CPU side.
+void read_input_cpu_controller(Player& player) {
+  if (player.cpu != nullptr) tick_cpu_controller(*player.cpu);
+  record_input_bits(player);
+}
+
+}  // namespace
+
+void construct_cpu_controller(CpuController& cpu) {
+  cpu = CpuController{};
+  for (int32_t slot = 0; slot < kPlacementSlotCount; ++slot) cpu.placement_table[slot] = kCpuPlacementTable[slot];
+  for (int32_t slot = 0; slot < kChargeSlotCount; ++slot) cpu.charge_table[slot] = kCpuChargeTable[slot];
+}
+
+void configure_cpu_controller(CpuController& cpu, const int32_t* weights, int32_t placement_slot,
+                              int32_t charge_slot, int32_t fallback_level) {
+  constexpr int32_t kConfiguredThinkInterval = 2;
+  cpu.frame_counter = 0;
+  cpu.think_interval = kConfiguredThinkInterval;
+  cpu.drop_request = false;
+  cpu.trigger = false;
+  cpu.fallback_level = fallback_level;
+  cpu.placement_slot = placement_slot;
+  cpu.charge_slot = charge_slot;
+  cpu.mode = 0;
+  for (int32_t k = 0; k < kCpuSpellSlots; ++k) cpu.desire[k] = 0;
+  if (weights != kNoSpellWeights) {
+    for (int32_t k = 0; k < kCpuSpellSlots; ++k) cpu.weight[k] = weights[k];
+  }
+}
+
+void tick_cpu_controller(CpuController& cpu) {
+  if (!in_match_scene(cpu)) return;
+  Player& player = *cpu.player;
+  player.input_bits = 0;
+  cpu.frame_counter += 1;
+  if (multiple_of(cpu.frame_counter, kSlowerThinkingPolls)) cpu.think_interval += 1;
+  if (multiple_of(cpu.frame_counter, kFallbackRisePolls)) {
+    cpu.fallback_level += 1;
+    if (cpu.fallback_level > kFallbackLevelCap) cpu.fallback_level = kFallbackLevelCap;
+  }
+  const bool reroll = multiple_of(cpu.frame_counter, kFallbackRerollPolls);
+  if (!cpu.fallback_active) {
+    run_routine(cpu, cpu.placement_table, kPlacementSlotCount, cpu.placement_slot);
+    // Engaging rolls on the configured routine's turn; once engaged, every
+    // re-roll may also let it go again.
+    if (reroll && fallback_roll(cpu)) cpu.fallback_active = true;
+  } else {
+    run_routine(cpu, cpu.placement_table, kPlacementSlotCount, kFallbackPlacementSlot);
+    if (reroll) cpu.fallback_active = fallback_roll(cpu);
+  }
+  run_routine(cpu, cpu.charge_table, kChargeSlotCount, cpu.charge_slot);
+  if (cpu.drop_request) player.input_bits |= kInputDecide;
+}
+
+bool cpu_think_frame(const CpuController& cpu) {
+  const int32_t interval = cpu.think_interval < 1 ? 1 : cpu.think_interval;
+  return multiple_of(cpu.frame_counter, interval);
+}
+
+void cpu_press(CpuController& cpu, uint8_t bits) { cpu.player->input_bits |= bits; }
+
+void empty_routine(CpuController&) {}
+
+void attach_cpu_controller(Player& player, CpuGame* game) {
+  detach_cpu_controller(player);
+  CpuController* const cpu = new CpuController;
+  construct_cpu_controller(*cpu);
+  cpu->player = &player;
+  cpu->game = game;
+  player.cpu = cpu;
+  player.input_handlers[kSourceCpu] = read_input_cpu_controller;
+}
+
+void detach_cpu_controller(Player& player) {
+  delete player.cpu;
+  player.cpu = nullptr;
+  player.input_handlers[kSourceCpu] = read_input_cpu;
+}
