@@ -109,17 +109,20 @@ void cpu_place_06_pair_height_modes(CpuController& cpu) {
   Player& player = *cpu.player;
   build_scratch_field(player);
   cpu.drop_request = false;
-  VarietyScan scan{ColumnRule::FirstGapRow, RowJudge::Variety, 1, player.scratch_height,
-                   first_falling_number(player)};
+  const int32_t height = player.scratch_height;
+  VarietyScan scan{ColumnRule::FirstGapRow, RowJudge::Variety, 1, height, first_falling_number(player)};
+  int32_t target;
   if (cpu.mode == kHeightPhaseLow) {
     // One-gap rows are passed over; their column drops out until a row is judged.
     scan.fewest_gaps = kGapsWithoutPairTest;
-    if (player.scratch_height > kHeightPhaseHighStack) cpu.mode = kHeightPhaseHigh;
+    target = scan_rows(player, scan).target;
+    if (height > kHeightPhaseHighStack) cpu.mode = kHeightPhaseHigh;
   } else {
-    if (player.scratch_height < kHeightPhaseLowStack && player.chain == 0) cpu.mode = kHeightPhaseLow;
+    if (height < kHeightPhaseLowStack && player.chain == 0) cpu.mode = kHeightPhaseLow;
     if (player.chain_stock < kVarietyChainStock) scan.judge = RowJudge::PairFit;
+    target = scan_rows(player, scan).target;
   }
-  steer_carefully(cpu, target_or_fallback(scan_rows(player, scan).target));
+  steer_carefully(cpu, target_or_fallback(target));
 }
 
 void cpu_place_07_pair_cursor_b(CpuController& cpu) {

@@ -3,7 +3,7 @@
 #include "battle/card.h"
 #include "battle/player.h"
 #include "battle/spell_slot.h"
-#include "cpu/board_eval.h"
+#include "cpu/board_evaluators.h"
 #include "shell/game_state.h"
 
 namespace {
