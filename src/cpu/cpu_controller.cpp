@@ -152,6 +152,8 @@ bool cpu_think_frame(const CpuController& cpu) {
 
 void cpu_press(CpuController& cpu, uint8_t bits) { cpu.player->input_bits |= bits; }
 
+void cpu_request_drop(CpuController& cpu) { cpu.drop_request = true; }
+
 void empty_routine(CpuController&) {}
 
 void attach_cpu_controller(Player& player, CpuGame* game) {

@@ -69,6 +69,9 @@ bool cpu_think_frame(const CpuController& cpu);
 
 // OR bits into the driven player's input byte for this one poll.
 void cpu_press(CpuController& cpu, uint8_t bits);
+// The card under control should fall fast: the tick holds Decide on every
+// poll until a think frame clears the request.
+void cpu_request_drop(CpuController& cpu);
 
 // The charge slot that never charges, and the two placement slots no
 // configuration selects.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/card.h"
+#include "battle/field.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "cpu/board_evaluators.h"
@@ -19,7 +20,6 @@ constexpr int32_t kMiddleColumn = 2;
 // The spawn cursor does not release into a column whose simulated stack
 // reaches one of these rows, nor onto a card still in the top row.
 constexpr int32_t kNearlyFullRows[] = {9, 10};
-constexpr int32_t kTopRow = kFieldRows - 1;
 // Queue slots 1..8 hold cards a plan may follow.
 constexpr int32_t kPlannedQueueSlots = 8;
 // Look-ahead limits of the two weight followers, and the queue slots they see.
@@ -33,23 +33,7 @@ constexpr int32_t kReleaseColumns[] = {0, 4, 1, 3};
 // column: the nearest columns first.
 constexpr int32_t kAsideSteps[] = {1, -1, 2, -2};
 
-void request_drop(CpuController& cpu) { cpu.drop_request = true; }
-
-void clamp_plan_column(Card& card) { card.plan_column = std::clamp(card.plan_column, 0, kFieldColumns - 1); }
-
 const Card& queue_head(const Player& player) { return player.queue[kQueueHead]; }
-
-// Moves the spawn cursor toward x; releases the head once it is there.
-void release_head_at(CpuController& cpu, int32_t x) {
-  const int32_t head = queue_head(*cpu.player).spawn_column;
-  if (x < head) {
-    cpu_press(cpu, kInputLeft);
-  } else if (x > head) {
-    cpu_press(cpu, kInputRight);
-  } else {
-    request_drop(cpu);
-  }
-}
 
 // A controlled card standing in the middle column moves aside before control
 // goes elsewhere.
@@ -60,7 +44,7 @@ void move_out_of_middle(CpuController& cpu, const Card& card) {
   } else if (cpu_right_free(player, card)) {
     cpu_press(cpu, kInputRight);
   } else {
-    request_drop(cpu);
+    cpu_request_drop(cpu);
   }
 }
 
@@ -93,7 +77,7 @@ void steer_around_earlier_card(CpuController& cpu, const Card& card) {
     return;
   }
   if (cpu_below_free(player, card)) {
-    request_drop(cpu);
+    cpu_request_drop(cpu);
     return;
   }
   if (col >= plan) {
@@ -119,7 +103,7 @@ void steer_to_plan_weighted(CpuController& cpu, int32_t look_ahead) {
   int32_t c = 0;
   for (int32_t i = 0; i < player.falling_count; ++i) {
     Card& card = player.falling[i];
-    clamp_plan_column(card);
+    cpu_clamp_plan_column(card);
     if (card.controlled) c = i;
     if (!urgent) {
       if (urgent_card(player, card)) {
@@ -135,7 +119,7 @@ void steer_to_plan_weighted(CpuController& cpu, int32_t look_ahead) {
   }
   for (int32_t slot = kQueueHead; !urgent && slot <= kWeightedQueueSlots && counted < look_ahead; ++slot) {
     Card& card = player.queue[slot];
-    clamp_plan_column(card);
+    cpu_clamp_plan_column(card);
     if (card.plan_weight > best_weight) {
       t = counted;
       best_weight = card.plan_weight;
@@ -155,7 +139,7 @@ void steer_to_plan_weighted(CpuController& cpu, int32_t look_ahead) {
         break;
       }
     }
-    release_head_at(cpu, x);
+    cpu_release_head_at(cpu, x);
     return;
   }
   if (c > t) {
@@ -191,13 +175,26 @@ void steer_to_plan_weighted(CpuController& cpu, int32_t look_ahead) {
     return;
   }
   if (t > 0) {
-    request_drop(cpu);
+    cpu_request_drop(cpu);
     return;
   }
   cpu_move_card_toward(cpu, card, card.plan_column);
 }
 
 }  // namespace
+
+void cpu_clamp_plan_column(Card& card) { card.plan_column = std::clamp(card.plan_column, 0, kFieldColumns - 1); }
+
+void cpu_release_head_at(CpuController& cpu, int32_t x) {
+  const int32_t head = queue_head(*cpu.player).spawn_column;
+  if (x < head) {
+    cpu_press(cpu, kInputLeft);
+  } else if (x > head) {
+    cpu_press(cpu, kInputRight);
+  } else {
+    cpu_request_drop(cpu);
+  }
+}
 
 void cpu_move_card_toward(CpuController& cpu, const Card& card, int32_t x) {
   const Player& player = *cpu.player;
@@ -206,7 +203,7 @@ void cpu_move_card_toward(CpuController& cpu, const Card& card, int32_t x) {
   } else if (card.column < x && cpu_right_free(player, card)) {
     cpu_press(cpu, kInputRight);
   } else {
-    request_drop(cpu);
+    cpu_request_drop(cpu);
   }
 }
 
@@ -228,7 +225,7 @@ void cpu_steer_spawn_cursor(CpuController& cpu) {
   const int32_t h = queue_head(player).spawn_column;
   const int32_t p = queue_head(player).plan_column;
   if (h != p) {
-    release_head_at(cpu, p);
+    cpu_release_head_at(cpu, p);
     return;
   }
   for (const int32_t row : kNearlyFullRows)
@@ -237,7 +234,7 @@ void cpu_steer_spawn_cursor(CpuController& cpu) {
     const Card& card = player.falling[i];
     if (card.row >= kTopRow && card.column == h) return;
   }
-  request_drop(cpu);
+  cpu_request_drop(cpu);
 }
 
 void cpu_steer_to_plan(CpuController& cpu) {
@@ -251,7 +248,7 @@ void cpu_steer_to_plan(CpuController& cpu) {
       best_row = card.plan_row;
       t = i;
     }
-    clamp_plan_column(card);
+    cpu_clamp_plan_column(card);
     if (card.controlled) c = i;
   }
   for (int32_t slot = kQueueHead; slot <= kPlannedQueueSlots; ++slot) {
@@ -260,7 +257,7 @@ void cpu_steer_to_plan(CpuController& cpu) {
       best_row = card.plan_row;
       t = player.falling_count + slot - kQueueHead;
     }
-    clamp_plan_column(card);
+    cpu_clamp_plan_column(card);
   }
 
   if (t >= player.falling_count) {
@@ -276,7 +273,7 @@ void cpu_steer_to_plan(CpuController& cpu) {
     } else if (head == kMiddleColumn - 1) {
       cpu_press(cpu, kInputLeft);
     } else {
-      request_drop(cpu);
+      cpu_request_drop(cpu);
     }
     return;
   }

@@ -16,6 +16,12 @@ constexpr int32_t kNoTargetColumn = -1;
 // A target beyond column 4: the card moves right until blocked, then drops.
 constexpr int32_t kBeyondLastColumn = 5;
 
+// Plans keep their column inside the field; the followers clamp every card's
+// plan_column they look at.
+void cpu_clamp_plan_column(Card& card);
+// Moves the spawn cursor one column toward x while no card is controlled, and
+// releases the queue head (a drop request: Decide) once it is there.
+void cpu_release_head_at(CpuController& cpu, int32_t x);
 // Moves a controlled card one step toward column x: Left when x is left of it
 // and the cell left is free, Right when x is right of it and the cell right is
 // free; in every other case (arrived, or blocked) requests a drop.

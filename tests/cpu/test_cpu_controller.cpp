@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/input.h"
+#include "cpu/charge_strategies.h"
+#include "cpu/cpu_controller.h"
+#include "cpu/placement_gap.h"
+#include "cpu_test_support.h"
+
+namespace {
+
+using cpu_test::CpuFixture;
+
+constexpr int kEmptyChargeSlot = 7;
+constexpr int kEmptyPlacementSlot = 23;
+
+class CpuControllerTest : public CpuFixture {
+ protected:
+  // Ticks once with the given random value and returns the input byte.
+  uint8_t tick(int random_value = 0) {
+    p().random_value = random_value;
+    tick_cpu_controller(cpu());
+    return p().input_bits;
+  }
+};
+
+TEST_F(CpuControllerTest, ConstructionFillsBothTablesAndZeroesTheRest) {
+  CpuController c;
+  c.frame_counter = 99;
+  construct_cpu_controller(c);
+  for (int slot = 0; slot < kPlacementSlotCount; ++slot) {
+    CpuRoutine expected = cpu_place_00_lowest_gap;
+    if (slot == 23 || slot == 30) expected = empty_routine;
+    EXPECT_EQ(c.placement_table[slot], expected) << "placement slot " << slot;
+  }
+  for (int slot = 0; slot < kChargeSlotCount; ++slot) {
+    CpuRoutine expected = cpu_charge_00_to_max;
+    if (slot == kEmptyChargeSlot) expected = empty_routine;
+    EXPECT_EQ(c.charge_table[slot], expected) << "charge slot " << slot;
+  }
+  EXPECT_EQ(c.player, nullptr);
+  EXPECT_EQ(c.frame_counter, 0);
+  EXPECT_EQ(c.think_interval, 0);
+  EXPECT_FALSE(c.fallback_active);
+}
+
+TEST_F(CpuControllerTest, ConfigurationResetsTheMatchStateButKeepsFallbackFlagAndChosenLevel) {
+  CpuController& c = cpu();
+  c.frame_counter = 500;
+  c.drop_request = true;
+  c.trigger = true;
+  c.mode = 3;
+  c.fallback_active = true;
+  c.chosen_level = 2;
+  for (int k = 0; k < 4; ++k) {
+    c.desire[k] = 7000;
+    c.weight[k] = 9;
+  }
+  const int weights[4] = {10, 20, 30, 40};
+  configure_cpu_controller(c, weights, 14, 13, -200);
+  EXPECT_EQ(c.frame_counter, 0);
+  EXPECT_EQ(c.think_interval, 2);
+  EXPECT_FALSE(c.drop_request);
+  EXPECT_FALSE(c.trigger);
+  EXPECT_EQ(c.fallback_level, -200);
+  EXPECT_EQ(c.placement_slot, 14);
+  EXPECT_EQ(c.charge_slot, 13);
+  EXPECT_EQ(c.mode, 0);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(c.desire[k], 0);
+    EXPECT_EQ(c.weight[k], weights[k]);
+  }
+  EXPECT_TRUE(c.fallback_active);
+  EXPECT_EQ(c.chosen_level, 2);
+
+  configure_cpu_controller(c, kNoSpellWeights, 0, 0, 0);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(c.weight[k], weights[k]) << "weights without a row are kept";
+}
+
+TEST_F(CpuControllerTest, ThinkFramesPressOnlyEveryIntervalAndTheDropRequestHoldsDecideInBetween) {
+  configure_cpu_controller(cpu(), kNoSpellWeights, 0, kEmptyChargeSlot, -2000);
+  cpu().think_interval = 5;
+  // Empty field: the lowest gap is column 0, where the controlled card stands.
+  Card& card = add_falling(0, 8, true);
+  update_map();
+  std::vector<uint8_t> bits;
+  for (int poll = 1; poll <= 10; ++poll) bits.push_back(tick());
+  const std::vector<uint8_t> dropping = {0, 0, 0, 0, kInputDecide, kInputDecide, kInputDecide, kInputDecide,
+                                         kInputDecide, kInputDecide};
+  EXPECT_EQ(bits, dropping);
+
+  // Moved away from its target, the card keeps falling fast until the next
+  // think frame steers it back and clears the request.
+  card.column = 3;
+  update_map();
+  bits.clear();
+  for (int poll = 11; poll <= 15; ++poll) bits.push_back(tick());
+  const std::vector<uint8_t> steering = {kInputDecide, kInputDecide, kInputDecide, kInputDecide, kInputLeft};
+  EXPECT_EQ(bits, steering);
+  EXPECT_FALSE(cpu().drop_request);
+  EXPECT_EQ(cpu().frame_counter, 15);
+}
+
+TEST_F(CpuControllerTest, ChargeRoutineActsOnEveryPollBesideThePlacement) {
+  configure_cpu_controller(cpu(), kNoSpellWeights, 0, 0, -2000);
+  cpu().think_interval = 5;
+  p().affordable_slots = 0;  // nothing to release: slot 0 holds Spell
+  std::vector<uint8_t> bits;
+  for (int poll = 1; poll <= 5; ++poll) bits.push_back(tick());
+  // No card is controlled, so the think frame presses Down.
+  const std::vector<uint8_t> expected = {kInputSpell, kInputSpell, kInputSpell, kInputSpell,
+                                         kInputSpell | kInputDown};
+  EXPECT_EQ(bits, expected);
+}
+
+TEST_F(CpuControllerTest, OutsideTheMatchSceneTheTickLeavesBitsAndCountersAlone) {
+  configure_cpu_controller(cpu(), kNoSpellWeights, 0, 0, 0);
+  cpu().think_interval = 1;
+  p().input_bits = kInputCancel | kInputUp;
+  for (const Scene scene : {Scene::MatchIntro, Scene::Pause, Scene::MatchResult, Scene::Title}) {
+    game.scene = game.scene_id(scene);
+    EXPECT_EQ(tick(), kInputCancel | kInputUp) << static_cast<int>(scene);
+    EXPECT_EQ(cpu().frame_counter, 0);
+  }
+}
+
+TEST_F(CpuControllerTest, ThinkIntervalGrowsEvery7200PollsBeforeThatPollsPlacement) {
+  configure_cpu_controller(cpu(), kNoSpellWeights, 0, kEmptyChargeSlot, -2000);
+  // 7200 is not a multiple of 7 but is one of 8: the routine thinks on poll
+  // 7200 only because the interval grew first.
+  cpu().think_interval = 7;
+  cpu().frame_counter = 7199;
+  EXPECT_EQ(tick(), kInputDown);
+  EXPECT_EQ(cpu().think_interval, 8);
+  cpu().frame_counter = 14399;
+  tick();
+  EXPECT_EQ(cpu().think_interval, 9);
+  cpu().frame_counter = 7200;
+  tick();
+  EXPECT_EQ(cpu().think_interval, 9) << "no growth at 7201";
+}
+
+TEST_F(CpuControllerTest, UnconfiguredThinkIntervalCountsAsOne) {
+  construct_cpu_controller(cpu());
+  cpu().player = &p();
+  cpu().game = &game;
+  cpu().charge_slot = kEmptyChargeSlot;
+  EXPECT_TRUE(cpu_think_frame(cpu()));
+  EXPECT_EQ(tick(), kInputDown);
+  cpu().think_interval = -4;
+  EXPECT_EQ(tick(), kInputDown);
+}
+
+struct FallbackCase {
+  const char* name;
+  int level;          // fallback_level before the tick
+  int counter;        // frame_counter before the tick
+  bool active;        // fallback_active before the tick
+  int random_value;
+  int level_after;
+  bool active_after;
+  bool slot0_ran;  // the fallback routine, not the configured one, ran this poll
+};
+
+TEST_F(CpuControllerTest, FallbackRerollEngagesOnlyFromTheConfiguredRoutineAndMayLetGoOnceEngaged) {
+  const FallbackCase cases[] = {
+      {"roll below the level engages", 750, 59, false, 749, 750, true, false},
+      {"roll at the level does not", 750, 59, false, 750, 750, false, false},
+      {"10000 rolls as 0", 1, 59, false, 10000, 1, true, false},
+      {"level 0 never engages", 0, 59, false, 10000, 0, false, false},
+      {"negative level never engages", -2000, 59, false, 0, -2000, false, false},
+      {"no roll off the minute", 750, 60, false, 0, 750, false, false},
+      {"engaged: a high roll lets go", 750, 59, true, 999, 750, false, true},
+      {"engaged: a low roll stays", 750, 59, true, 10, 750, true, true},
+      {"engaged: no roll off the minute", 750, 61, true, 999, 750, true, true},
+      {"level rises before the roll", 749, 119, false, 749, 750, true, false},
+      {"level is capped", 750, 119, false, 999, 750, false, false},
+      {"rise every 120 polls only", 100, 60, false, 999, 100, false, false},
+  };
+  for (const FallbackCase& c : cases) {
+    // The configured routine is the empty slot 23, thinking on every poll;
+    // slot 0 presses Down with nothing controlled.
+    configure_cpu_controller(cpu(), kNoSpellWeights, kEmptyPlacementSlot, kEmptyChargeSlot, c.level);
+    cpu().think_interval = 1;
+    cpu().frame_counter = c.counter;
+    cpu().fallback_active = c.active;
+    const uint8_t bits = tick(c.random_value);
+    EXPECT_EQ(cpu().fallback_level, c.level_after) << c.name;
+    EXPECT_EQ(cpu().fallback_active, c.active_after) << c.name;
+    EXPECT_EQ(bits == kInputDown, c.slot0_ran) << c.name;
+  }
+}
+
+TEST_F(CpuControllerTest, FallbackLevelFarBelowZeroNeedsItsFullClimb) {
+  configure_cpu_controller(cpu(), kNoSpellWeights, kEmptyPlacementSlot, kEmptyChargeSlot, -2000);
+  cpu().think_interval = 1;
+  // 2000 rises bring it to 0, one more to 1: then a roll of 0 engages.
+  cpu().frame_counter = 2000 * 120 - 1;
+  cpu().fallback_level = -1;
+  tick(0);
+  EXPECT_EQ(cpu().fallback_level, 0);
+  EXPECT_FALSE(cpu().fallback_active);
+  cpu().frame_counter = 2001 * 120 - 1;
+  tick(0);
+  EXPECT_EQ(cpu().fallback_level, 1);
+  EXPECT_TRUE(cpu().fallback_active);
+}
+
+TEST_F(CpuControllerTest, InputHandlerTicksAndRecordsAndDetachingRestoresTheBattleDefault) {
+  configure_cpu_controller(cpu(), kNoSpellWeights, 0, kEmptyChargeSlot, 0);
+  cpu().think_interval = 1;
+  p().input_source = kSourceCpu;
+  p().recording = true;
+  p().run_index = 0;
+  p().run_last = 0;
+  p().run_bits[0] = 0xFF;
+  p().input_handlers[kSourceCpu](p());
+  p().input_handlers[kSourceCpu](p());
+  EXPECT_EQ(cpu().frame_counter, 2);
+  EXPECT_EQ(p().run_last, 1);
+  EXPECT_EQ(p().run_bits[1], kInputDown);
+  EXPECT_EQ(p().run_lengths[1], 2);
+
+  detach_cpu_controller(p());
+  EXPECT_EQ(p().cpu, nullptr);
+  EXPECT_EQ(p().input_handlers[kSourceCpu], read_input_cpu);
+  attach_cpu_controller(p(), &game);
+  EXPECT_EQ(p().cpu->player, &p());
+  EXPECT_EQ(p().cpu->game, &game);
+}
+
+}  // namespace
