@@ -120,14 +120,9 @@ void cpu_place_05_cursor_then_pair(CpuController& cpu) {
         return;
       }
       const LowestGap gap = lowest_scratch_gap(player, kFieldColumns);
-      const int32_t spawn = player.queue[1].spawn_column;
-      if (gap.column < spawn) {
-        cpu_press(cpu, kInputLeft);
-      } else if (gap.column > spawn) {
-        cpu_press(cpu, kInputRight);
-      } else if (!scratch_card_at(player, gap.column, kCursorBlockRow)) {
-        cpu.drop_request = true;  // Decide releases the head at once
-      }
+      // Decide releases the head at once, but never into a nearly full column.
+      if (gap.column != player.queue[1].spawn_column || !scratch_card_at(player, gap.column, kCursorBlockRow))
+        cpu_release_head_at(cpu, gap.column);
       // A full scratch field counts as the highest open row.
       if (gap.row >= kCursorTopRow) cpu.mode = kCursorPhaseTakeControl;
       return;

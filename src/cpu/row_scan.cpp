@@ -76,6 +76,6 @@ void steer_plainly(CpuController& cpu, int32_t target, bool drop_there) {
   } else if (target > card->column) {
     cpu_press(cpu, kInputRight);
   } else if (drop_there) {
-    cpu.drop_request = true;
+    cpu_request_drop(cpu);
   }
 }

@@ -1,29 +1,23 @@
-// Two linked players in the match scene and a CPU controller of player 0 whose
-// every poll is a think frame, with helpers that lay out fixture rows and run
-// one placement or charge routine by slot.
+// The CPU fixture with player 0's controller thinking on every poll, and
+// helpers that lay out fixture rows and run one placement or charge routine
+// by its slot in the controller's tables.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 
-#include "../battle/test_field_support.h"
-#include "battle/spell_table.h"
-#include "cpu/cpu_controller.h"
+#include "battle/spell_slot.h"
+#include "cpu_test_support.h"
 
 namespace cpu_test {
 
-class CpuRoutineFixture : public battle_test::BattleFixture {
+class CpuRoutineFixture : public CpuFixture {
  protected:
-  explicit CpuRoutineFixture(const Edition& edition = kFullEdition) : BattleFixture(edition) {}
-
+  explicit CpuRoutineFixture(const Edition& edition = kFullEdition) : CpuFixture(edition) {}
   void SetUp() override {
-    BattleFixture::SetUp();
-    game.scene = game.scene_id(Scene::Match);
-    construct_cpu_controller(cpu);
-    cpu.player = &p();
-    cpu.game = &game;
-    cpu.think_interval = 1;
+    configure_cpu_controller(cpu(), kNoSpellWeights, 0, 0, 0);
+    cpu().think_interval = 1;
     for (int k = 0; k < 2; ++k) {
       Player& q = game.players[k];
       for (int s = 0; s < kSpellSlotCount; ++s) q.spell_slots[s].owner = &q;
@@ -43,19 +37,29 @@ class CpuRoutineFixture : public battle_test::BattleFixture {
   void put_column(int column, int top, int number = 12) {
     for (int row = 0; row <= top; ++row) put_field_card(column, row, 1 + row % 4, number);
   }
+  void clear_field() {
+    for (int c = 0; c < kFieldColumns; ++c)
+      for (int r = 0; r < kFieldRows; ++r) p().field[c][r] = Card{};
+    p().falling_count = 0;
+  }
+  // The queue head, with the cursor ready to move it or not.
+  void head(int spawn_column, int number, bool cursor_ready = true) {
+    put_queue_card(1, 3, number, spawn_column);
+    p().cursor_ready = cursor_ready;
+  }
 
   // Runs the placement routine of `slot` on a think frame, with the occupancy
   // map rebuilt as the battle leaves it; returns the bits it pressed.
   uint8_t place(int slot) {
-    rebuild_occupancy_map(p());
+    update_map();
     p().input_bits = 0;
-    cpu.placement_table[slot](cpu);
+    cpu().placement_table[slot](cpu());
     return p().input_bits;
   }
   // Runs the charge routine of `slot` once; whether it holds Spell.
   bool charge(int slot) {
     p().input_bits = 0;
-    cpu.charge_table[slot](cpu);
+    cpu().charge_table[slot](cpu());
     return (p().input_bits & kInputSpell) != 0;
   }
 
@@ -70,8 +74,6 @@ class CpuRoutineFixture : public battle_test::BattleFixture {
     entry.kind = kind;
     entry.frames_left = 100;
   }
-
-  CpuController cpu{};
 };
 
 }  // namespace cpu_test

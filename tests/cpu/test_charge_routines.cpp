@@ -81,17 +81,17 @@ TEST_F(ChargeRoutineTest, FreeCardAlreadyRunningOnTheOpponentIsNotCast) {
 }
 
 TEST_F(ChargeRoutineTest, MaximumDesireReleasesWhenTheDesireOfTheReachedLevelIsFull) {
-  cpu.weight[1] = 100;  // 10 x 100 = 1000 a poll: full on the 10th poll
+  cpu().weight[1] = 100;  // 10 x 100 = 1000 a poll: full on the 10th poll
   at(2, 2);
   for (int poll = 1; poll <= 9; ++poll) {
     EXPECT_TRUE(charge(8)) << "poll " << poll;
-    EXPECT_EQ(cpu.desire[1], 1000 * poll);
+    EXPECT_EQ(cpu().desire[1], 1000 * poll);
   }
   EXPECT_FALSE(charge(8));
-  EXPECT_EQ(cpu.desire[1], 0);
-  EXPECT_TRUE(cpu.trigger);
+  EXPECT_EQ(cpu().desire[1], 0);
+  EXPECT_TRUE(cpu().trigger);
   // Below the affordable level it keeps charging, full desire or not.
-  cpu.desire[0] = 10000;
+  cpu().desire[0] = 10000;
   at(2, 1);
   EXPECT_TRUE(charge(8));
   // A free card running on the opponent is held at its level.
@@ -99,66 +99,66 @@ TEST_F(ChargeRoutineTest, MaximumDesireReleasesWhenTheDesireOfTheReachedLevelIsF
   run_on_opponent(kOrrelFreeKind);
   at(1, 1);
   EXPECT_TRUE(charge(8));
-  EXPECT_EQ(cpu.desire[0], 10000);
+  EXPECT_EQ(cpu().desire[0], 10000);
 }
 
 TEST_F(ChargeRoutineTest, DesireLevelRoutineWatchesThenHoldsThenReleasesAtItsLevel) {
-  cpu.weight[0] = 100;
+  cpu().weight[0] = 100;
   at(3, 0);
   for (int poll = 1; poll <= 9; ++poll) EXPECT_FALSE(charge(9)) << "poll " << poll;
-  EXPECT_FALSE(cpu.trigger);
+  EXPECT_FALSE(cpu().trigger);
   EXPECT_FALSE(charge(9));  // the 10th poll fills the desire: only the trigger
-  EXPECT_TRUE(cpu.trigger);
+  EXPECT_TRUE(cpu().trigger);
   EXPECT_TRUE(charge(9));   // holds from the next poll
   at(3, 1);
   EXPECT_FALSE(charge(9));  // and releases when the level reads 1
-  EXPECT_FALSE(cpu.trigger);
-  EXPECT_EQ(cpu.desire[0], 0);
+  EXPECT_FALSE(cpu().trigger);
+  EXPECT_EQ(cpu().desire[0], 0);
 }
 
 TEST_F(ChargeRoutineTest, EachDesireLevelRoutineWatchesItsOwnCard) {
   for (int slot = 9; slot <= 12; ++slot) {
     const int level = slot - 8;
-    for (int k = 0; k < 4; ++k) cpu.desire[k] = k == level - 1 ? 10000 : 9999;
-    cpu.trigger = false;
+    for (int k = 0; k < 4; ++k) cpu().desire[k] = k == level - 1 ? 10000 : 9999;
+    cpu().trigger = false;
     at(4, 0);
     EXPECT_FALSE(charge(slot));
-    EXPECT_TRUE(cpu.trigger) << "slot " << slot;
+    EXPECT_TRUE(cpu().trigger) << "slot " << slot;
     at(4, level - 1);
     EXPECT_TRUE(charge(slot)) << "slot " << slot;
     at(4, level);
     EXPECT_FALSE(charge(slot)) << "slot " << slot;
-    EXPECT_EQ(cpu.desire[level - 1], 0);
+    EXPECT_EQ(cpu().desire[level - 1], 0);
   }
 }
 
 TEST_F(ChargeRoutineTest, BestDesireChoosesTheHighestFullAffordableLevelAndClearsItAfterRelease) {
   // Weights 0 keep the desires where the test puts them.
   const int desires[4] = {10000, 5000, 10000, 10000};
-  for (int k = 0; k < 4; ++k) cpu.desire[k] = desires[k];
+  for (int k = 0; k < 4; ++k) cpu().desire[k] = desires[k];
   at(3, 0);
   EXPECT_FALSE(charge(13));
-  EXPECT_TRUE(cpu.trigger);
-  EXPECT_EQ(cpu.chosen_level, 3);  // level 4 is not affordable
+  EXPECT_TRUE(cpu().trigger);
+  EXPECT_EQ(cpu().chosen_level, 3);  // level 4 is not affordable
   for (int level = 0; level < 3; ++level) {
     at(3, level);
     EXPECT_TRUE(charge(13)) << "level " << level;
   }
   at(3, 3);
   EXPECT_FALSE(charge(13));
-  EXPECT_FALSE(cpu.trigger);
-  EXPECT_EQ(cpu.desire[2], 0);
-  EXPECT_EQ(cpu.desire[0], 10000);
+  EXPECT_FALSE(cpu().trigger);
+  EXPECT_EQ(cpu().desire[2], 0);
+  EXPECT_EQ(cpu().desire[0], 10000);
   // The next choice falls on the other full desire.
   at(3, 0);
   EXPECT_FALSE(charge(13));
-  EXPECT_EQ(cpu.chosen_level, 1);
+  EXPECT_EQ(cpu().chosen_level, 1);
   // With no full desire nothing is chosen and nothing charged.
-  cpu.trigger = false;
-  cpu.desire[0] = 9999;
+  cpu().trigger = false;
+  cpu().desire[0] = 9999;
   EXPECT_FALSE(charge(13));
-  EXPECT_FALSE(cpu.trigger);
-  EXPECT_EQ(cpu.chosen_level, 0);
+  EXPECT_FALSE(cpu().trigger);
+  EXPECT_EQ(cpu().chosen_level, 0);
 }
 
 struct DesireCase {
@@ -182,12 +182,12 @@ TEST_F(ChargeRoutineTest, DesireGrowsByRatingTimesWeightAndStaysWithinItsRange) 
   };
   for (const DesireCase& c : cases) {
     give_card(2, kGaugeLeadKind, 0);
-    cpu.desire[2] = c.start;
-    cpu.weight[2] = c.weight;
+    cpu().desire[2] = c.start;
+    cpu().weight[2] = c.weight;
     p().gauge_level = c.caster_gauge;
     opponent().gauge_level = c.opponent_gauge;
-    update_cpu_charge_desires(cpu);
-    EXPECT_EQ(cpu.desire[2], c.after) << "start " << c.start << " weight " << c.weight;
+    update_cpu_charge_desires(cpu());
+    EXPECT_EQ(cpu().desire[2], c.after) << "start " << c.start << " weight " << c.weight;
   }
 }
 

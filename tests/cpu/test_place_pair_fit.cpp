@@ -14,21 +14,7 @@ constexpr int kCardRow = 9;
 class PairFitTest : public CpuRoutineFixture {
  protected:
   Card& hold_card(int column, int number, bool controlled = true) {
-    return add_falling(column, kCardRow, 0, controlled, 2, number);
-  }
-  void head(int spawn_column, int number, bool cursor_ready) {
-    Card& h = p().queue[1];
-    h.shown_suit = h.suit = 3;
-    h.shown_number = h.number = number;
-    h.spawn_column = spawn_column;
-    p().cursor_ready = cursor_ready;
-  }
-  void fill_rows(int rows) {
-    for (int r = 0; r < rows; ++r) put_row(r, {1 + r, 2 + r, 3 + r, 4 + r, 5 + r});
-  }
-  void clear_field() {
-    for (int c = 0; c < kFieldColumns; ++c)
-      for (int r = 0; r < kFieldRows; ++r) p().field[c][r] = Card{};
+    return add_falling(column, kCardRow, controlled, 2, number);
   }
 };
 
@@ -64,14 +50,13 @@ TEST_F(PairFitTest, LowestGapAndPairFitSteerCarefully) {
   };
   for (const PairFitCase& c : cases) {
     clear_field();
-    p().falling_count = 0;
     put_row(0, {c.row0[0], c.row0[1], c.row0[2], c.row0[3], c.row0[4]});
     put_row(1, {c.row1[0], c.row1[1], c.row1[2], c.row1[3], c.row1[4]});
     hold_card(c.card_column, c.card_number, c.controlled);
     if (c.blocker_column >= 0) hold_card(c.blocker_column, 1, false);
-    cpu.drop_request = true;
+    cpu().drop_request = true;
     EXPECT_EQ(place(c.slot), c.bits) << c.what;
-    EXPECT_EQ(cpu.drop_request, c.drop) << c.what;
+    EXPECT_EQ(cpu().drop_request, c.drop) << c.what;
   }
 }
 
@@ -79,45 +64,48 @@ TEST_F(PairFitTest, StackPhaseKeepsColumnFourFreeUntilEightRowsThenPairFitUntilT
   for (int c = 0; c < 4; ++c) put_column(c, 6);
   hold_card(2, 9);
   EXPECT_EQ(place(2), kInputLeft);  // row 7, column 0
-  EXPECT_EQ(cpu.mode, kStackPhaseStack);
+  EXPECT_EQ(cpu().mode, kStackPhaseStack);
   for (int c = 0; c < 4; ++c) put_field_card(c, 7, 1, 12);
   EXPECT_EQ(place(2), kInputLeft);  // row 8, column 0; eight rows below it
-  EXPECT_EQ(cpu.mode, kStackPhasePairFit);
+  EXPECT_EQ(cpu().mode, kStackPhasePairFit);
   // Pair fit: the bottom row's four 12s take the card into column 4.
   EXPECT_EQ(place(2), kInputRight);
-  EXPECT_EQ(cpu.mode, kStackPhasePairFit);  // height 7
+  EXPECT_EQ(cpu().mode, kStackPhasePairFit);  // height 7
   clear_field();
   for (int c = 0; c < 4; ++c) put_column(c, 4);
+  hold_card(2, 9);
   p().chain = 1;
   EXPECT_EQ(place(2), kInputRight);
-  EXPECT_EQ(cpu.mode, kStackPhasePairFit);  // a chain is running
+  EXPECT_EQ(cpu().mode, kStackPhasePairFit);  // a chain is running
   p().chain = 0;
   EXPECT_EQ(place(2), kInputRight);
-  EXPECT_EQ(cpu.mode, kStackPhaseStack);  // height 4, no chain
-  EXPECT_EQ(place(2), kInputLeft);        // stacking again: row 5, column 0
+  EXPECT_EQ(cpu().mode, kStackPhaseStack);  // height 4, no chain
+  EXPECT_EQ(place(2), kInputLeft);          // stacking again: row 5, column 0
 }
 
 TEST_F(PairFitTest, RelaxedPhaseJudgesTwoGapRowsUntilTheDecidingRowIsEight) {
   put_row(0, {2, 5, 8, 0, 0});
   hold_card(2, 7);
   EXPECT_EQ(place(3), kInputLeft);  // no pair: column 3 dropped, row 1 from column 0
-  EXPECT_EQ(cpu.mode, kRelaxedPhaseRelaxed);
+  EXPECT_EQ(cpu().mode, kRelaxedPhaseRelaxed);
   p().falling[0].shown_number = 5;
   EXPECT_EQ(place(3), kInputRight);  // pairs the 5: column 3
   clear_field();
   fill_rows(7);
+  hold_card(2, 7);
   EXPECT_EQ(place(3), kInputLeft);  // row 7 decides
-  EXPECT_EQ(cpu.mode, kRelaxedPhaseRelaxed);
+  EXPECT_EQ(cpu().mode, kRelaxedPhaseRelaxed);
   fill_rows(8);
   EXPECT_EQ(place(3), kInputLeft);  // row 8 decides
-  EXPECT_EQ(cpu.mode, kRelaxedPhasePairFit);
+  EXPECT_EQ(cpu().mode, kRelaxedPhasePairFit);
   // Pair fit, thresholds of 2: row 8 of a stack of height 7 (no chain) keeps it.
   EXPECT_EQ(place(3), kInputLeft);
-  EXPECT_EQ(cpu.mode, kRelaxedPhasePairFit);
+  EXPECT_EQ(cpu().mode, kRelaxedPhasePairFit);
   clear_field();
   put_row(0, {2, 5, 8, 0, 0});
+  hold_card(2, 7);
   EXPECT_EQ(place(3), kInputRight);  // two gaps take column 3 at once
-  EXPECT_EQ(cpu.mode, kRelaxedPhaseRelaxed);
+  EXPECT_EQ(cpu().mode, kRelaxedPhaseRelaxed);
 }
 
 TEST_F(PairFitTest, CursorPairFitPlansTheQueueHead) {
@@ -131,9 +119,9 @@ TEST_F(PairFitTest, CursorPairFitPlansTheQueueHead) {
   // A card in hand first gives control back to the cursor.
   hold_card(3, 5);
   head(4, 5, false);
-  cpu.drop_request = true;
+  cpu().drop_request = true;
   EXPECT_EQ(place(4), kInputUp);
-  EXPECT_FALSE(cpu.drop_request);
+  EXPECT_FALSE(cpu().drop_request);
   EXPECT_EQ(p().queue[1].plan_column, 0);
 }
 
@@ -143,39 +131,39 @@ TEST_F(PairFitTest, CursorPhaseReleasesOverTheLowestGapButNotIntoANearlyFullColu
   EXPECT_EQ(place(5), kInputLeft);
   head(2, 9, true);
   EXPECT_EQ(place(5), 0);
-  EXPECT_TRUE(cpu.drop_request);
-  EXPECT_EQ(cpu.mode, kCursorPhaseCursor);
+  EXPECT_TRUE(cpu().drop_request);
+  EXPECT_EQ(cpu().mode, kCursorPhaseCursor);
   // Rows 0..10 full and a gap at row 11: column 2 holds a card at row 10.
   fill_rows(11);
   put_row(11, {1, 2, 0, 4, 5});
   EXPECT_EQ(place(5), 0);
-  EXPECT_FALSE(cpu.drop_request);
-  EXPECT_EQ(cpu.mode, kCursorPhaseTakeControl);
+  EXPECT_FALSE(cpu().drop_request);
+  EXPECT_EQ(cpu().mode, kCursorPhaseTakeControl);
 }
 
 TEST_F(PairFitTest, CursorThenPairWalksItsPhases) {
   fill_rows(5);  // the lowest open row is row 5
   head(0, 9, true);
   EXPECT_EQ(place(5), 0);
-  EXPECT_TRUE(cpu.drop_request);
-  EXPECT_EQ(cpu.mode, kCursorPhaseTakeControl);
+  EXPECT_TRUE(cpu().drop_request);
+  EXPECT_EQ(cpu().mode, kCursorPhaseTakeControl);
   hold_card(3, 9, false);
   EXPECT_EQ(place(5), kInputDown);
-  EXPECT_FALSE(cpu.drop_request);
-  EXPECT_EQ(cpu.mode, kCursorPhaseTakeControl);
+  EXPECT_FALSE(cpu().drop_request);
+  EXPECT_EQ(cpu().mode, kCursorPhaseTakeControl);
   p().falling[0].controlled = true;
   EXPECT_EQ(place(5), 0);
-  EXPECT_EQ(cpu.mode, kCursorPhasePairFit);
+  EXPECT_EQ(cpu().mode, kCursorPhasePairFit);
   // Pair fit steers plainly (row 5, column 0) and, with fewer than five
   // cards falling, goes back to the cursor.
   EXPECT_EQ(place(5), kInputLeft);
-  EXPECT_EQ(cpu.mode, kCursorPhaseCursor);
-  cpu.mode = kCursorPhasePairFit;
-  for (int i = 0; i < 4; ++i) add_falling(i, 11, 0);
+  EXPECT_EQ(cpu().mode, kCursorPhaseCursor);
+  cpu().mode = kCursorPhasePairFit;
+  for (int i = 0; i < 4; ++i) add_falling(i, 11);
   p().falling[0].column = 0;
   EXPECT_EQ(place(5), 0);
-  EXPECT_TRUE(cpu.drop_request);
-  EXPECT_EQ(cpu.mode, kCursorPhasePairFit);
+  EXPECT_TRUE(cpu().drop_request);
+  EXPECT_EQ(cpu().mode, kCursorPhasePairFit);
 }
 
 TEST_F(PairFitTest, MoveOnlyNeverPressesDownOrDecide) {
@@ -183,9 +171,9 @@ TEST_F(PairFitTest, MoveOnlyNeverPressesDownOrDecide) {
   hold_card(4, 5, false);
   EXPECT_EQ(place(8), kInputLeft);  // no look at control
   p().falling[0].column = 2;
-  cpu.drop_request = true;
+  cpu().drop_request = true;
   EXPECT_EQ(place(8), 0);
-  EXPECT_FALSE(cpu.drop_request);
+  EXPECT_FALSE(cpu().drop_request);
   p().falling[0].column = 0;
   EXPECT_EQ(place(8), kInputRight);
   p().falling_count = 0;

@@ -21,14 +21,7 @@ class VarietyTest : public CpuRoutineFixture {
     for (int r = 1; r <= height; ++r) put_field_card(0, r, 1 + r % 4, kTowerNumber);
   }
   Card& hold_card(int column, int number, bool controlled = true, int row = kCardRow) {
-    return add_falling(column, row, 0, controlled, 2, number);
-  }
-  void head(int spawn_column, int number) {
-    Card& h = p().queue[1];
-    h.shown_suit = h.suit = 3;
-    h.shown_number = h.number = number;
-    h.spawn_column = spawn_column;
-    p().cursor_ready = true;
+    return add_falling(column, row, controlled, 2, number);
   }
   // The column slot 7 plans for a queue head of `number` over the field.
   int planned_column(int number) {
@@ -36,11 +29,6 @@ class VarietyTest : public CpuRoutineFixture {
     head(0, number);
     place(7);
     return p().queue[1].plan_column;
-  }
-  void clear_field() {
-    for (int c = 0; c < kFieldColumns; ++c)
-      for (int r = 0; r < kFieldRows; ++r) p().field[c][r] = Card{};
-    p().falling_count = 0;
   }
 };
 
@@ -105,7 +93,7 @@ class VarietyAimTest : public VarietyTest {
     for (const auto& [slot, bits] : steered) {
       p().falling_count = 0;
       hold_card(from, number);
-      cpu.mode = 0;
+      cpu().mode = 0;
       EXPECT_EQ(place(slot), bits) << what << ": slot " << slot;
     }
   }
@@ -166,10 +154,10 @@ TEST_F(VarietyAimTest, HeightModesPassOverOneGapRowsAndJudgeEveryLaterRowWithTwo
   // Slot 6 passes over row 0, judges row 1 (fails), then row 2: column 2.
   // Slot 10 judges row 0 first (fails) and then takes row 1 outright.
   EXPECT_EQ(place(6), kInputLeft);
-  EXPECT_EQ(cpu.mode, kHeightPhaseLow);
+  EXPECT_EQ(cpu().mode, kHeightPhaseLow);
   p().falling[0].column = 2;
   EXPECT_EQ(place(6), 0);
-  EXPECT_TRUE(cpu.drop_request);
+  EXPECT_TRUE(cpu().drop_request);
   EXPECT_EQ(place(10), kInputRight);
   // Nothing takes a 9: column 0.
   p().falling[0].shown_number = 9;
@@ -181,7 +169,7 @@ TEST_F(VarietyAimTest, HeightModesSwitchAtTheirHeightsAndFillByPairsWhileTheChai
   tower(9);
   hold_card(3, 5);
   place(6);
-  EXPECT_EQ(cpu.mode, kHeightPhaseHigh);  // above 8
+  EXPECT_EQ(cpu().mode, kHeightPhaseHigh);  // above 8
   clear_field();
   put_row(0, {4, 9, 0, 0, 0});
   tower(6);
@@ -191,32 +179,32 @@ TEST_F(VarietyAimTest, HeightModesSwitchAtTheirHeightsAndFillByPairsWhileTheChai
   EXPECT_EQ(place(6), kInputLeft);
   p().falling[0].column = 2;
   EXPECT_EQ(place(6), 0);
-  EXPECT_TRUE(cpu.drop_request);
+  EXPECT_TRUE(cpu().drop_request);
   // From 6 on, the variety rule: a 5 fails row 0 and goes to row 1, column 1.
   p().chain_stock = 6;
   EXPECT_EQ(place(6), kInputLeft);
-  EXPECT_EQ(cpu.mode, kHeightPhaseHigh);  // height 6 is not below 6
+  EXPECT_EQ(cpu().mode, kHeightPhaseHigh);  // height 6 is not below 6
   clear_field();
   put_row(0, {4, 9, 0, 0, 0});
   tower(5);
   hold_card(2, 4);
   p().chain = 1;
   place(6);
-  EXPECT_EQ(cpu.mode, kHeightPhaseHigh);  // a chain is running
+  EXPECT_EQ(cpu().mode, kHeightPhaseHigh);  // a chain is running
   p().chain = 0;
   place(6);
-  EXPECT_EQ(cpu.mode, kHeightPhaseLow);
+  EXPECT_EQ(cpu().mode, kHeightPhaseLow);
 }
 
 TEST_F(VarietyAimTest, HeightRulesAimPastTheWallWhenTheTopRowIsJudgedAndFails) {
-  for (int r = 0; r < 11; ++r) put_row(r, {1 + r, 2 + r, 3 + r, 4 + r, 5 + r});
+  fill_rows(11);
   put_row(11, {1, 2, 3, 0, 4});
   // The card stands in row 11's gap, walled in by its neighbours.
   hold_card(3, 9, true, 11);
   EXPECT_EQ(place(9), kInputRight);
   for (const int slot : {6, 11}) {  // column 0, blocked: a drop
     EXPECT_EQ(place(slot), 0) << "slot " << slot;
-    EXPECT_TRUE(cpu.drop_request) << "slot " << slot;
+    EXPECT_TRUE(cpu().drop_request) << "slot " << slot;
   }
 }
 
@@ -224,16 +212,16 @@ TEST_F(VarietyAimTest, HeightRulesNeverPressDownOrDecide) {
   put_row(0, {7, 7, 7, 0, 0});
   tower(5);
   hold_card(3, 2, false);
-  cpu.drop_request = true;
+  cpu().drop_request = true;
   EXPECT_EQ(place(9), 0);
-  EXPECT_FALSE(cpu.drop_request);
+  EXPECT_FALSE(cpu().drop_request);
   p().falling_count = 0;
   EXPECT_EQ(place(9), 0);
   // Slot 10 asks for the card first and keeps a stale request meanwhile.
   hold_card(3, 2, false);
-  cpu.drop_request = true;
+  cpu().drop_request = true;
   EXPECT_EQ(place(10), kInputDown);
-  EXPECT_TRUE(cpu.drop_request);
+  EXPECT_TRUE(cpu().drop_request);
 }
 
 }  // namespace

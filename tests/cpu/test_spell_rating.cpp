@@ -25,7 +25,7 @@ class SpellRatingTest : public CpuRoutineFixture {
     cell.row = row;
     cell.state = kCardInField;
   }
-  void fill_rows(int owner, int rows) {
+  void fill_player_rows(int owner, int rows) {
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < kFieldColumns; ++c) put(owner, c, r, 1 + (c + r) % 4, 1 + (c * 3 + r) % 13);
   }
@@ -39,7 +39,7 @@ struct RatingCase {
 TEST_F(SpellRatingTest, FieldShapesOfCasterAndOpponent) {
   // Caster: rows 0 and 1 full, a card in each of rows 2..4, an empty row 5
   // and a card at row 6: height 5, two full rows.
-  fill_rows(0, 2);
+  fill_player_rows(0, 2);
   for (int r = 2; r <= 4; ++r) put(0, r - 2, r, 2, 7);
   put(0, 4, 6, 3, 8);
   // Opponent: cards in rows 0..2 only: height 3.
@@ -63,7 +63,7 @@ TEST_F(SpellRatingTest, FieldShapesOfCasterAndOpponent) {
 }
 
 TEST_F(SpellRatingTest, AllTwelveRowsFullCountElevenFullRows) {
-  fill_rows(0, kFieldRows);
+  fill_player_rows(0, kFieldRows);
   EXPECT_EQ(full_rows(p()), 11);
   EXPECT_EQ(field_height(p()), 12);
   EXPECT_EQ(rate(23), 10 * 11 - 120);
@@ -156,8 +156,8 @@ TEST_F(SpellRatingTest, KindsWithoutAFormulaRateMinusOne) {
 }
 
 TEST_F(SpellRatingTest, RatingChangesNoPlayerStateButTheScratchFields) {
-  fill_rows(0, 3);
-  fill_rows(1, 2);
+  fill_player_rows(0, 3);
+  fill_player_rows(1, 2);
   const int32_t pressure[2] = {p().pressure, opponent().pressure};
   const uint8_t flags = p().bonus_flags[15];
   for (const int kind : {0, 1, 5, 10, 16, 17, 18, 20, 52}) rate(kind);
