@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "battle/input.h"
+#include "cpu/charge_routines.h"
 #include "cpu/charge_strategies.h"
 #include "cpu/cpu_controller.h"
+#include "cpu/place_pair_fit.h"
+#include "cpu/place_variety.h"
 #include "cpu/placement_gap.h"
 #include "cpu_test_support.h"
 
@@ -29,16 +33,27 @@ TEST_F(CpuControllerTest, ConstructionFillsBothTablesAndZeroesTheRest) {
   CpuController c;
   c.frame_counter = 99;
   construct_cpu_controller(c);
+  // Placement slots without a routine of their own yet run slot 0's.
+  const CpuRoutine own_placement[] = {
+      cpu_place_00_lowest_gap,        cpu_place_01_pair_fit,         cpu_place_02_stack_then_pair,
+      cpu_place_03_relaxed_then_pair, cpu_place_04_pair_fit_cursor,  cpu_place_05_cursor_then_pair,
+      cpu_place_06_pair_height_modes, cpu_place_07_pair_cursor_b,    cpu_place_08_pair_move_only,
+      cpu_place_09_pair_height_rules, cpu_place_10_pair_two_pass,    cpu_place_11_pair_single_pass,
+  };
   for (int slot = 0; slot < kPlacementSlotCount; ++slot) {
     CpuRoutine expected = cpu_place_00_lowest_gap;
+    if (slot < static_cast<int>(std::size(own_placement))) expected = own_placement[slot];
     if (slot == 23 || slot == 30) expected = empty_routine;
     EXPECT_EQ(c.placement_table[slot], expected) << "placement slot " << slot;
   }
-  for (int slot = 0; slot < kChargeSlotCount; ++slot) {
-    CpuRoutine expected = cpu_charge_00_to_max;
-    if (slot == kEmptyChargeSlot) expected = empty_routine;
-    EXPECT_EQ(c.charge_table[slot], expected) << "charge slot " << slot;
-  }
+  const CpuRoutine charge[kChargeSlotCount] = {
+      cpu_charge_00_to_max,     cpu_charge_01_level1,        cpu_charge_02_level2,        cpu_charge_03_level3,
+      cpu_charge_04_level4,     cpu_charge_05_max_over1,     cpu_charge_06_max_over2,     empty_routine,
+      cpu_charge_08_desire_max, cpu_charge_09_desire_level1, cpu_charge_10_desire_level2, cpu_charge_11_desire_level3,
+      cpu_charge_12_desire_level4, cpu_charge_13_desire_best,
+  };
+  for (int slot = 0; slot < kChargeSlotCount; ++slot)
+    EXPECT_EQ(c.charge_table[slot], charge[slot]) << "charge slot " << slot;
   EXPECT_EQ(c.player, nullptr);
   EXPECT_EQ(c.frame_counter, 0);
   EXPECT_EQ(c.think_interval, 0);
