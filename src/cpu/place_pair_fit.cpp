@@ -127,15 +127,9 @@ void cpu_place_05_cursor_then_pair(CpuController& cpu) {
       if (gap.row >= kCursorTopRow) cpu.mode = kCursorPhaseTakeControl;
       return;
     }
-    case kCursorPhaseTakeControl: {
-      const Card* const card = first_falling_card(player);
-      if (card != nullptr && card->controlled) {
-        cpu.mode = kCursorPhasePairFit;
-      } else {
-        cpu_press(cpu, kInputDown);
-      }
+    case kCursorPhaseTakeControl:
+      if (card_in_hand(cpu)) cpu.mode = kCursorPhasePairFit;
       return;
-    }
     default: {
       build_scratch_field(player);
       const int32_t target = scan_pair_fit(player, kPairFitGaps, first_falling_number(player)).target;
