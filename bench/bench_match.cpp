@@ -1,43 +1,30 @@
 // A busy match on the headless backend: both fields crowded, cards falling,
 // counters running and hundreds of visual effects. Measures one match update
 // without drawing, and one with its drawing (cleared and presented like a
-// frame of the loop), and counts the heap allocations each makes.
+// frame of the loop), and counts the heap allocations each makes at malloc
+// level. Run it on one core (the update and the drawing use one thread):
+//   taskset -c 2 build/kvorn_bench
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "battle/card.h"
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
 #include "shell/program.h"
-
-// The replaced allocation functions below pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<int64_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/malloc_counter.h"
 
 namespace {
 
@@ -156,29 +143,70 @@ void run_update(GameState& game, bool drawn) {
   if (drawn) PresentFrame();
 }
 
+// Reports the median and the 99th percentile of the updates as counters
+// (milliseconds) beside the usual mean, and the allocations per update.
 void BM_MatchUpdate(benchmark::State& state, bool drawn) {
   BusyMatch& match = busy_match();
   GameState& game = match.game();
+  std::vector<double> ms;
+  ms.reserve(4096);
   int64_t allocations = 0;
-  int64_t updates = 0;
   for (auto _ : state) {
     state.PauseTiming();
     match.make_busy();
-    g_allocations = 0;
-    g_counting = true;
+    malloc_counter::Start();
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     run_update(game, drawn);
+    const auto end = std::chrono::steady_clock::now();
     state.PauseTiming();
-    g_counting = false;
-    allocations += g_allocations;
-    ++updates;
+    allocations += malloc_counter::Stop();
+    ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     state.ResumeTiming();
   }
-  state.counters["allocs_per_update"] = static_cast<double>(allocations) / static_cast<double>(updates);
+  std::sort(ms.begin(), ms.end());
+  const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
+  state.counters["p50_ms"] = at(0.50);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["allocs_per_update"] = static_cast<double>(allocations) / static_cast<double>(ms.size());
 }
 
-BENCHMARK_CAPTURE(BM_MatchUpdate, without_drawing, false)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_MatchUpdate, without_drawing, false)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// The loader scene from its first step to the hand-over, one paced 17 ms
+// frame a step with its drawing, as the game runs it: the longest step (it
+// must stay within its frame so the animation keeps its pace) and the step it
+// was. Runs after the match benchmarks: it reloads every picture.
+void BM_LoaderSteps(benchmark::State& state) {
+  constexpr double kFrameMs = 17.0;
+  GameState& game = busy_match().game();
+  double longest = 0.0;
+  int32_t longest_step = -1;
+  for (auto _ : state) {
+    game.scene = game.scene_id(Scene::Loader);
+    game.frame = 0;
+    while (game.in_scene(Scene::Loader)) {
+      const int32_t step = game.frame;
+      game.draw_frame = true;
+      const auto start = std::chrono::steady_clock::now();
+      ClearDrawTarget();
+      game.run_loader_scene();
+      PresentFrame();
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      if (ms > longest) {
+        longest = ms;
+        longest_step = step;
+      }
+      if (ms < kFrameMs) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kFrameMs - ms));
+    }
+  }
+  state.counters["longest_step_ms"] = longest;
+  state.counters["longest_step"] = longest_step;
+}
+
+BENCHMARK(BM_LoaderSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,21 +1,16 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: once in the normal build and once
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets everything up and runs every test: once in the normal build (GCC) and
+# once in the Clang build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --sanitize
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 echo "== tests"
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
 
-echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-san="$root/build-sanitize"
-if [ ! -f "$san/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVORN_SANITIZE=ON -DKVORN_BENCHMARKS=OFF >/dev/null
-fi
-cmake --build "$san" -j "$jobs" --target kvorn_tests kvorn-headless
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer (Clang)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$san" -j "$jobs" --output-on-failure
+ctest --test-dir "$root/build-sanitize" -j "$jobs" --output-on-failure

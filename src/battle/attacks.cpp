@@ -1,6 +1,7 @@
 #include "battle/attacks.h"
 
-#include "battle/boss_cards.h"
+#include "battle/assets.h"
+#include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/fall_speed.h"
 #include "battle/field.h"
@@ -9,14 +10,13 @@
 #include "battle/player.h"
 #include "battle/player_update.h"
 #include "battle/scoring.h"
-#include "battle/spell_cast.h"
-#include "battle/spell_effects.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
-#include "battle/spell_table.h"
+#include "battle/spells/boss_cards.h"
+#include "battle/spells/spell_cast.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
+#include "battle/spells/spell_table.h"
 #include "battle/visual_effect.h"
-#include "shell/game_state.h"
-#include "shell/match_scenes.h"
 
 namespace {
 
@@ -26,28 +26,14 @@ constexpr int32_t kLastShiftedRow = kTopRow - 1;
 constexpr int32_t kWholeFieldExtraRows = kTopRow;
 constexpr int32_t kBonusBannerY = 267;
 
-const Edition& edition_of(const Player& player) {
-  return player.game != nullptr ? player.game->edition : kFullEdition;
-}
-
-bool full_edition(const Player& player) { return edition_of(player).full(); }
-
 // The modes that carry lives from stage to stage, and so pay extra lives.
 bool mode_keeps_lives(const Player& player) {
-  if (player.game == nullptr) return false;
   const int32_t mode = player.game->mode;
   if (mode == kMatchModeExtra) return full_edition(player);
-  return mode == kMatchModeStory || mode == kMatchModeArcade || mode == kMatchModeReplayChain;
-}
-
-void empty_effect_ring(Player& player) {
-  if (player.game == nullptr) return;
-  player.game->effect_write = 0;
-  player.game->effect_oldest = 0;
+  return story_or_arcade(mode);
 }
 
 void show_bonus_banner(const Player& player, int32_t bonus) {
-  if (player.game == nullptr) return;
   start_visual_effect(*player.game, kEffectBonusBanner, player.side, bonus, kBonusBannerY);
 }
 
@@ -68,14 +54,14 @@ void clear_spell_progress(Player& player) {
 // The life loss proper. The defeat test keeps a preset board's queue, which
 // the board itself fills; a board's own failed wave refills it like any loss.
 void spend_life(Player& player, bool refill_queue) {
-  play_battle_sound(player, kSoundDead);
+  play_sound(*player.game, kSoundDead);
   if (player.boss_rule) {
     expire_quick_spell_effects(player);
   } else {
     expire_all_spell_effects(player);
   }
   clear_hand_rows(player, kTopRow, kWholeFieldExtraRows);
-  empty_effect_ring(player);
+  empty_visual_effect_ring(*player.game);
   if (refill_queue) {
     for (int32_t i = 0; i < kQueueSlots; ++i) advance_queue(player);
   }
@@ -100,15 +86,15 @@ void spend_life(Player& player, bool refill_queue) {
 }
 
 void lose_match(Player& player) {
-  play_battle_sound(player, kSoundBomm);
+  play_sound(*player.game, kSoundBomm);
   add_leaf_bursts(player);
 }
 
 // The rival's phases follow its lives: every other lost life starts one of
 // its cards, the ones between give it a plain phase with more time count.
 void start_next_boss_phase(Player& boss) {
-  const GameState* const game = boss.game;
-  const int32_t stage = game != nullptr ? game->stage : 0;
+  const BattleContext& game = *boss.game;
+  const int32_t stage = game.stage;
   const int32_t lost = 2 * stage - 1 - boss.lives;
   const int32_t card_slot = lost == 1 ? kUltimateSlot : lost / 2 + kQuickSpellSlot;
   const bool card_phase = lost % 2 == 1 && lost >= 1 && card_slot < kSpellSlotCount;
@@ -126,7 +112,7 @@ void start_next_boss_phase(Player& boss) {
   if (boss.others[0] != nullptr) force_cast_spell(*boss.others[0], card);
   boss.boss_card_active = true;
   boss.boss_card_kind = card.kind;
-  if (game != nullptr && game->difficulty == kPhantasmDifficulty) {
+  if (game.difficulty == kDifficultyPhantasm) {
     boss.hp_max *= 2;
     boss.boss_card_bonus_rate *= 2;
   }
@@ -149,7 +135,7 @@ bool hit_points_lost_match(Player& player) {
     return true;
   }
   player.lives -= 1;
-  empty_effect_ring(player);
+  empty_visual_effect_ring(*player.game);
   if (card_beaten) {
     const int32_t bonus = player.boss_card_timer * player.boss_card_bonus_rate;
     if (opponent != nullptr) opponent->score += bonus;
@@ -273,13 +259,12 @@ void update_speed_level_and_extends(Player& player) {
   }
   const int32_t earned = player.score / kExtendScoreStep - player.extend_score / kExtendScoreStep;
   if (player.side == 0 && mode_keeps_lives(player) && earned > 0) {
-    play_battle_sound(player, kSoundExtend);
+    play_sound(*player.game, kSoundExtend);
     player.lives = player.lives + earned > kMaxLives ? kMaxLives : player.lives + earned;
   }
   player.extend_score = player.score;
 }
 
 void add_leaf_bursts(Player& player) {
-  if (player.game == nullptr) return;
   for (int32_t i = 0; i < kLeafBurstCount; ++i) start_visual_effect(*player.game, kEffectLeafBurst, player.side, 0, 0);
 }

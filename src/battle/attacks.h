@@ -20,12 +20,6 @@ constexpr int32_t kRiseDelayAfterLifeLoss = 600;
 // Each plain phase of the boss brings its time count (and so its sparks)
 // this much further along for every card already beaten.
 constexpr int32_t kBossPhaseTimeStep = 7200;
-constexpr int32_t kPhantasmDifficulty = 5;
-
-// Sounds of this part, by their place in se_handles.
-constexpr int32_t kSoundDead = 14;
-constexpr int32_t kSoundExtend = 15;
-constexpr int32_t kSoundBomm = 16;
 
 // Stage-bonus flags written here.
 constexpr int32_t kRowRaisedBonusFlag = 9;

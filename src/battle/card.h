@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-struct GameState;
-
 // Values of shown_suit and suit; 1..4 are the four ordinary suits.
 enum CardSuit : int32_t {
   kSuitEmpty = 0,
@@ -37,6 +35,9 @@ enum CardState : int32_t {
 // plan_row of a card the CPU has no plan for.
 constexpr int32_t kNoPlanRow = 20;
 
+// Values of Card::walk_direction.
+enum WalkDirection : int32_t { kWalkRight = 0, kWalkLeft = 1 };
+
 struct Card {
   int32_t shown_suit;    // as drawn; 0 = nothing drawn
   int32_t shown_number;  // as drawn; 0 = nothing drawn
@@ -53,11 +54,13 @@ struct Card {
   int32_t anim_counter;
   int32_t state;
   int32_t queue_target_y;
-  int32_t queue_y;
+  int32_t queue_y;  // the queue's slide: drawn height of the card in its slot
   int32_t queue_clip;
   int32_t plan_weight;
   int32_t plan_column;
   int32_t plan_row;
+  int32_t walk_direction;  // a walking doll or possessed card's way along its row
+  bool false_face;         // a falling card that already wears a false face
 };
 
 // Element constructor of every card array: all fields zero.

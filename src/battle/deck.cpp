@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/player.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void deal_deck(Card* deck) {
         }
 }
 
-void build_deck(GameState& game) {
+void build_deck(BattleContext& game) {
   Card* const deck = game.deck;
   deal_deck(deck);
 

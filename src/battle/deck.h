@@ -1,11 +1,11 @@
-// The shared deck: 520 dealt cards in the GameState's 1024-entry array, which
+// The shared deck: 520 dealt cards in the game's 1024-entry array, which
 // both players read in the same order, each from its own position.
 #pragma once
 
 #include <cstdint>
 
 struct Card;
-struct GameState;
+struct BattleContext;
 struct Player;
 
 // Each of the 52 cards ten times: twice for each of the five spawn columns.
@@ -16,7 +16,7 @@ constexpr int32_t kDeckReadWrap = 540;
 constexpr int32_t kShuffleSwaps = 2080;
 
 // Deal the 520 cards in order, then shuffle them with 2 x 2080 draws.
-void build_deck(GameState& game);
+void build_deck(BattleContext& game);
 // The deal alone (the first half of build_deck).
 void deal_deck(Card* deck);
 

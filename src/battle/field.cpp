@@ -2,17 +2,14 @@
 
 #include <utility>
 
+#include "battle/assets.h"
+#include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/fall_speed.h"
 #include "battle/player.h"
 #include "battle/row_evaluation.h"
-#include "platform/platform.h"
-#include "shell/game_state.h"
 
 namespace {
-
-constexpr int32_t kPlayOnce = 1;
-constexpr int32_t kRestart = 1;
 
 bool field_cell_taken(const Player& player, int32_t column, int32_t row) {
   return player.field[column][row].suit != kSuitEmpty;
@@ -53,14 +50,14 @@ bool steer_sideways(Player& player, Card& card, uint8_t bits) {
   if (bits & kInputLeft) {
     if (card.column > 0 && !player.occupied[card.column - 1][card.row]) {
       --card.column;
-      play_battle_sound(player, kSoundMove);
+      play_sound(*player.game, kSoundMove);
     }
     return true;
   }
   if (bits & kInputRight) {
     if (card.column < kFieldColumns - 1 && !player.occupied[card.column + 1][card.row]) {
       ++card.column;
-      play_battle_sound(player, kSoundMove);
+      play_sound(*player.game, kSoundMove);
     }
     return true;
   }
@@ -83,14 +80,14 @@ void steer_controlled_card(Player& player, int32_t index, bool decide) {
       } else {
         player.cursor_ready = true;
       }
-      play_battle_sound(player, kSoundSwitch);
+      play_sound(*player.game, kSoundSwitch);
       player.repeat_timer = kSwitchRepeatFrames;
     } else if (bits & kInputDown) {
       if (index > 0) {
         card.controlled = false;
         player.falling[index - 1].controlled = true;
       }
-      play_battle_sound(player, kSoundSwitch);
+      play_sound(*player.game, kSoundSwitch);
       player.repeat_timer = kSwitchRepeatFrames;
     }
   }
@@ -178,11 +175,6 @@ void close_gap(Card* list, int32_t& count, int32_t index) {
 
 }  // namespace
 
-void play_battle_sound(const Player& player, int32_t sound) {
-  if (player.game == nullptr) return;
-  StartSound(player.game->se_handles[sound], kPlayOnce, kRestart);
-}
-
 void rebuild_occupancy_map(Player& player) {
   for (int32_t c = 0; c < kFieldColumns; ++c)
     for (int32_t r = 0; r < kFieldRows; ++r) {
@@ -213,7 +205,7 @@ void settle_field_cards(Player& player) {
     player.field_settled = false;
     return;
   }
-  const int32_t frame = player.game != nullptr ? player.game->frame : 0;
+  const int32_t frame = player.game->frame;
   if (player.field_settled && frame % kSettledScanInterval != 0) return;
 
   player.field_settled = true;
@@ -279,7 +271,7 @@ void update_falling_cards(Player& player) {
       continue;
     }
     store_in_field(player, player.falling[i], descent.stored_offset);
-    play_battle_sound(player, kSoundLand);
+    play_sound(*player.game, kSoundLand);
     remove_falling_card(player, i);  // the next card moves into index i
     finish_landing(player);
   }
@@ -292,7 +284,7 @@ void update_falling_cards(Player& player) {
       continue;
     }
     store_in_field(player, player.falling2[i], descent.stored_offset);
-    play_battle_sound(player, kSoundLand);
+    play_sound(*player.game, kSoundLand);
     remove_secondary_falling_card(player, i);
     finish_landing(player);
   }
@@ -361,5 +353,5 @@ void take_control_from_cursor(Player& player) {
     player.falling[player.falling_count - 1].controlled = true;
   }
   player.repeat_timer = kSwitchRepeatFrames;
-  play_battle_sound(player, kSoundSwitch);
+  play_sound(*player.game, kSoundSwitch);
 }

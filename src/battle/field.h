@@ -22,16 +22,6 @@ constexpr int32_t kSwitchRepeatFrames = 10;
 constexpr int32_t kMirrorRepeatFrames = 10;
 constexpr int32_t kLastCardDecideDelay = 10;
 
-// Battle sounds by their place in se_handles.
-enum BattleSound : int32_t {
-  kSoundMove = 0,
-  kSoundSwitch = 1,
-  kSoundLand = 2,
-};
-
-// Plays one battle sound once in the background, restarting it.
-void play_battle_sound(const Player& player, int32_t sound);
-
 void rebuild_occupancy_map(Player& player);
 void settle_field_cards(Player& player);
 void update_falling_cards(Player& player);

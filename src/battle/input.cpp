@@ -1,13 +1,12 @@
 #include "battle/input.h"
 
+#include "battle/battle_context.h"
 #include "battle/input_recording.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
 
 namespace {
 
 constexpr int32_t kRandomValueMax = 10000;
-constexpr int32_t kKeyboardKeys = 256;
 
 constexpr InputHandler kInputHandlerTable[kInputSourceCount] = {
     read_input_pad1,    // kSourcePad1
@@ -19,11 +18,6 @@ constexpr InputHandler kInputHandlerTable[kInputSourceCount] = {
     empty_routine,      // kSourceBoss: the boss acts by its own rules
 };
 
-bool key_held(const GameState& game, int32_t key_code) {
-  // A damaged key code from config.dat must not read outside the snapshot.
-  return key_code >= 0 && key_code < kKeyboardKeys && game.keys[key_code] != 0;
-}
-
 // Automatic charging, for a human who chose it, inside the match only. It
 // gives characters below kAutoChargeWeightedCharacters the controller spell
 // weights of kAutoChargeSpellWeights (the others keep the controller's own),
@@ -34,7 +28,7 @@ bool key_held(const GameState& game, int32_t key_code) {
 void charge_automatically(Player&) {}
 
 void read_pad_and_keyboard(Player& player, int pad) {
-  const GameState& game = *player.game;
+  const BattleContext& game = *player.game;
   const bool in_match = game.in_scene(Scene::Match);
   player.input_bits = 0;
   for (const BindingTest& test : kBindingTestOrder) {
@@ -53,6 +47,11 @@ void read_pad_and_keyboard(Player& player, int pad) {
 }
 
 }  // namespace
+
+bool key_held(const BattleContext& game, int32_t key_code) {
+  // A damaged key code from config.dat must not read outside the snapshot.
+  return key_code >= 0 && key_code < kKeyboardKeys && game.keys[key_code] != 0;
+}
 
 void poll_player_input(Player& player) {
   player.random_value = RandomUpTo(kRandomValueMax);

@@ -6,6 +6,8 @@
 
 #include "battle/player.h"
 
+struct BattleContext;
+
 struct BindingTest {
   int32_t binding;
   uint8_t bit;
@@ -26,6 +28,10 @@ inline constexpr int32_t kAutoChargeSpellWeights[kAutoChargeWeightedCharacters][
     {0, 5, 10, 10},   {0, 10, 10, 0},  {10, 10, 10, 10}, {10, 10, 10, 10}, {0, 10, 10, 10},
     {0, 10, 10, 0},   {10, 10, 10, 10}, {0, 10, 0, 10},  {0, 10, 10, 10},  {0, 0, 10, 10},
 };
+
+// Whether the key of a binding is down in the game's keyboard snapshot; a key
+// code outside the snapshot never is.
+bool key_held(const BattleContext& game, int32_t key_code);
 
 // Draws random_value (0..10000), then runs the handler of input_source.
 void poll_player_input(Player& player);

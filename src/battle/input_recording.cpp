@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "battle/battle_context.h"
 #include "battle/input.h"
 #include "battle/player.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
 
 void start_input_recording(Player& player) {
   player.run_index = 0;
@@ -72,9 +72,7 @@ void read_input_replay(Player& player) {
     // The pause of a replay is the viewer's, never the recorded one.
     player.input_bits &= static_cast<uint8_t>(~kInputPause);
   }
-  const GameState& game = *player.game;
-  const int32_t pause_key = player.key_codes[kBindPause];
-  const bool key_down = pause_key >= 0 && pause_key < 256 && game.keys[pause_key] != 0;
+  const bool key_down = key_held(*player.game, player.key_codes[kBindPause]);
   if ((ReadJoypadBits(1) & static_cast<uint32_t>(player.pad_masks[kBindPause])) != 0 || key_down)
     player.input_bits |= kInputPause;
 }

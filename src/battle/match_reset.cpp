@@ -1,14 +1,14 @@
 #include "battle/match_reset.h"
 
+#include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/fall_speed.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
-#include "battle/spell_table.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
+#include "battle/spells/spell_table.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void clear_carried_over_state(Player& player) {
 }  // namespace
 
 void reset_player_for_match(Player& player) {
-  const bool full_edition = player.game == nullptr || player.game->edition.full();
+  const bool full = full_edition(player);
   clear_carried_over_state(player);
 
   player.overflow_frames = 0;
@@ -119,7 +119,7 @@ void reset_player_for_match(Player& player) {
 
   player.scripted_count = 0;
   player.scripted_pos = 0;
-  if (full_edition) {
+  if (full) {
     player.boss_card_active = false;
     player.boss_card_kind = -1;
     player.boss_card_timer = 0;
@@ -135,7 +135,7 @@ void reset_player_for_match(Player& player) {
   player.pressure = handicap_pressure(player.handicap);
   if (player.spell_slots != nullptr) {
     SpellSlot& quick = player.spell_slots[kQuickSpellSlot];
-    const Edition& edition = player.game != nullptr ? player.game->edition : kFullEdition;
+    const Edition& edition = edition_of(player);
     set_spell_parameters(quick, quick_spell_kind(edition), edition);
     if (player.handicap >= kLongQuickSpellHandicap) quick.frames_left *= 2;
   }
@@ -144,7 +144,7 @@ void reset_player_for_match(Player& player) {
   for (int32_t k = 0; k < kBonusFlagCount; ++k) player.bonus_flags[k] = kBonusFlagsAtStart[k];
 
   player.time = kMatchStartTime;
-  player.stage_time_budget = stage_time_budget_for(player.game != nullptr ? player.game->difficulty : 0);
+  player.stage_time_budget = stage_time_budget_for(player.game->difficulty);
 
   player.random_value = RandomUpTo(kRandomValueMax);
 }

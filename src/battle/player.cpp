@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/input.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 
 namespace {
 
@@ -90,6 +91,10 @@ void set_default_bindings(Player& player, int32_t layout) {
     if (player.pad_default) player.pad_masks[b] = kDefaultPadMasks[b];
   }
 }
+
+const Edition& edition_of(const Player& player) { return player.game->edition; }
+
+bool full_edition(const Player& player) { return edition_of(player).full(); }
 
 bool valid_character(const Edition& edition, int32_t character) {
   return character >= 0 && character < edition.character_count;

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "shell/edition.h"
+#include "platform/edition.h"
 
+struct BattleContext;
 struct Card;
 struct CpuController;
-struct GameState;
 struct SpellSlot;
 struct Player;
 
@@ -61,13 +61,17 @@ constexpr int32_t kBonusFlagCount = 20;
 // Input recording: runs 0..65535, run 0 being the dummy.
 constexpr int32_t kRecordingRuns = 65536;
 
+// Player::result after a match.
+constexpr int32_t kResultWon = 1;
+constexpr int32_t kResultLost = 2;
+
 constexpr int32_t kHandicapCount = 7;  // 0..6
 constexpr int32_t kDefaultHandicap = 2;
 constexpr int32_t kMaxLives = 9;
 
 struct Player {
   InputHandler input_handlers[kInputSourceCount];
-  GameState* game;
+  BattleContext* game;
   uint8_t input_bits;
   int32_t pad_masks[kBindingCount];
   int32_t key_codes[kBindingCount];
@@ -179,14 +183,21 @@ struct Player {
   int32_t random_value;  // 0..10000, drawn before each input poll
 };
 
+// 0 for the left-hand side, 1 for any other: the index of per-side tables.
+constexpr int32_t side_index(int32_t side) { return side == 0 ? 0 : 1; }
+
 // Element constructor: zeroes the record, allocates its arrays and fills the
-// input-handler table. The game object then links and configures the player.
+// input-handler table. construct_battle_records then links and configures it.
 void construct_player(Player& player);
 // Frees everything construct_player allocated.
 void destroy_player(Player& player);
 // Keyboard layout 0 (player 0), 1 (player 1) or 2; any other value is layout 0.
 // The pad masks become the defaults only while pad_default is set.
 void set_default_bindings(Player& player, int32_t layout);
+
+// The edition of the game the player plays in.
+const Edition& edition_of(const Player& player);
+bool full_edition(const Player& player);
 
 // Entry points for values that index tables, for the file and menu readers:
 // the battle relies on character and handicap having passed these.

@@ -1,18 +1,19 @@
 #include "battle/player_update.h"
 
+#include "battle/assets.h"
 #include "battle/attacks.h"
+#include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "battle/row_evaluation.h"
 #include "battle/scoring.h"
-#include "battle/spell_cast.h"
-#include "battle/spell_effects.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_cast.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -33,11 +34,8 @@ constexpr int32_t kDecideSpawnRepeat = 10;
 constexpr int32_t kManyFallingCards = 15;
 constexpr int32_t kDangerHigh = 10;
 constexpr int32_t kDangerLow = 8;
-constexpr int32_t kSoundWarning = 9;
 constexpr int32_t kManyFallingBonusFlag = 7;
 constexpr int32_t kDangerBonusFlag = 10;
-
-bool full_edition(const Player& player) { return player.game == nullptr || player.game->edition.full(); }
 
 void update_boss_side(Player& boss) {
   Player* const challenger = boss.others[0];
@@ -94,12 +92,12 @@ void steer_spawn_column(Player& player) {
   if (player.input_bits & kInputLeft) {
     if (head.spawn_column > 0) head.spawn_column -= 1;
     player.repeat_timer = kCursorMoveRepeat;
-    play_battle_sound(player, kSoundMove);
+    play_sound(*player.game, kSoundMove);
   }
   if (player.input_bits & kInputRight) {
     if (head.spawn_column < kFieldColumns - 1) head.spawn_column += 1;
     player.repeat_timer = kCursorMoveRepeat;
-    play_battle_sound(player, kSoundMove);
+    play_sound(*player.game, kSoundMove);
   }
   if (player.input_bits & kInputDown) take_control_from_cursor(player);
 }
@@ -148,7 +146,7 @@ void update_danger_flags(Player& player) {
   } else if (tallest >= kDangerHigh) {
     player.danger_10 = true;
     player.bonus_flags[kDangerBonusFlag] = 0;
-    play_battle_sound(player, kSoundWarning);
+    play_sound(*player.game, kSoundDanger);
   }
   if (player.danger_8) {
     if (tallest < kDangerLow) player.danger_8 = false;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "battle/battle_context.h"
 #include "battle/card.h"
 #include "battle/player.h"
 #include "battle/visual_effect.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -33,14 +33,14 @@ void apply_bonus_flags(Player& player, int32_t hand) {
   }
 }
 
-void start_gauge_orb(GameState& game, const Player& player, int32_t kind, int32_t row, bool& first) {
+void start_gauge_orb(BattleContext& game, const Player& player, int32_t kind, int32_t row, bool& first) {
   VisualEffect& orb = start_visual_effect(game, kind, player.side, kLaunchColumn, row);
   // The hand's first orb is the one that chimes when it arrives.
   if (first) orb.variant = 0;
   first = false;
 }
 
-void start_gauge_orbs(GameState& game, const Player& player, int32_t gauge, int32_t row) {
+void start_gauge_orbs(BattleContext& game, const Player& player, int32_t gauge, int32_t row) {
   bool first = true;
   for (const OrbBreakdown& orb : kLargeOrbs) {
     if (gauge < orb.threshold) continue;
@@ -77,7 +77,7 @@ void evaluate_completed_rows(Player& player) {
 
 void pay_out_hand(Player& player, int32_t row, const HandClass& hand) {
   if (hand.hand < 0 || hand.hand >= kHandCount) return;
-  GameState& game = *player.game;
+  BattleContext& game = *player.game;
   Player& opponent = *player.others[0];
   const HandValues& values = kHandTable[hand.hand];
   const bool full = game.edition.full();
@@ -153,7 +153,7 @@ void pay_out_hand(Player& player, int32_t row, const HandClass& hand) {
 }
 
 void clear_hand_rows(Player& player, int32_t row, int32_t extra) {
-  GameState& game = *player.game;
+  BattleContext& game = *player.game;
   if (player.rise_delay < kRiseDelayCap)
     player.rise_delay = std::min(player.rise_delay + kRiseDelayPerRow * (extra + 1), kRiseDelayCap);
   player.stun_frames = extra + kStunBaseFrames;

@@ -4,36 +4,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "battle/battle_draw.h"
+#include "battle/battle_context.h"
 #include "battle/player.h"
-#include "platform/platform.h"
-#include "shell/game_state.h"
-#include "shell/match_result.h"
-#include "shell/match_scenes.h"
-#include "shell/replay_store.h"
 
 namespace {
-
-constexpr int32_t kPicBonusLabels = 143;
-constexpr int32_t kPicBonusDigits = 144;
-
-// Label pictures of the bonus sheet, full-edition indexes.
-enum BonusPicture : int32_t {
-  kPicHeading = 0,
-  kPicStage = 1,
-  kPicTime = 2,
-  kPicChain = 3,
-  kPicMultiplierEasy = 11,  // + difficulty
-  kPicTotal = 17,
-  kPicRule = 18,
-  kPicLives = 19,
-  kPicStageBeyond9 = 28,
-  kPicNoChain = 29,
-};
-// The base sheet lacks the two Extra multipliers, so what follows them sits
-// two places earlier.
-constexpr int32_t kFirstPictureAfterMultipliers = 17;
-constexpr int32_t kMissingMultipliers = 2;
 
 // The flag items, in the tally's order: flag, label, pay, and whether the flag
 // only pays once something was cleared (the "only this kind of hand" items).
@@ -68,28 +42,13 @@ constexpr int32_t kFramesPerSecond = 60;
 constexpr int32_t kLifePay = 1000;
 constexpr int32_t kScorePerPoint = 1000;
 
-constexpr int32_t kPanelX[2] = {42, 548};
-constexpr int32_t kHeadingY = 42;
-constexpr int32_t kFirstLineY = 72;
-constexpr int32_t kLineStep = 30;
-constexpr int32_t kDigitsRight = 150;
-constexpr int32_t kDigitStep = 20;
+int32_t mode_of(const Player& player) { return rules_mode(*player.game); }
 
-bool is_full(const Player& player) { return player.game == nullptr || player.game->edition.full(); }
-
-int32_t mode_of(const Player& player) { return player.game != nullptr ? rules_mode(*player.game) : kMatchModeVersus; }
-
-// A replayed run whose files cannot tell story from arcade plays as a chain;
-// it is scored as the run it was.
-bool story_or_arcade(int32_t mode) {
-  return mode == kMatchModeStory || mode == kMatchModeArcade || mode == kMatchModeReplayChain;
-}
-
-bool extra_run(const Player& player, int32_t mode) { return is_full(player) && mode == kMatchModeExtra; }
+bool extra_run(const Player& player, int32_t mode) { return full_edition(player) && mode == kMatchModeExtra; }
 
 int32_t difficulty_of(const Player& player) {
-  if (player.game == nullptr) return 0;
-  return std::clamp(player.game->difficulty, 0, is_full(player) ? 5 : 3);
+  const int32_t hardest = full_edition(player) ? kDifficultyPhantasm : kDifficultyLunatic;
+  return std::clamp(player.game->difficulty, 0, hardest);
 }
 
 bool flag(const Player& player, int32_t index) { return player.bonus_flags[index] != 0; }
@@ -110,43 +69,32 @@ struct ItemList {
   }
 };
 
-int32_t bonus_picture(const GameState& game, int32_t index) {
-  const bool shifted = !game.edition.full() && index >= kFirstPictureAfterMultipliers;
-  return battle_picture(game, kPicBonusLabels, shifted ? index - kMissingMultipliers : index);
-}
-
-// The value's digits, the last one at `right`; 0 shows none.
-void draw_value(const GameState& game, int32_t right, int32_t y, int32_t value) {
-  for (int32_t x = right; value > 0; value /= 10, x -= kDigitStep)
-    DrawImage(x, y, battle_picture(game, kPicBonusDigits, value % 10), 1);
-}
-
 }  // namespace
 
 StageBonusItems stage_bonus_items(const Player& player) {
   StageBonusItems items{};
   ItemList list{items};
-  const GameState* const game = player.game;
+  const BattleContext& game = *player.game;
   const int32_t mode = mode_of(player);
-  const bool full = is_full(player);
+  const bool full = full_edition(player);
   const bool extra = extra_run(player, mode);
   const int32_t difficulty = difficulty_of(player);
 
-  if (story_or_arcade(mode) && game != nullptr) {
-    if (game->stage < kLateStage)
-      list.add(kPicStage, int64_t{game->stage} * kStagePayPerStage);
+  if (story_or_arcade(mode)) {
+    if (game.stage < kLateStage)
+      list.add(kLabelStage, int64_t{game.stage} * kStagePayPerStage);
     else
-      list.add(kPicStageBeyond9, int64_t{difficulty} * kStageBeyondPayPerDifficulty);
+      list.add(kLabelStageBeyond9, int64_t{difficulty} * kStageBeyondPayPerDifficulty);
   }
   // The Extra bosses are fought to the end, not against the clock.
   if (!full || !extra) {
     const int32_t seconds = player.stage_time_budget > 0 ? player.stage_time_budget / kFramesPerSecond : 0;
-    if (seconds > 0) list.add(kPicTime, seconds);
+    if (seconds > 0) list.add(kLabelTime, seconds);
   }
   if (player.max_chain > 1)
-    list.add(kPicChain, int64_t{player.max_chain} * kChainPayPerLink);
+    list.add(kLabelChain, int64_t{player.max_chain} * kChainPayPerLink);
   else
-    list.add(kPicNoChain, kNoChainPay);
+    list.add(kLabelNoChain, kNoChainPay);
 
   for (const FlagItem& item : kFlagItemsBeforeCharge) list.add_flag(player, item);
   if (!full || !extra) list.add_flag(player, kNoChargedSpellItem);
@@ -156,8 +104,8 @@ StageBonusItems stage_bonus_items(const Player& player) {
   for (const FlagItem& item : kFlagItemsAfterCharge) list.add_flag(player, item);
 
   const bool run = story_or_arcade(mode) || extra;
-  if (run && game != nullptr && game->last_stage && player.lives > 0)
-    list.add(kPicLives, int64_t{player.lives} * kLifePay);
+  if (run && game.last_stage && player.lives > 0)
+    list.add(kLabelLives, int64_t{player.lives} * kLifePay);
 
   // Outside a run the difficulty is only what the last run left behind; a
   // versus match is paid what its tally shows, unmultiplied.
@@ -182,29 +130,4 @@ void compute_stage_bonus(Player& player) {
   // negative.
   const int64_t score = int64_t{player.score} + int64_t{items.total} * kScorePerPoint;
   player.score = static_cast<int32_t>(std::min<int64_t>(score, std::numeric_limits<int32_t>::max()));
-}
-
-void draw_stage_bonus(const Player& player) {
-  if (player.game == nullptr || !player.game->draw_frame || player.result != kResultWon) return;
-  const GameState& game = *player.game;
-  const int32_t mode = mode_of(player);
-  const int32_t side = player.side == 1 ? 1 : 0;
-  if (side == 1 && game.edition.full() && mode != kMatchModeVersus) return;
-
-  const StageBonusItems items = stage_bonus_items(player);
-  const int32_t x = kPanelX[side];
-  DrawImage(x, kHeadingY, bonus_picture(game, kPicHeading), 1);
-  int32_t y = kFirstLineY;
-  for (int32_t i = 0; i < items.count; ++i, y += kLineStep) {
-    DrawImage(x, y, bonus_picture(game, items.lines[i].picture), 1);
-    draw_value(game, x + kDigitsRight, y, items.lines[i].value);
-  }
-  if (items.shows_multiplier) {
-    DrawImage(x, y, bonus_picture(game, kPicMultiplierEasy + difficulty_of(player)), 1);
-    y += kLineStep;
-  }
-  DrawImage(x, y, bonus_picture(game, kPicRule), 1);
-  y += kLineStep;
-  DrawImage(x, y, bonus_picture(game, kPicTotal), 1);
-  draw_value(game, x + kDigitsRight, y, items.shows_multiplier ? items.total : items.sum);
 }

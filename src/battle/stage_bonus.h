@@ -1,6 +1,7 @@
 // The stage bonus a winner earns: fixed items for the stage, the time left,
 // the longest chain and the lives, and the achievements recorded in the
-// player's bonus flags during the match; and the tally that shows it.
+// player's bonus flags during the match. Its tally is drawn by
+// draw_stage_bonus (draw/battle_draw.h).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,21 @@ enum StageBonusFlag : int32_t {
   kBonusNoLifeLost = 19,
 };
 
+// Label pictures of the bonus sheet that are no flag item, full-edition
+// indexes.
+enum BonusLabel : int32_t {
+  kLabelHeading = 0,
+  kLabelStage = 1,
+  kLabelTime = 2,
+  kLabelChain = 3,
+  kLabelMultiplierEasy = 11,  // + difficulty
+  kLabelTotal = 17,
+  kLabelRule = 18,
+  kLabelLives = 19,
+  kLabelStageBeyond9 = 28,
+  kLabelNoChain = 29,
+};
+
 // One line of the tally: a label picture (index into the full edition's bonus
 // sheet) and the value shown beside it (0 shows no digits).
 struct StageBonusLine {
@@ -44,7 +60,7 @@ struct StageBonusItems {
   StageBonusLine lines[kStageBonusMaxItems];
   int32_t count;
   int32_t sum;
-  int32_t multiplier;         // 1 outside story, arcade and Extra runs
+  int32_t multiplier;         // difficulty + 1 in story, arcade and Extra runs, else 1
   bool shows_multiplier;      // the tally has a multiplier line
   int32_t total;              // sum x multiplier
 };
@@ -57,5 +73,3 @@ bool earns_stage_bonus(const Player& player);
 // Adds the stage bonus to the player's score (once per match, by the result
 // scene).
 void compute_stage_bonus(Player& player);
-// Draws the tally of a winner (on drawn frames only).
-void draw_stage_bonus(const Player& player);

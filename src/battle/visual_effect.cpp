@@ -3,22 +3,17 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "battle/assets.h"
+#include "battle/battle_context.h"
 #include "battle/card.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/field.h"
-#include "battle/player.h"
 #include "battle/next_queue.h"
+#include "battle/player.h"
 #include "battle/scoring.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
 
 namespace {
-
-// Sounds the effects play, by their place in se_handles.
-constexpr int32_t kSoundBurst = 3;
-constexpr int32_t kSoundOrbArrives = 4;
-constexpr int32_t kSoundSparkArrives = 5;
-constexpr int32_t kSoundThrow = 7;
-constexpr int32_t kSoundSparkStream = 20;
 
 // Pixel targets of the flights, by side.
 constexpr int32_t kGaugeTargetX[2] = {337, 462};
@@ -55,16 +50,10 @@ constexpr double kFullTurn = 6.283184;
 constexpr double kHalfTurn = 3.141592;
 constexpr int32_t kOutwardUpdates = 60;
 
-void play_sound(const GameState& game, int32_t sound) {
-  StartSound(game.se_handles[sound], 1, 1);
-}
-
-Player* player_at(const GameState& game, int32_t index) {
+Player* player_at(const BattleContext& game, int32_t index) {
   if (game.players == nullptr || index < 0 || index >= kPlayerCount) return nullptr;
   return &game.players[index];
 }
-
-int32_t side_index(int32_t side) { return side == 0 ? 0 : 1; }
 
 int32_t step_toward(int32_t value, int32_t target, int32_t step) {
   if (value < target - step) return value + step;
@@ -100,7 +89,7 @@ void aim_away_from_centre(VisualEffect& e) {
 }
 
 void update_attack_spark(VisualEffect& e) {
-  GameState& game = *e.game;
+  BattleContext& game = *e.game;
   Player* const sender = player_at(game, e.side);
   if (sender != nullptr && sender->pending_rows > 0 && e.homing) {
     --sender->pending_rows;
@@ -127,7 +116,7 @@ void update_gauge_orb(VisualEffect& e) {
 }
 
 void snatch_queue_head(VisualEffect& e) {
-  GameState& game = *e.game;
+  BattleContext& game = *e.game;
   e.active = false;
   start_visual_effect(game, kEffectTopBurst, e.side, 0, 0);
   Player* const owner = player_at(game, e.side);
@@ -186,7 +175,7 @@ void drive_column(VisualEffect& e) {
 }
 
 void update_spark_stream(VisualEffect& e) {
-  GameState& game = *e.game;
+  BattleContext& game = *e.game;
   if (e.age % 5 == 1) {
     VisualEffect& spark = alloc_visual_effect(game);
     reset_visual_effect(spark);
@@ -201,7 +190,7 @@ void update_spark_stream(VisualEffect& e) {
     spark.layer = 1;
     spark.homing = true;
   }
-  const int32_t handle = game.se_handles[kSoundSparkStream];
+  const int32_t handle = game.se_handles[kSoundBeam];
   if (e.age + 1 > 5 * e.x) {
     HaltSound(handle);
     e.active = false;
@@ -225,7 +214,7 @@ void update_thrown_arc(VisualEffect& e) {
       e.vy += 2;
     }
     if (e.age == 12) {
-      play_sound(*e.game, kSoundThrow);
+      play_sound(*e.game, kSoundChoose);
       e.vy = -e.vy;
     }
   } else if (e.age == 160) {
@@ -247,14 +236,18 @@ void update_thrown_straight(VisualEffect& e) {
 
 }  // namespace
 
-void construct_visual_effect(VisualEffect& effect) { reset_visual_effect(effect); }
-
-void reset_visual_effect(VisualEffect& effect) {
+void construct_visual_effect(VisualEffect& effect, BattleContext& game) {
   effect = VisualEffect{};
-  effect.game = game_instance;
+  effect.game = &game;
 }
 
-VisualEffect& alloc_visual_effect(GameState& game) {
+void reset_visual_effect(VisualEffect& effect) {
+  BattleContext* const game = effect.game;
+  effect = VisualEffect{};
+  effect.game = game;
+}
+
+VisualEffect& alloc_visual_effect(BattleContext& game) {
   VisualEffect& effect = game.effects[game.effect_write];
   game.effect_write = (game.effect_write + 1) % kEffectRingSize;
   return effect;
@@ -300,8 +293,7 @@ void init_visual_effect(int32_t kind, int32_t side, VisualEffect& e, int32_t a, 
       e.layer = 1;
       break;
     case kEffectQueueSnatch: {
-      const GameState* const game = e.game;
-      const Player* const from = game != nullptr ? player_at(*game, e.variant) : nullptr;
+      const Player* const from = player_at(*e.game, e.variant);
       if (from != nullptr) {
         const int32_t column = from->controlled_cell[0];
         const int32_t row = from->controlled_cell[1];
@@ -357,7 +349,7 @@ void init_visual_effect(int32_t kind, int32_t side, VisualEffect& e, int32_t a, 
   }
 }
 
-VisualEffect& start_visual_effect(GameState& game, int32_t kind, int32_t side, int32_t a, int32_t b) {
+VisualEffect& start_visual_effect(BattleContext& game, int32_t kind, int32_t side, int32_t a, int32_t b) {
   VisualEffect& effect = alloc_visual_effect(game);
   reset_visual_effect(effect);
   init_visual_effect(kind, side, effect, a, b);
@@ -366,9 +358,9 @@ VisualEffect& start_visual_effect(GameState& game, int32_t kind, int32_t side, i
 
 bool update_visual_effect(VisualEffect& e) {
   if (!e.active) return false;
-  // A record that never got a game, or of a kind this edition does not have,
-  // cannot act on anything; it just goes.
-  if (e.game == nullptr || e.kind < 0 || e.kind >= kVisualEffectKindCount ||
+  // A record of a kind this edition does not have cannot act on anything; it
+  // just goes.
+  if (e.kind < 0 || e.kind >= kVisualEffectKindCount ||
       (e.kind == kEffectBonusBanner && !e.game->edition.full())) {
     e.active = false;
     return true;
@@ -422,7 +414,7 @@ bool update_visual_effect(VisualEffect& e) {
   return true;
 }
 
-void update_and_draw_visual_effects(GameState& game) {
+void update_and_draw_visual_effects(BattleContext& game) {
   const int32_t write = game.effect_write;
   const int32_t oldest = game.effect_oldest;
   const auto step = [&game](int32_t i) {
@@ -447,8 +439,12 @@ void update_and_draw_visual_effects(GameState& game) {
   }
 }
 
-void clear_visual_effects(GameState& game) {
+void empty_visual_effect_ring(BattleContext& game) {
   game.effect_write = 0;
   game.effect_oldest = 0;
+}
+
+void clear_visual_effects(BattleContext& game) {
+  empty_visual_effect_ring(game);
   for (int32_t i = 0; i < kVisualEffectPool; ++i) reset_visual_effect(game.effects[i]);
 }

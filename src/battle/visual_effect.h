@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct GameState;
+struct BattleContext;
 
 enum VisualEffectKind : int32_t {
   // Kinds 0..16 are the hand banners, one per HandId.
@@ -42,7 +42,7 @@ constexpr int32_t kVisualEffectKindCount = 41;
 constexpr int32_t kEffectRingSize = 512;
 
 struct VisualEffect {
-  GameState* game;
+  BattleContext* game;
   int32_t kind;
   int32_t age;  // a negative age delays the effect; it is not drawn before 0
   int32_t layer;
@@ -56,24 +56,27 @@ struct VisualEffect {
   int32_t vy;  // y speed, or angle in degrees (leaves)
 };
 
-// Element constructor of the pool; also the reset before a record is reused.
-void construct_visual_effect(VisualEffect& effect);
+// Element constructor of the pool: a zero record of the context's ring.
+void construct_visual_effect(VisualEffect& effect, BattleContext& game);
+// The reset before a record is reused: zero but for its context.
 void reset_visual_effect(VisualEffect& effect);
 
 // Hands out the record at effect_write without clearing it; the ring does not
 // check whether that record is still live.
-VisualEffect& alloc_visual_effect(GameState& game);
+VisualEffect& alloc_visual_effect(BattleContext& game);
 // Start values of a kind; a and b are a column and row or a pixel position, by
 // kind. Attack sparks, gauge orbs, sweep images, thrown sprites and leaves draw
 // random numbers here.
 void init_visual_effect(int32_t kind, int32_t side, VisualEffect& effect, int32_t a, int32_t b);
 // alloc_visual_effect, reset_visual_effect and init_visual_effect in one.
-VisualEffect& start_visual_effect(GameState& game, int32_t kind, int32_t side, int32_t a, int32_t b);
+VisualEffect& start_visual_effect(BattleContext& game, int32_t kind, int32_t side, int32_t a, int32_t b);
 
 // One update; false when the record was not active on entry.
 bool update_visual_effect(VisualEffect& effect);
-void draw_visual_effect(const VisualEffect& effect, int32_t layer);
-// Steps the live range of the ring and, on drawn frames, draws it by layer.
-void update_and_draw_visual_effects(GameState& game);
+// Steps the live range of the ring and, on drawn frames, draws it by layer:
+// layer 0 right after each record's step, then layers 1 and 2 over all.
+void update_and_draw_visual_effects(BattleContext& game);
+// Empties the ring; the records keep what they hold.
+void empty_visual_effect_ring(BattleContext& game);
 // Empties the ring and resets every record of the pool.
-void clear_visual_effects(GameState& game);
+void clear_visual_effects(BattleContext& game);

@@ -5,19 +5,28 @@
 
 #include <cstdint>
 
+#include "platform/blitter.h"
+
 namespace platform_internal {
 
+constexpr int kFrameW = 800;
+constexpr int kFrameH = 600;
+
 bool IsHeadless();
-// The renderer of the running backend; null while the kit is stopped.
-SDL_Renderer* Renderer();
+// The frame every draw goes to, and the headless backend's copy of the last
+// presented frame; null while the kit is stopped (the copy also on the SDL
+// backend).
+SDL_Surface* FrameSurface();
+SDL_Surface* PresentedSurface();
 // The backend's millisecond clock (virtual in the headless backend).
 uint32_t ClockMs();
 // Appends to the headless call log (does nothing on the SDL backend); op
 // must be a string literal, the log keeps only the pointer.
 void Record(const char* op, int handle, int x, int y, int a, int b);
-// Puts the persistent blend mode and brightness on a texture before a copy.
-void ApplyDrawState(SDL_Texture* texture);
-
+// The persistent draw state (brightness, blend mode) as a shade.
+Shade DrawShade();
+// Frees every picture.
+void StopPictures();
 void StopText();
 // Sound follows the kit's lifecycle: a device only on the SDL backend.
 void StartAudio(bool open_device);

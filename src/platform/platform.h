@@ -60,6 +60,9 @@ uint64_t RandomDrawCount();
 // ---- Pictures ---------------------------------------------------------------
 
 int LoadImageFile(const char* path);
+// Starts decoding the file on the kit's worker thread, so that a later load of
+// it finds its pixels ready; changes nothing else (handles come from loads).
+void PrefetchImageFile(const char* path);
 // Cells are filled row by row into handles[0..count-1]; -1 when the file cannot be loaded.
 int LoadImageGrid(const char* path, int count, int across, int down, int cell_w, int cell_h,
                   int* handles);
@@ -136,9 +139,15 @@ const std::vector<LogEntry>& Log();
 void ClearLog();
 // Colour 0xRRGGBB of a pixel of the last presented frame.
 uint32_t PixelAt(int x, int y);
-// On (the default): unscaled pictures are blitted straight onto the frame,
-// skipping their fully transparent runs. Off: every picture goes through the
-// renderer, which tests use as the reference the direct blits must match.
-void SetFastBlits(bool on);
 
 }  // namespace headless
+
+// ---- SDL backend: test hook -------------------------------------------------
+
+namespace window {
+
+// What the window shows after the last PresentFrame, read back from the
+// renderer: 0xRRGGBB row by row; false when no window is open.
+bool ReadShownPixels(std::vector<uint32_t>* pixels, int* w, int* h);
+
+}  // namespace window

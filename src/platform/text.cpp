@@ -94,13 +94,12 @@ void Blit(TTF_Font* font, const std::string& text, uint32_t colour, int x, int y
                     static_cast<Uint8>(colour), 255};
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), c);
   if (surface == nullptr) return;
-  SDL_Renderer* renderer = platform_internal::Renderer();
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-  if (texture != nullptr) {
-    platform_internal::ApplyDrawState(texture);
-    const SDL_Rect dst{x, y, surface->w, surface->h};
-    SDL_RenderCopy(renderer, texture, nullptr, &dst);
-    SDL_DestroyTexture(texture);
+  if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    static platform_internal::ShadedLayer line;  // kept for its storage
+    line.Shade(static_cast<const uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h,
+               platform_internal::DrawShade());
+    platform_internal::BlitLayer(line.layer, platform_internal::Rect{0, 0, surface->w, surface->h}, x, y, false,
+                                 platform_internal::DrawShade().add);
   }
   SDL_FreeSurface(surface);
 }
@@ -135,7 +134,7 @@ void SetTextStyle(int) {
 void DrawTextLine(int x, int y, const char* sjis_text, uint32_t colour, uint32_t edge_colour) {
   platform_internal::Record("DrawTextLine", 0, x, y, static_cast<int>(colour & 0xffffffu),
                             static_cast<int>(edge_colour & 0xffffffu));
-  if (sjis_text == nullptr || sjis_text[0] == '\0' || platform_internal::Renderer() == nullptr) return;
+  if (sjis_text == nullptr || sjis_text[0] == '\0' || platform_internal::FrameSurface() == nullptr) return;
   if (!EnsureTtf()) return;
   TTF_Font* font = FontFor(g_text_size, false);
   if (font == nullptr) return;

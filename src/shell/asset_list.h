@@ -1,12 +1,14 @@
 // The fixed list of files the loader reads, as data: which step loads each
 // file, into which image slot and index (or sound handle), and how a divided
-// picture is cut. The stand-in asset generator checks its manifest against it.
+// picture is cut; the slots and handles are named in battle/assets.h. The
+// stand-in asset generator checks its manifest against it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "shell/edition.h"
+#include "battle/assets.h"
+#include "platform/edition.h"
 
 enum class AssetKind : int32_t {
   Image,        // one picture at (slot, index)
@@ -49,17 +51,7 @@ const std::vector<AssetEntry>& loader_asset_list(const Edition& edition);
 // hands over to the logo.
 int32_t loader_step_count(const Edition& edition);
 
-// Pictures are named by their full-edition slot everywhere in the game; the
-// base edition lacks the three extra characters and the Extra pictures, so its
-// table is packed tighter. -1 for a slot the edition does not have.
-int32_t image_slot(const Edition& edition, int32_t full_slot);
-
 struct GameState;
-
-// Number of pictures recorded for a slot, never below 1: slots that hold no
-// picture (or whose count the loader does not record) must not end up as a
-// divisor or modulus of 0.
-int32_t image_count_or_one(const GameState& game, int32_t slot);
 
 // Table entry writers. Each frees what the entry still holds before putting
 // the new handle in, so reloading never leaks a picture; a file that fails

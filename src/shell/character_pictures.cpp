@@ -20,16 +20,6 @@ constexpr int32_t kSpellFamily[kCharacterCount] = {0, 1, 2, 3, 6, 4, 8, 9, 5, 7,
 // Ids from 10 on came later and keep their files in their own folder.
 constexpr int32_t kFirstLaterCharacter = 10;
 
-// Full-edition slots.
-constexpr int32_t kPortraitSlot = 78;  // + character
-constexpr int32_t kFieldSlot = 149;
-constexpr int32_t kFaceSlot = 150;
-constexpr int32_t kGaugeArtSlot = 151;
-constexpr int32_t kSpellStandSlot = 152;
-constexpr int32_t kSpellNameSlot = 153;
-constexpr int32_t kSpellNameRightSlot = 154;
-constexpr int32_t kLoadingSlot = 147;
-
 // A run of pictures: count files numbered from first_number (path holds the
 // number's printf conversion) into consecutive indexes; count 0 marks a
 // single file whose path is used as written.
@@ -48,73 +38,73 @@ struct CharacterSet {
 
 // Expression portraits and animation sets, per character.
 constexpr CharacterSet kCharacterPictures[] = {
-    {0, {78, 1, "Data/HollinSurprise.png"}},
-    {0, {78, 2, "Data/HollinSmile.png"}},
-    {0, {78, 3, "Data/HollinSurprise.png"}},
-    {0, {78, 4, "Data/HollinCry.png"}},
-    {0, {78, 5, "Data/HollinAngry.png"}},
-    {0, {78, 6, "Data/HollinSenyo.png"}},
-    {0, {78, 7, "Data/Hollinlose.png"}},
-    {0, {84, 6, "Data/OrrelStand1.png"}},
-    {0, {84, 7, "Data/OrrelSmile1.png"}},
-    {0, {159, 0, "Data/hollinanime%d.png", 8, 1}},
+    {0, {kPicPortraits, 1, "Data/HollinSurprise.png"}},
+    {0, {kPicPortraits, 2, "Data/HollinSmile.png"}},
+    {0, {kPicPortraits, 3, "Data/HollinSurprise.png"}},
+    {0, {kPicPortraits, 4, "Data/HollinCry.png"}},
+    {0, {kPicPortraits, 5, "Data/HollinAngry.png"}},
+    {0, {kPicPortraits, 6, "Data/HollinSenyo.png"}},
+    {0, {kPicPortraits, 7, "Data/Hollinlose.png"}},
+    {0, {kPicPortraits + 6, 6, "Data/OrrelStand1.png"}},
+    {0, {kPicPortraits + 6, 7, "Data/OrrelSmile1.png"}},
+    {0, {kPicHollinAnimation, 0, "Data/hollinanime%d.png", 8, 1}},
 
-    {1, {79, 1, "Data/BexaDenger.png"}},
-    {1, {79, 4, "Data/Bexalose.png"}},
-    {1, {79, 5, "Data/BexaAngry.png"}},
-    {1, {161, 0, "Data/bexaanime%d.png", 8, 1}},
-    {1, {161, 8, "Data/Onmyou_9.png"}},
-    {1, {161, 9, "Data/Onmyou_10.png"}},
+    {1, {kPicPortraits + 1, 1, "Data/BexaDenger.png"}},
+    {1, {kPicPortraits + 1, 4, "Data/Bexalose.png"}},
+    {1, {kPicPortraits + 1, 5, "Data/BexaAngry.png"}},
+    {1, {kPicBexaAnimation, 0, "Data/bexaanime%d.png", 8, 1}},
+    {1, {kPicBexaAnimation, 8, "Data/Onmyou_9.png"}},
+    {1, {kPicBexaAnimation, 9, "Data/Onmyou_10.png"}},
 
-    {2, {80, 1, "Data/LundeSurprise.png"}},
-    {2, {80, 2, "Data/LundeSmile.png"}},
-    {2, {80, 3, "Data/LundeSurprise.png"}},
-    {2, {80, 4, "Data/Lundelose.png"}},
-    {2, {158, 0, "Data/Lunde_%03d.png", 5, 0}},
-    {2, {158, 5, "Data/Final%d.png", 8, 1}},
+    {2, {kPicPortraits + 2, 1, "Data/LundeSurprise.png"}},
+    {2, {kPicPortraits + 2, 2, "Data/LundeSmile.png"}},
+    {2, {kPicPortraits + 2, 3, "Data/LundeSurprise.png"}},
+    {2, {kPicPortraits + 2, 4, "Data/Lundelose.png"}},
+    {2, {kPicLundeAnimation, 0, "Data/Lunde_%03d.png", 5, 0}},
+    {2, {kPicLundeAnimation, 5, "Data/Final%d.png", 8, 1}},
 
-    {3, {81, 1, "Data/PeskDenger.png"}},
-    {3, {81, 2, "Data/PeskSmile.png"}},
-    {3, {81, 3, "Data/PeskSurprise.png"}},
-    {3, {81, 4, "Data/Pesklose.png"}},
-    {3, {160, 0, "Data/Pesk_%03d.png", 14, 0}},
+    {3, {kPicPortraits + 3, 1, "Data/PeskDenger.png"}},
+    {3, {kPicPortraits + 3, 2, "Data/PeskSmile.png"}},
+    {3, {kPicPortraits + 3, 3, "Data/PeskSurprise.png"}},
+    {3, {kPicPortraits + 3, 4, "Data/Pesklose.png"}},
+    {3, {kPicPeskAnimation, 0, "Data/Pesk_%03d.png", 14, 0}},
 
-    {4, {82, 1, "Data/ToviDenger.png"}},
-    {4, {82, 3, "Data/ToviSurprise.png"}},
-    {4, {82, 4, "Data/Tovilose.png"}},
-    {4, {82, 5, "Data/ToviAngry.png"}},
+    {4, {kPicPortraits + 4, 1, "Data/ToviDenger.png"}},
+    {4, {kPicPortraits + 4, 3, "Data/ToviSurprise.png"}},
+    {4, {kPicPortraits + 4, 4, "Data/Tovilose.png"}},
+    {4, {kPicPortraits + 4, 5, "Data/ToviAngry.png"}},
 
-    {5, {83, 1, "Data/WembraDenger.png"}},
-    {5, {83, 3, "Data/WembraSurprise.png"}},
-    {5, {83, 4, "Data/Wembralose.png"}},
-    {5, {162, 0, "Data/Wembra_%03d.png", 11, 0}},
-    {5, {162, 11, "Data/CanonBullet.png"}},
-    {5, {162, 12, "Data/MinasokoBall.png"}},
+    {5, {kPicPortraits + 5, 1, "Data/WembraDenger.png"}},
+    {5, {kPicPortraits + 5, 3, "Data/WembraSurprise.png"}},
+    {5, {kPicPortraits + 5, 4, "Data/Wembralose.png"}},
+    {5, {kPicWembraAnimation, 0, "Data/Wembra_%03d.png", 11, 0}},
+    {5, {kPicWembraAnimation, 11, "Data/CanonBullet.png"}},
+    {5, {kPicWembraAnimation, 12, "Data/MinasokoBall.png"}},
 
-    {6, {84, 1, "Data/OrrelSurprise.png"}},
-    {6, {84, 2, "Data/orrelSmile2.png"}},
-    {6, {84, 3, "Data/OrrelSurprise.png"}},
-    {6, {84, 5, "Data/OrrelAngry.png"}},
+    {6, {kPicPortraits + 6, 1, "Data/OrrelSurprise.png"}},
+    {6, {kPicPortraits + 6, 2, "Data/orrelSmile2.png"}},
+    {6, {kPicPortraits + 6, 3, "Data/OrrelSurprise.png"}},
+    {6, {kPicPortraits + 6, 5, "Data/OrrelAngry.png"}},
 
-    {7, {85, 1, "Data/DwylaSurprise.png"}},
-    {7, {85, 2, "Data/DwylaSmile.png"}},
-    {7, {85, 3, "Data/DwylaSurprise.png"}},
-    {7, {85, 6, "Data/DwylaHanme.png"}},
-    {7, {85, 7, "Data/DwylaAse.png"}},
+    {7, {kPicPortraits + 7, 1, "Data/DwylaSurprise.png"}},
+    {7, {kPicPortraits + 7, 2, "Data/DwylaSmile.png"}},
+    {7, {kPicPortraits + 7, 3, "Data/DwylaSurprise.png"}},
+    {7, {kPicPortraits + 7, 6, "Data/DwylaHanme.png"}},
+    {7, {kPicPortraits + 7, 7, "Data/DwylaAse.png"}},
 
-    {8, {86, 1, "Data/FrellDenger.png"}},
-    {8, {86, 2, "Data/FrellSmile.png"}},
-    {8, {86, 3, "Data/FrellSurprise.png"}},
-    {8, {86, 4, "Data/Frelllose.png"}},
-    {8, {86, 5, "Data/FrellDenger.png"}},
+    {8, {kPicPortraits + 8, 1, "Data/FrellDenger.png"}},
+    {8, {kPicPortraits + 8, 2, "Data/FrellSmile.png"}},
+    {8, {kPicPortraits + 8, 3, "Data/FrellSurprise.png"}},
+    {8, {kPicPortraits + 8, 4, "Data/Frelllose.png"}},
+    {8, {kPicPortraits + 8, 5, "Data/FrellDenger.png"}},
 
-    {9, {87, 1, "Data/GorrinSurprise.png"}},
-    {9, {87, 3, "Data/GorrinSurprise.png"}},
-    {9, {87, 4, "Data/Gorrinlose.png"}},
+    {9, {kPicPortraits + 9, 1, "Data/GorrinSurprise.png"}},
+    {9, {kPicPortraits + 9, 3, "Data/GorrinSurprise.png"}},
+    {9, {kPicPortraits + 9, 4, "Data/Gorrinlose.png"}},
 
-    {10, {88, 1, "Data3/ZenthDenger.png"}},
-    {11, {89, 1, "Data3/QuessaDenger.png"}},
-    {12, {90, 1, "Data3/CadrelDenger.png"}},
+    {10, {kPicPortraits + 10, 1, "Data3/ZenthDenger.png"}},
+    {11, {kPicPortraits + 11, 1, "Data3/QuessaDenger.png"}},
+    {12, {kPicPortraits + 12, 1, "Data3/CadrelDenger.png"}},
 };
 
 // The character's own single pictures, one per slot at [character].
@@ -123,10 +113,10 @@ struct OwnPicture {
   const char* suffix;
 };
 constexpr OwnPicture kOwnPictures[] = {
-    {kFieldSlot, "_Field.png"},
-    {kFaceSlot, "_Face.png"},
-    {kGaugeArtSlot, "_GSCA.png"},
-    {kSpellStandSlot, "_SDodai.png"},
+    {kPicFieldArt, "_Field.png"},
+    {kPicFace, "_Face.png"},
+    {kPicGaugeArt, "_GSCA.png"},
+    {kPicSpellStand, "_SDodai.png"},
 };
 
 struct OwnSheet {
@@ -134,8 +124,8 @@ struct OwnSheet {
   const char* suffix;
 };
 constexpr OwnSheet kOwnSheets[] = {
-    {kSpellNameSlot, "_SName.png"},
-    {kSpellNameRightSlot, "_SNameR.png"},
+    {kPicSpellNamesLeft, "_SName.png"},
+    {kPicSpellNamesRight, "_SNameR.png"},
 };
 constexpr int32_t kSheetCells = 5;
 constexpr int32_t kSheetCellW = 550;
@@ -171,9 +161,8 @@ void for_each_run_picture(const GameState& game, int32_t character, F&& f) {
 }
 
 void draw_loading_picture(const GameState& game) {
-  const int32_t slot = image_slot(game.edition, kLoadingSlot);
-  DrawImage(560, 430, game.images[slot][1], 1);
-  DrawImage(580, 520, game.images[slot][0], 1);
+  DrawImage(560, 430, picture(game, kPicLoading, 1), 1);
+  DrawImage(580, 520, picture(game, kPicLoading, 0), 1);
   PresentFrame();
   ClearDrawTarget();
 }
@@ -190,6 +179,8 @@ void load_character_images(GameState& game, int32_t /*player*/, int32_t characte
   draw_loading_picture(game);
   if (!has_character(game, character)) return;
 
+  // The platform decodes the files on its worker beside the loads below.
+  for_each_run_picture(game, character, [](int32_t, int32_t, const char* path) { PrefetchImageFile(path); });
   for_each_run_picture(game, character, [&game](int32_t slot, int32_t index, const char* path) {
     load_image_entry(game, slot, index, path);
   });

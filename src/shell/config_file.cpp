@@ -1,8 +1,11 @@
 #include "shell/config_file.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 
 #include "battle/player.h"
+#include "platform/platform.h"
 #include "shell/file_io.h"
 #include "shell/game_state.h"
 
@@ -10,13 +13,16 @@ namespace {
 
 int32_t clamp_volume(int32_t v) { return std::clamp(v, 0, 255); }
 
-void read_bindings(ByteReader& in, Player& player) {
+void read_bindings(ByteReader& in, Player& player, int32_t layout) {
   uint8_t flag;
   if (in.u8(flag)) player.pad_default = flag != 0;
   for (int32_t& mask : player.pad_masks) in.i32(mask);
-  // Key codes index the 256-byte keyboard snapshot.
-  for (int32_t& key : player.key_codes)
-    if (in.i32(key)) key = std::clamp(key, 0, 255);
+  // A code that names no key (0, 255, a gap in the scan codes, or past the
+  // 256-byte snapshot) would leave the player without that control.
+  for (int32_t b = 0; b < kBindingCount; ++b) {
+    int32_t key;
+    if (in.i32(key)) player.key_codes[b] = ScanCodeToKeyName(key).empty() ? default_key_code(layout, b) : key;
+  }
 }
 
 void write_bindings(ByteWriter& out, const Player& player) {
@@ -26,6 +32,21 @@ void write_bindings(ByteWriter& out, const Player& player) {
 }
 
 }  // namespace
+
+int32_t default_key_code(int32_t layout, int32_t binding) {
+  // The one table of default keys lives with the players; read it back from there.
+  static const auto kLayouts = [] {
+    std::array<std::array<int32_t, kBindingCount>, kKeyLayoutCount> keys{};
+    const auto scratch = std::make_unique<Player>();
+    scratch->pad_default = false;
+    for (int32_t l = 0; l < kKeyLayoutCount; ++l) {
+      set_default_bindings(*scratch, l);
+      std::copy(std::begin(scratch->key_codes), std::end(scratch->key_codes), keys[l].begin());
+    }
+    return keys;
+  }();
+  return kLayouts[std::clamp(layout, 0, kKeyLayoutCount - 1)][std::clamp(binding, 0, kBindingCount - 1)];
+}
 
 void decode_config(GameState& game, const std::vector<uint8_t>& bytes) {
   ByteReader in{bytes.data(), bytes.size()};
@@ -39,8 +60,9 @@ void decode_config(GameState& game, const std::vector<uint8_t>& bytes) {
     // Used as a divisor and as the length of the unlock order.
     game.unlocked_count = std::clamp(v, 4, game.edition.max_unlocked_count);
   }
-  read_bindings(in, game.players[0]);
-  read_bindings(in, game.players[1]);
+  // Each side falls back to the layout it starts with.
+  read_bindings(in, game.players[0], 0);
+  read_bindings(in, game.players[1], 1);
 }
 
 std::vector<uint8_t> encode_config(const GameState& game) {

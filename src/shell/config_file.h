@@ -14,5 +14,11 @@ inline constexpr const char* kConfigFileName = "config.dat";
 void decode_config(GameState& game, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> encode_config(const GameState& game);
 
+// The keyboard layouts of set_default_bindings: 0 one player, 1 player 1 in
+// versus, 2 player 0 in versus.
+constexpr int32_t kKeyLayoutCount = 3;
+// The scan code a layout gives a binding (kBindUp .. kBindPause).
+int32_t default_key_code(int32_t layout, int32_t binding);
+
 void read_config_file(GameState& game);
 void write_config_file(const GameState& game);

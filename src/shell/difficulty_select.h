@@ -4,17 +4,9 @@
 
 #include <cstdint>
 
-struct GameState;
+#include "battle/battle_context.h"
 
-// GameState::difficulty.
-enum Difficulty : int32_t {
-  kDifficultyEasy = 0,
-  kDifficultyNormal = 1,
-  kDifficultyHard = 2,
-  kDifficultyLunatic = 3,
-  kDifficultyExtra = 4,
-  kDifficultyPhantasm = 5,
-};
+struct GameState;
 
 // Phantasm is open once this many characters are unlocked.
 constexpr int32_t kPhantasmUnlockedCount = 11;

@@ -1,10 +1,12 @@
 #include "shell/file_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& out) {
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -17,8 +19,38 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& out) {
   return true;
 }
 
+FileRead read_file_up_to(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > max_bytes) return FileRead::TooLarge;
+  return read_whole_file(path, out) ? FileRead::Read : FileRead::Missing;
+}
+
+std::string temporary_path(const std::string& path) { return path + ".tmp"; }
+
+void remove_stale_temporary(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(temporary_path(path), ec);
+}
+
+namespace {
+
+// Makes the rename itself durable: until the folder is synced, a power cut
+// may bring back the old name.
+bool sync_folder_of(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::string folder = parent.empty() ? "." : parent.string();
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
 bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string tmp = path + ".tmp";
+  const std::string tmp = temporary_path(path);
   FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) {
     std::fprintf(stderr, "kvorn: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
@@ -32,6 +64,9 @@ bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& 
   if (!ok) {
     std::fprintf(stderr, "kvorn: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     std::remove(tmp.c_str());
+    return false;
   }
-  return ok;
+  // The file is in place; a folder that cannot be synced only loses durability.
+  sync_folder_of(path);
+  return true;
 }

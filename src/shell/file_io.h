@@ -41,6 +41,16 @@ struct ByteReader {
 
 // Whole file, or false when it cannot be opened.
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& out);
-// Writes a temporary file beside the target and renames it over the target, so
-// a crash or a full disk never leaves a truncated file; failures go to stderr.
+
+enum class FileRead { Missing, TooLarge, Read };
+// Whole file when it holds at most max_bytes; a larger one is not read at all.
+FileRead read_file_up_to(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out);
+
+// Writes a temporary file beside the target, syncs it, renames it over the
+// target and syncs the folder, so a crash, a power cut or a full disk never
+// leaves a truncated file; failures go to stderr.
 bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes);
+// The temporary file write_file_atomically uses for path.
+std::string temporary_path(const std::string& path);
+// Removes a temporary file that a run killed while writing left behind.
+void remove_stale_temporary(const std::string& path);

@@ -1,8 +1,5 @@
 #include "shell/game_state.h"
 
-#include "battle/card.h"
-#include "battle/player.h"
-#include "battle/visual_effect.h"
 #include "shell/config_file.h"
 #include "shell/replay_store.h"
 #include "shell/score_table.h"
@@ -28,18 +25,13 @@ constexpr int32_t kUnlockOrder[13] = {0, 3, 5, 8, 4, 9, 2, 1, 6, 7, 10, 11, 12};
 
 }  // namespace
 
-GameState::GameState(const Edition& e) : edition(e) {
+GameState::GameState(const Edition& e) : BattleContext(e) {
   for (int32_t n = 0; n < edition.scene_count; ++n) scene_handlers[n] = kSceneHandlers[logical_scene(edition, n)];
   scene = scene_id(Scene::Loader);
   frame = 0;
   game_instance = this;
 
-  deck = new Card[kDeckSize];
-  for (int32_t i = 0; i < kDeckSize; ++i) construct_card(deck[i]);
-  players = new Player[kPlayerCount];
-  for (int32_t i = 0; i < kPlayerCount; ++i) construct_player(players[i]);
-  effects = new VisualEffect[kVisualEffectPool];
-  for (int32_t i = 0; i < kVisualEffectPool; ++i) construct_visual_effect(effects[i]);
+  construct_battle_records(*this);
   story = new StoryScript;
   build_story_script(*story);
   scores = new ScoreTable{};
@@ -51,18 +43,6 @@ GameState::GameState(const Edition& e) : edition(e) {
   music_volume = 255;
   se_volume = 255;
   windowed = true;
-  for (int32_t k = 0; k < kPlayerCount; ++k) {
-    Player& p = players[k];
-    p.game = this;
-    p.side = k;
-    p.input_source = k;
-    p.handicap = 2;
-    p.pad_default = true;
-    set_default_bindings(p, k);
-    int32_t n = 0;
-    for (int32_t j = 0; j < kPlayerCount; ++j)
-      if (j != k) p.others[n++] = &players[j];
-  }
   unlocked_count = 4;
   read_config_file(*this);
   for (int32_t i = 0; i < edition.unlock_order_length; ++i) unlock_order[i] = kUnlockOrder[i];
@@ -84,13 +64,7 @@ void GameState::write_files() {
 void GameState::free_records() {
   if (records_freed_) return;
   records_freed_ = true;
-  delete[] deck;
-  deck = nullptr;
-  delete[] effects;
-  effects = nullptr;
-  for (int32_t i = 0; i < kPlayerCount; ++i) destroy_player(players[i]);
-  delete[] players;
-  players = nullptr;
+  destroy_battle_records(*this);
   delete story;
   story = nullptr;
   delete scores;

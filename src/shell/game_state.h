@@ -3,76 +3,51 @@
 
 #include <cstdint>
 
-#include "shell/edition.h"
+#include "battle/battle_context.h"
+#include "platform/edition.h"
 
-struct Card;
-struct Player;
-struct VisualEffect;
 struct StoryScript;
 struct ScoreTable;
 struct ReplayStore;
 
-constexpr int32_t kImageSlots = 512;
-constexpr int32_t kImageIndexes = 128;
-constexpr int32_t kSoundEffectCount = 22;
 constexpr int32_t kMusicTrackCount = 8;
-constexpr int32_t kDeckSize = 1024;
-constexpr int32_t kPlayerCount = 4;
-constexpr int32_t kVisualEffectPool = 600;
 constexpr int32_t kMaxSceneTable = 32;
 
 struct GameState;
 using SceneHandler = void (GameState::*)();
 
-struct GameState {
+// The battle's part of the game (edition, scene, mode, stage, difficulty,
+// frame, pictures, sounds, deck, players, effects, keys, replay playback)
+// lives in the BattleContext it is.
+struct GameState : BattleContext {
   explicit GameState(const Edition& edition);
   ~GameState();
   GameState(const GameState&) = delete;
   GameState& operator=(const GameState&) = delete;
 
-  const Edition& edition;
-
   SceneHandler scene_handlers[kMaxSceneTable]{};
-  int32_t scene{};
   int32_t cursor{};
-  int32_t mode{};
-  int32_t stage{};
   int32_t story_phase{};
-  int32_t difficulty{};
   bool quit_requested{};
   bool restart_requested{};
   bool demo{};
-  bool last_stage{};
   bool windowed{};
   bool windowed_edit{};
   int32_t keycfg_player{};
-  int32_t frame{};
   int32_t input_cooldown{};
-  int32_t images[kImageSlots][kImageIndexes]{};
-  int32_t image_counts[kImageSlots]{};
-  int32_t se_handles[kSoundEffectCount]{};
   int32_t music_handles[kMusicTrackCount]{};
   int32_t music_volume{};
   int32_t se_volume{};
-  Card* deck{};
-  Player* players{};
   StoryScript* story{};
   ScoreTable* scores{};
   ReplayStore* replays{};
-  VisualEffect* effects{};
-  int32_t effect_write{};
-  int32_t effect_oldest{};
-  uint8_t keys[256]{};
-  bool draw_frame{};
   bool frame_skip{};
-  int32_t cut_in_freeze{};
   int32_t bg_counter{};
   int32_t bg_image{};
   bool bg_overlay_on{};
   int32_t unlock_order[13]{};
   int32_t unlocked_count{};
   uint32_t match_seed{};
-  bool replay_playback{};
   bool fast_forward{};
   int32_t match_frames{};
   int32_t stage_snapshot[3]{};
@@ -85,10 +60,6 @@ struct GameState {
   uint8_t paused_input_bits[2]{};
   // The difficulty select's fade into the story has started.
   bool story_fade{};
-
-  // Scene numbers of this edition.
-  int32_t scene_id(Scene s) const { return scene_number(edition, s); }
-  bool in_scene(Scene s) const { return scene == scene_id(s); }
 
   // Scene handlers, one per Scene.
   void run_logo_scene();

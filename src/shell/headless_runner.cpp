@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,11 @@ class RunnerHooks : public FrameHooks {
  public:
   RunnerHooks(const RunnerOptions& options, std::ostream& out) : options_(options), out_(out) {}
 
+  void on_game_created(GameState& game) override {
+    if (options_.window) game.windowed = !options_.full_screen;
+    started_ = std::chrono::steady_clock::now();
+  }
+
   void begin_frame(GameState&, int64_t n) override {
     headless::ClearKeys();
     uint32_t pads[3] = {0, 0, 0};
@@ -86,6 +92,7 @@ class RunnerHooks : public FrameHooks {
       versus_started_ = true;
       start_versus_match_for_test(game, options_.versus[0], options_.versus[1]);
     }
+    if (game.draw_frame) ++shown_;
     if (options_.trace) out_ << "frame " << n << " scene " << game.scene << " scene_frame " << game.frame << "\n";
     if (const auto shot = options_.screenshots.find(n); shot != options_.screenshots.end())
       if (!headless::SaveScreenshot(shot->second)) out_ << "screenshot failed: " << shot->second << "\n";
@@ -94,12 +101,27 @@ class RunnerHooks : public FrameHooks {
     // The runner closes the window like a player would, so the files get written.
     if (options_.frame_limit >= 0 && n + 1 >= options_.frame_limit) headless::RequestClose();
     headless::ClearLog();
+    frames_ = n + 1;
+    frame_skip_ = game.frame_skip;
+  }
+
+  // Frames shown per second over the run, and whether frame skipping came on.
+  void report() const {
+    if (!options_.window) return;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    out_ << "frames " << frames_ << " shown " << shown_ << " seconds " << seconds << " shown_per_second "
+         << (seconds > 0 ? static_cast<double>(shown_) / seconds : 0.0) << " frame_skipping "
+         << (frame_skip_ ? "on" : "off") << "\n";
   }
 
  private:
   const RunnerOptions& options_;
   std::ostream& out_;
   bool versus_started_ = false;
+  std::chrono::steady_clock::time_point started_;
+  int64_t frames_ = 0;
+  int64_t shown_ = 0;
+  bool frame_skip_ = false;
 };
 
 }  // namespace
@@ -147,6 +169,9 @@ const char* runner_usage() {
          "  --dump N                print the game state as one JSON line after frame N\n"
          "  --trace                 print 'frame N scene S scene_frame F' after every frame\n"
          "  --versus C0,C1          after loading, start a versus match of characters C0 and C1\n"
+         "  --window                run in a real window on the real clock instead (the script's keys\n"
+         "                          and pads add to the real ones); prints frames shown per second\n"
+         "  --full-screen           with --window: full screen whatever config.dat says\n"
          "  --help                  this text\n"
          "Frames count from 0 over the whole run. Key names: A..Z, 0..9, F1..F12, Left, Right, Up,\n"
          "Down, Space, Return, Escape, LShift, RShift, LCtrl, RCtrl, Tab, Backslash, Slash, ...\n"
@@ -230,6 +255,10 @@ bool parse_runner_args(int argc, const char* const* argv, RunnerOptions& o, std:
       }
       o.versus[0] = static_cast<int>(c0);
       o.versus[1] = static_cast<int>(c1);
+    } else if (arg == "--window") {
+      o.window = true;
+    } else if (arg == "--full-screen") {
+      o.full_screen = true;
     } else if (arg == "--dump") {
       int64_t n = 0;
       if (!value(v) || !number(v, n)) return false;
@@ -249,7 +278,9 @@ int run_headless(const RunnerOptions& options, std::ostream& out) {
       return 2;
     }
   }
-  SelectBackend(Backend::Headless);
+  SelectBackend(options.window ? Backend::Sdl : Backend::Headless);
   RunnerHooks hooks(options, out);
-  return run_program(*options.edition, &hooks);
+  const int result = run_program(*options.edition, &hooks);
+  hooks.report();
+  return result;
 }

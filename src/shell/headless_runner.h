@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/edition.h"
+#include "platform/edition.h"
 
 struct HeldInput {
   int64_t from = 0;  // first frame, inclusive
@@ -30,6 +30,10 @@ struct RunnerOptions {
   // --versus C0,C1: once loading is done, a versus match between these
   // characters starts in place of the logo (-1: not asked for).
   int versus[2] = {-1, -1};
+  // --window: a real window on the real clock (for measuring); the script's
+  // keys and pad bits come on top of the keyboard's and the pads'.
+  bool window = false;
+  bool full_screen = false;  // --full-screen: the window mode the config would give, overridden
 };
 
 // Parses one line of an input script: "<from>[-<to>] <name> [<name>...]" where

@@ -14,10 +14,6 @@ constexpr int32_t kResultSettleFrame = 1;
 constexpr int32_t kResultBonusFrame = 120;
 constexpr int32_t kResultContinueFrame = 150;
 
-// Player::result after a match.
-constexpr int32_t kResultWon = 1;
-constexpr int32_t kResultLost = 2;
-
 // A side under the life-gauge rule starts every match with this many lives.
 constexpr int32_t kLifeGaugeStartLives = 3;
 

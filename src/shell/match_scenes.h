@@ -4,17 +4,9 @@
 
 #include <cstdint>
 
-struct GameState;
+#include "battle/battle_context.h"
 
-// Game modes by number (the menus write these into GameState::mode).
-enum MatchMode : int32_t {
-  kMatchModeStory = 0,
-  kMatchModeArcade = 1,
-  kMatchModeExtra = 2,
-  kMatchModeVersus = 3,  // also the attract demo
-  kMatchModeReplayViewer = 4,
-  kMatchModeReplayChain = 5,
-};
+struct GameState;
 
 // The scenes that set a match up enter the intro here, past the slide-in.
 constexpr int32_t kIntroSkipSlideFrame = 59;

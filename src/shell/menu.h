@@ -1,44 +1,20 @@
-// What the menu scenes share: how they read both players, the sounds they
-// play, the dimmed or plain scene background and picture look-ups that work
-// in both editions.
+// What the menu scenes share: how they read both players, the dimmed or
+// plain scene background and the title music. Pictures and sounds are named
+// in battle/assets.h.
 #pragma once
 
 #include <cstdint>
 
+#include "battle/assets.h"
 #include "battle/input.h"
 #include "battle/player.h"
 #include "platform/platform.h"
-#include "shell/asset_list.h"
 #include "shell/game_state.h"
 #include "shell/music.h"
 
 namespace menu {
 
-// Sound effects the menus use, by their place in se_handles.
-constexpr int32_t kSoundMove = 0;
-constexpr int32_t kSoundSpellList = 1;
-constexpr int32_t kSoundBack = 6;
-constexpr int32_t kSoundChoose = 7;
-constexpr int32_t kSoundVolumeSample = 14;
-constexpr int32_t kSoundBomm = 16;
-constexpr int32_t kSoundFall = 17;
-
-constexpr int32_t kPlayOnce = 1;
-constexpr int32_t kPlayLoop = 3;
-
 constexpr int32_t kHalfOpacity = 128;
-
-inline void play_sound(const GameState& game, int32_t effect) {
-  StartSound(game.se_handles[effect], kPlayOnce, 1);
-}
-
-// Picture handle of a full-edition (slot, index) in this edition's table; 0
-// (draws nothing) for a slot the edition lacks or an index outside the table.
-inline int32_t picture(const GameState& game, int32_t full_slot, int32_t index) {
-  const int32_t slot = image_slot(game.edition, full_slot);
-  if (slot < 0 || slot >= kImageSlots || index < 0 || index >= kImageIndexes) return 0;
-  return game.images[slot][index];
-}
 
 // Both playing sides read their input the way the match does, one random
 // value each, player 0 first.

@@ -37,8 +37,6 @@ const BattleTrack* battle_track(int32_t track) {
 // that keeps failing would read the disk sixty times a second.
 bool reload_spent[kMusicTrackCount] = {};
 
-constexpr int32_t kPlayLoop = 3;
-
 }  // namespace
 
 int32_t choose_battle_track(int32_t stage, bool own_spell_running, bool danger_10) {
@@ -91,12 +89,11 @@ void draw_scene_background(GameState& game) {
   game.bg_counter = game.bg_counter == std::numeric_limits<int32_t>::max() ? 0 : game.bg_counter + 1;
   if (!game.draw_frame) return;
 
-  const int32_t stage_slot = image_slot(game.edition, 55);
   if (game.bg_image >= 0 && game.bg_image < kImageIndexes)
-    DrawImage(0, 0, game.images[stage_slot][game.bg_image], 0);
+    DrawImage(0, 0, picture(game, kPicStageBackgrounds, game.bg_image), 0);
   if (!game.bg_overlay_on) return;
 
-  const int32_t tile = game.images[image_slot(game.edition, 54)][0];
+  const int32_t tile = picture(game, kPicTileOverlay, 0);
   const int32_t o = bg_overlay_offset(game.bg_counter);
   SetBlendMode(1, 64);
   for (int32_t c = 0; c < 14; ++c)

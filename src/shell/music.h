@@ -17,6 +17,10 @@ enum MusicTrack : int32_t {
   kTrackEnding = 7,
 };
 
+// How StartSound plays a track: once in the background, or looping.
+constexpr int32_t kPlayOnce = 1;
+constexpr int32_t kPlayLoop = 3;
+
 // The battle track a match wants: the last battle from stage 8 on, then a
 // running spell of a player's own, then a player in danger, else the plain one.
 int32_t choose_battle_track(int32_t stage, bool own_spell_running, bool danger_10);

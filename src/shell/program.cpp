@@ -1,7 +1,11 @@
 #include "shell/program.h"
 
 #include "platform/platform.h"
+#include "shell/config_file.h"
+#include "shell/file_io.h"
 #include "shell/game_state.h"
+#include "shell/replay_store.h"
+#include "shell/score_table.h"
 
 FrameRate& process_frame_rate() {
   static FrameRate rate;
@@ -11,6 +15,15 @@ FrameRate& process_frame_rate() {
 namespace {
 constexpr uint32_t kFrameMs = 17;
 constexpr int32_t kSkipBelowRate = 50;
+
+// Temporary files of a run killed while writing. Removed only once the
+// platform has started, which means no other copy of the game is running and
+// writing them right now.
+void remove_stale_temporaries() {
+  remove_stale_temporary(kConfigFileName);
+  remove_stale_temporary(kScoreFile);
+  for (int32_t i = 0; i < kReplaySlotCount; ++i) remove_stale_temporary(replay_file_name(i));
+}
 }  // namespace
 
 bool run_one_frame(GameState& game, FrameRate& rate, FrameHooks* hooks, int64_t frame_number) {
@@ -69,6 +82,7 @@ int run_program(const Edition& edition, FrameHooks* hooks) {
       delete game;
       return -1;
     }
+    if (!restarted) remove_stale_temporaries();
     SetDrawTarget(kBackBuffer);
     SetColourKey(0, 0, 0);
     while (run_one_frame(*game, rate, hooks, frame_number)) ++frame_number;

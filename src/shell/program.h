@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/edition.h"
+#include "platform/edition.h"
 
 struct GameState;
 

@@ -15,10 +15,7 @@ namespace {
 
 using namespace menu;
 
-// Pictures, by their full-edition slot.
-constexpr int32_t kPicSystemMenu = 110;
-constexpr int32_t kPicSystemMenu2 = 111;
-constexpr int32_t kPicGlyphs = 130;
+// Cells of the system menu sheets.
 constexpr int32_t kYesCell = 6;
 constexpr int32_t kNoCell = 7;
 constexpr int32_t kPlayPromptCell = 0;
@@ -289,6 +286,8 @@ bool run_save_dialog(GameState& game, SaveInto save_into) {
   if (store.naming) {
     if (!edit_replay_name(game, selected_slot(store))) return false;
     store.naming = false;
+    // Kept at once: a crash later in the session must not lose the replay.
+    write_replay_file(store, store.selected);
     return true;
   }
   const uint8_t bits = menu_input(game, store.input_delay);

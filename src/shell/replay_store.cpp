@@ -25,14 +25,6 @@ constexpr int32_t kExtrasMagic = 'K' | 'V' << 8 | 'R' << 16 | 'X' << 24;
 constexpr int32_t kExtrasVersion = 1;
 constexpr int32_t kExtrasWords = 10;  // int32 words per stage in version 1
 constexpr int32_t kExtrasMaxWords = 64;
-// Only inside ReplayStore::playback: the mode was derived from what an older
-// file holds.
-constexpr int32_t kExtrasDerivedMode = 4;
-
-constexpr int32_t kModeExtra = 2;
-constexpr int32_t kModeVersus = 3;
-constexpr int32_t kModeCount = 6;
-
 const Edition& other_edition(const Edition& edition) { return edition.full() ? kBaseEdition : kFullEdition; }
 
 int32_t last_run_that_fits(int32_t run_last) { return std::clamp(run_last, 0, kRecordingRuns - 1); }
@@ -74,6 +66,7 @@ void reset_slot_fields(ReplaySlot& slot) {
   slot.trusted = true;
   slot.keep_file_image = false;
   slot.file_image.clear();
+  slot.file_left_alone = false;
 }
 
 // A capture or copy overwrites the slot: its file's bytes are no longer what
@@ -89,6 +82,7 @@ void claim_slot(ReplaySlot& slot, const Edition& edition) {
   slot.keep_file_image = false;
   slot.file_image.clear();
   slot.file_image.shrink_to_fit();
+  slot.file_left_alone = false;
 }
 
 void copy_runs(uint8_t* to_bits, int32_t* to_lengths, const uint8_t* from_bits, const int32_t* from_lengths,
@@ -121,7 +115,7 @@ bool extras_in_range(const StageExtras& x, const Edition& edition) {
   if ((x.known & ~(kExtrasMatch | kExtrasOpponent)) != 0) return false;
   if ((x.known & kExtrasMatch) != 0) {
     const int32_t difficulties = edition.has_extra ? 6 : 4;
-    if (x.mode < 0 || x.mode >= kModeCount || x.difficulty < 0 || x.difficulty >= difficulties) return false;
+    if (x.mode < 0 || x.mode >= kMatchModeCount || x.difficulty < 0 || x.difficulty >= difficulties) return false;
     if (x.last_stage != 0 && x.last_stage != 1) return false;
     if (!valid_charge_type(x.charge_type[0]) || !valid_charge_type(x.charge_type[1])) return false;
     const int32_t all_rules = kRuleBoss0 | kRuleLifeGauge0 | kRuleBoss1 | kRuleLifeGauge1;
@@ -352,15 +346,48 @@ void construct_replay_store(ReplayStore& store, const Edition& edition) {
   store.naming = false;
   store.input_delay = 0;
   store.stage_start = StageStart{};
-  store.playback = StageExtras{};
   if (!store.slots) store.slots = new ReplaySlot[kReplaySlotCount];
   if (!store.run_slot) store.run_slot = new ReplaySlot;
   for (int32_t i = 0; i < kReplaySlotCount; ++i) construct_replay_slot(store.slots[i]);
   construct_replay_slot(*store.run_slot);
   for (int32_t i = 0; i < kReplaySlotCount; ++i) {
     std::vector<uint8_t> bytes;
-    if (read_whole_file(replay_file_name(i), bytes)) read_replay_slot(store.slots[i], bytes, edition);
+    ReplaySlot& slot = store.slots[i];
+    switch (read_file_up_to(replay_file_name(i), kReplayFileMaxBytes, bytes)) {
+      case FileRead::Read:
+        read_replay_slot(slot, bytes, edition);
+        break;
+      case FileRead::TooLarge:
+        // Not even read into memory: no replay is this large.
+        slot.trusted = false;
+        slot.file_left_alone = true;
+        break;
+      case FileRead::Missing:
+        break;
+    }
   }
+}
+
+namespace {
+
+bool replay_folder_ready(bool create) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(kReplayFolder, ec)) return true;
+  if (!create) return false;
+  if (std::filesystem::create_directories(kReplayFolder, ec)) return true;
+  std::fprintf(stderr, "kvorn: cannot create %s: %s\n", kReplayFolder, ec.message().c_str());
+  return false;
+}
+
+void write_slot_file(const ReplaySlot& slot, int32_t index, const Edition& edition) {
+  if (!slot.file_left_alone) write_file_atomically(replay_file_name(index), replay_file_bytes(slot, edition));
+}
+
+}  // namespace
+
+void write_replay_file(const ReplayStore& store, int32_t index) {
+  if (!store.slots || index < 0 || index >= kReplaySlotCount) return;
+  if (replay_folder_ready(true)) write_slot_file(store.slots[index], index, *store.edition);
 }
 
 void destroy_replay_store(ReplayStore& store) {
@@ -373,15 +400,8 @@ void destroy_replay_store(ReplayStore& store) {
       std::any_of(store.slots, store.slots + kReplaySlotCount, [&](const ReplaySlot& slot) {
         return slot.keep_file_image || slot.marker == edition.replay_stamp;
       });
-  std::error_code ec;
-  bool folder = std::filesystem::is_directory(kReplayFolder, ec);
-  if (!folder && something_to_keep) {
-    folder = std::filesystem::create_directories(kReplayFolder, ec);
-    if (!folder) std::fprintf(stderr, "kvorn: cannot create %s: %s\n", kReplayFolder, ec.message().c_str());
-  }
-  if (folder)
-    for (int32_t i = 0; i < kReplaySlotCount; ++i)
-      write_file_atomically(replay_file_name(i), replay_file_bytes(store.slots[i], edition));
+  if (replay_folder_ready(something_to_keep))
+    for (int32_t i = 0; i < kReplaySlotCount; ++i) write_slot_file(store.slots[i], i, edition);
   delete[] store.slots;
   store.slots = nullptr;
   delete store.run_slot;
@@ -476,8 +496,9 @@ void load_stage_from_replay(ReplaySlot& slot) {
       p1.life_gauge_rule = (x.rule_flags & kRuleLifeGauge1) != 0;
     }
   }
-  StageExtras playback = x;
+  game.recorded_mode = kModeNotRecorded;
   if ((x.known & kExtrasMatch) != 0) {
+    game.recorded_mode = x.mode;
     game.difficulty = x.difficulty;
     game.last_stage = x.last_stage != 0;
     p0.charge_type = x.charge_type[0];
@@ -485,15 +506,13 @@ void load_stage_from_replay(ReplaySlot& slot) {
   } else if (slot.captured_live || (game.edition.full() && slot.hp_rule)) {
     // An older file: a single saved match was a versus match, a run with hit
     // points an Extra run; a story or arcade run cannot be told apart.
-    playback.mode = slot.captured_live ? kModeVersus : kModeExtra;
-    playback.known |= kExtrasDerivedMode;
+    game.recorded_mode = slot.captured_live ? kMatchModeVersus : kMatchModeExtra;
   }
   if ((x.known & kExtrasOpponent) != 0) {
     p1.lives = x.opponent_lives;
     p1.score = x.opponent_score;
     p1.extend_score = x.opponent_extend_score;
   }
-  if (game.replays) game.replays->playback = playback;
 }
 
 void copy_replay_slot(ReplaySlot& to, const ReplaySlot& from) {
@@ -501,6 +520,7 @@ void copy_replay_slot(ReplaySlot& to, const ReplaySlot& from) {
   to.keep_file_image = false;
   to.file_image.clear();
   to.file_image.shrink_to_fit();
+  to.file_left_alone = false;
   std::copy(std::begin(from.name), std::end(from.name), std::begin(to.name));
   to.marker = from.marker;
   to.year = from.year;
@@ -531,11 +551,4 @@ void copy_replay_slot(ReplaySlot& to, const ReplaySlot& from) {
   to.glyph_cursor = from.glyph_cursor;
   to.input_delay = from.input_delay;
   to.trusted = from.trusted;
-}
-
-int32_t rules_mode(const GameState& game) {
-  const ReplayStore* const store = game.replays;
-  if (game.replay_playback && store && (store->playback.known & (kExtrasMatch | kExtrasDerivedMode)) != 0)
-    return store->playback.mode;
-  return game.mode;
 }

@@ -6,12 +6,13 @@
 // the stages of the current story, arcade or Extra run and is never written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "battle/player.h"
-#include "shell/edition.h"
+#include "platform/edition.h"
 
 struct GameState;
 
@@ -27,6 +28,11 @@ constexpr int32_t kBackgroundCount = 9;  // stage backgrounds 0..8
 // Stages index the unlock order, so a replay may not name a stage past it.
 constexpr int32_t kReplayMaxStage = 12;
 constexpr const char* kReplayFolder = "Replay";
+// The largest file a valid replay makes: the header, sixteen stages that each
+// hold every run of both players, the trailer and the longest extras block.
+constexpr size_t kReplayFileMaxBytes =
+    13 * 4 + kReplayStages * (13 * 4 + static_cast<size_t>(kReplayPlayers) * kRecordingRuns * 5) + 2 + 4 * 4 +
+    kReplayStages * 64 * 4;
 
 // What a stage's match depended on beyond the fields every replay file holds.
 // Files written by this program append these after the trailer; older files
@@ -101,6 +107,9 @@ struct ReplaySlot {
   // the game. A capture or a copy into the slot ends this.
   bool keep_file_image;
   std::vector<uint8_t> file_image;
+  // The file is larger than any replay: it was not read, the slot shows as
+  // empty, and the file is never rewritten unless a replay is saved here.
+  bool file_left_alone;
 };
 
 struct ReplayStore {
@@ -119,8 +128,6 @@ struct ReplayStore {
 
   const Edition* edition = nullptr;
   StageStart stage_start{};
-  // Extras of the stage being played back (known 0 when none are known).
-  StageExtras playback{};
 };
 
 enum class ReplaySlotStatus {
@@ -134,6 +141,10 @@ void construct_replay_store(ReplayStore& store, const Edition& edition);
 // Writes the fifteen files (creating the Replay folder when a slot has
 // something to keep and the folder is missing), then frees the slots.
 void destroy_replay_store(ReplayStore& store);
+
+// Writes slot i to its file, creating the Replay folder when it is missing;
+// a slot whose file was left alone is not written.
+void write_replay_file(const ReplayStore& store, int32_t index);
 
 // Every field zero but name (eight unwritten glyphs); maps the run arrays on
 // first use.
@@ -158,10 +169,9 @@ void note_stage_start(ReplayStore& store, const GameState& game);
 // A 17th stage is not captured.
 void capture_stage_into_replay(ReplaySlot& slot);
 // Sets players 0 and 1 and the game up to play stage stage_cursor of the slot
-// back, and advances the cursor; does nothing for a slot that is not playable.
+// back (the mode it was recorded in, when the file tells, goes to
+// recorded_mode), and advances the cursor; does nothing for a slot that is
+// not playable.
 void load_stage_from_replay(ReplaySlot& slot);
 // The run save dialog's copy of the run slot into a saved slot.
 void copy_replay_slot(ReplaySlot& to, const ReplaySlot& from);
-// The mode whose rules the current match follows: while a replay plays back,
-// the mode it was recorded in when that is known, else the game's mode.
-int32_t rules_mode(const GameState& game);

@@ -5,14 +5,14 @@
 
 #include "battle/input.h"
 #include "battle/player.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
-#include "shell/replay_store.h"
 #include "shell/menu.h"
 #include "shell/music.h"
+#include "shell/replay_store.h"
 
 namespace {
 
@@ -25,8 +25,6 @@ enum SelectStep : int32_t {
   kStepReady = 3,
   kStepGridFullList = 4,
 };
-
-enum GameMode : int32_t { kModeStory = 0, kModeArcade = 1, kModeExtra = 2, kModeVersus = 3 };
 
 constexpr int32_t kSelectStoppedTracks[] = {kTrackBattle, kTrackPinch, kTrackLastSpell};
 constexpr int32_t kActionRepeat = 10;
@@ -68,12 +66,12 @@ constexpr int32_t kGridX[kGridColumns] = {304, 368, 432};
 constexpr int32_t kRandomX = 432;
 constexpr int32_t kRandomY = 450;
 
-bool is_run_mode(int32_t mode) { return mode == kModeStory || mode == kModeArcade; }
+bool is_run_mode(int32_t mode) { return mode == kMatchModeStory || mode == kMatchModeArcade; }
 
 // Player 1 only picks in the versus modes; in the arcade and Extra modes its
 // side of the screen stays empty.
 bool side_shown(const GameState& game, int32_t k) {
-  return k == 0 || (game.mode != kModeArcade && game.mode != kModeExtra);
+  return k == 0 || (game.mode != kMatchModeArcade && game.mode != kMatchModeExtra);
 }
 
 // The base edition has no random square: its grid is one column of the
@@ -124,22 +122,22 @@ void draw_spell_list(const GameState& game, const Player& p, const Panel& panel)
   if (p.select_step == kStepGridFullList) {
     for (int32_t j = 0; j < kShownCards; ++j) {
       const int32_t y = 70 + 100 * j;
-      DrawImage(panel.full_label_x, y, picture(game, 76, j), 1);
+      DrawImage(panel.full_label_x, y, picture(game, kPicSpellLabels, j), 1);
       if (!have_cards) continue;
       const SpellSlot& card = p.spell_slots[j];
       if (j < kShownCards - 1) {
-        DrawImage(panel.full_label_x, y + 50, picture(game, 74, card.kind), 1);
-        DrawImage(panel.full_label_x, y + 50, picture(game, 73, card.cost), 1);
+        DrawImage(panel.full_label_x, y + 50, picture(game, kPicSpellIcons, card.kind), 1);
+        DrawImage(panel.full_label_x, y + 50, picture(game, kPicSpellCostBadges, card.cost), 1);
       }
-      DrawImage(panel.full_explanation_x, y, picture(game, 77, card.kind), 1);
+      DrawImage(panel.full_explanation_x, y, picture(game, kPicSpellExplanations, card.kind), 1);
     }
     return;
   }
   for (int32_t j = 0; j < kShownCards; ++j) {
     const int32_t y = 360 + 40 * j;
-    DrawImage(panel.short_label_x, y - 10, picture(game, 76, j), 1);
+    DrawImage(panel.short_label_x, y - 10, picture(game, kPicSpellLabels, j), 1);
     if (have_cards)
-      DrawImagePart(panel.short_explanation_x, y, 0, 0, 250, 30, picture(game, 77, p.spell_slots[j].kind), 1);
+      DrawImagePart(panel.short_explanation_x, y, 0, 0, 250, 30, picture(game, kPicSpellExplanations, p.spell_slots[j].kind), 1);
   }
 }
 
@@ -151,12 +149,12 @@ void draw_side(const GameState& game, int32_t k) {
   if (on_character(game, position)) {
     const int32_t id = game.unlock_order[position];
     if (ready) SetDrawBrightness(kReadyBrightness, kReadyBrightness, kReadyBrightness);
-    DrawImage(panel.portrait_x, 0, picture(game, 78 + id, 0), 1);
+    DrawImage(panel.portrait_x, 0, picture(game, kPicPortraits + id, 0), 1);
     if (ready) SetDrawBrightness(255, 255, 255);
   }
   SetBlendMode(1, kNamePlateOpacity);
   const int32_t plate = on_character(game, position) ? game.unlock_order[position] : kRandomNamePlate;
-  DrawImage(panel.name_x, 20, picture(game, 114, plate), 1);
+  DrawImage(panel.name_x, 20, picture(game, kPicNamePlates, plate), 1);
   SetBlendMode(0, 255);
 
   switch (p.select_step) {
@@ -165,17 +163,17 @@ void draw_side(const GameState& game, int32_t k) {
       if (on_character(game, position)) draw_spell_list(game, p, panel);
       break;
     case kStepHandicap:
-      DrawImage(panel.title_x, panel.title_y, picture(game, 112, 0), 1);
-      DrawImage(panel.choice_x, panel.choice_y, picture(game, 118, p.handicap), 1);
-      DrawImage(panel.explanation_x, panel.explanation_y, picture(game, 117, p.handicap), 1);
+      DrawImage(panel.title_x, panel.title_y, picture(game, kPicHandicapTitle, 0), 1);
+      DrawImage(panel.choice_x, panel.choice_y, picture(game, kPicHandicaps, p.handicap), 1);
+      DrawImage(panel.explanation_x, panel.explanation_y, picture(game, kPicHandicapExplanations, p.handicap), 1);
       break;
     case kStepChargeType:
-      DrawImage(panel.title_x, panel.title_y, picture(game, 134, 0), 1);
-      DrawImage(panel.choice_x, panel.choice_y, picture(game, 135, p.charge_type), 1);
-      DrawImage(panel.explanation_x, panel.explanation_y, picture(game, 136, p.charge_type), 1);
+      DrawImage(panel.title_x, panel.title_y, picture(game, kPicChargeTitle, 0), 1);
+      DrawImage(panel.choice_x, panel.choice_y, picture(game, kPicChargeType, p.charge_type), 1);
+      DrawImage(panel.explanation_x, panel.explanation_y, picture(game, kPicChargeExplanation, p.charge_type), 1);
       break;
     case kStepReady:
-      DrawImage(panel.ready_x, panel.ready_y, picture(game, 118, p.handicap), 1);
+      DrawImage(panel.ready_x, panel.ready_y, picture(game, kPicHandicaps, p.handicap), 1);
       break;
     default:
       break;
@@ -184,7 +182,7 @@ void draw_side(const GameState& game, int32_t k) {
 
 void draw_cursor(const GameState& game, int32_t k) {
   const int32_t position = game.players[k].character;
-  const int32_t icon = picture(game, 116, k);
+  const int32_t icon = picture(game, kPicPlayerIcons, k);
   if (!game.edition.full()) {
     DrawImage(k == 0 ? 280 : 470, base_row_y(position), icon, 1);
     return;
@@ -204,16 +202,16 @@ void draw_select(const GameState& game) {
   for (int32_t i = 0; i < game.unlocked_count; ++i) {
     const int32_t id = game.unlock_order[i];
     if (game.edition.full())
-      DrawImage(kGridX[i % kGridColumns], grid_y(i), picture(game, 115, id), 0);
+      DrawImage(kGridX[i % kGridColumns], grid_y(i), picture(game, kPicSelectGrid, id), 0);
     else
-      DrawImage(295, base_row_y(i), picture(game, 115, id), 0);
+      DrawImage(295, base_row_y(i), picture(game, kPicSelectGrid, id), 0);
   }
-  if (game.edition.full()) DrawImage(kRandomX, kRandomY, picture(game, 115, kRandomPicture), 0);
+  if (game.edition.full()) DrawImage(kRandomX, kRandomY, picture(game, kPicSelectGrid, kRandomPicture), 0);
 
   for (int32_t k = 1; k >= 0; --k)
     if (side_shown(game, k)) draw_cursor(game, k);
 
-  const int32_t controls = picture(game, 119, 0);
+  const int32_t controls = picture(game, kPicControls, 0);
   if (game.edition.full()) {
     DrawImage(0, 570, controls, 1);
   } else {
@@ -231,7 +229,7 @@ bool act(GameState& game, int32_t k) {
   const uint8_t bits = p.input_bits;
   const bool acting = p.repeat_timer < 0;
   const bool run_mode_side = k == 0 && is_run_mode(game.mode);
-  const bool arcade_side = k == 0 && game.mode == kModeArcade;
+  const bool arcade_side = k == 0 && game.mode == kMatchModeArcade;
 
   switch (p.select_step) {
     case kStepGrid:
@@ -246,7 +244,7 @@ bool act(GameState& game, int32_t k) {
         }
         p.repeat_timer = kActionRepeat;
       } else if (bits & kInputSpell) {
-        play_sound(game, kSoundSpellList);
+        play_sound(game, kSoundSwitch);
         p.select_step = p.select_step == kStepGrid ? kStepGridFullList : kStepGrid;
         p.repeat_timer = kActionRepeat;
       } else if (bits & kInputCancel) {
@@ -356,7 +354,7 @@ void start_match_if_ready(GameState& game) {
   Player& p0 = game.players[0];
   Player& p1 = game.players[1];
   const int32_t g0 = p0.character;
-  if (game.mode == kModeExtra) {
+  if (game.mode == kMatchModeExtra) {
     if (p0.select_step != kStepHandicap || !game.edition.has_extra) return;
     p1.character = game.unlock_order[(g0 + 1) % kExtraBossCycle];
     p0.character = game.unlock_order[g0];
@@ -430,7 +428,7 @@ void GameState::run_character_select_scene() {
   players[1].repeat_timer -= 1;
 
   if (!act(*this, 0)) return;
-  if (mode == kModeVersus && !act(*this, 1)) return;
+  if (mode == kMatchModeVersus && !act(*this, 1)) return;
 
   wrap_and_clamp(*this, players[0]);
   wrap_and_clamp(*this, players[1]);

@@ -22,14 +22,6 @@ constexpr int32_t kLeaveCooldown = 30;
 constexpr int32_t kFadeFrames = 64;
 constexpr int32_t kFadeOpacityPerFrame = 4;
 
-enum DifficultyPicture : int32_t {
-  kPicBlackBack = 57,
-  kPicDifficulty = 132,
-  kPicChargeTitle = 134,
-  kPicChargeType = 135,
-  kPicChargeExplanation = 136,
-};
-
 void draw_difficulties(const GameState& game) {
   for (int32_t d = kDifficultyEasy; d <= kDifficultyLunatic; ++d)
     draw_dimmed_unless(d == game.difficulty, 10 + 100 * d, 50 + 125 * d, picture(game, kPicDifficulty, d));

@@ -12,7 +12,6 @@ namespace {
 using namespace menu;
 
 constexpr int32_t kLeaveCooldown = 30;
-constexpr int32_t kPicDifficulty = 132;
 
 int32_t highest_extra_difficulty(const GameState& game) {
   return game.unlocked_count >= kPhantasmUnlockedCount ? kDifficultyPhantasm : kDifficultyExtra;

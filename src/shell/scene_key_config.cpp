@@ -4,6 +4,7 @@
 #include "battle/input.h"
 #include "battle/player.h"
 #include "platform/platform.h"
+#include "shell/config_file.h"
 #include "shell/game_state.h"
 #include "shell/menu.h"
 
@@ -62,9 +63,9 @@ void draw_key_config(const GameState& game) {
   if (!game.draw_frame) return;
   const int32_t current = game.cursor;
   for (const int32_t row : {kRowPlayer, kRowCancel, kRowDecide, kRowSpell, kRowPause, kRowBack})
-    draw_dimmed_unless(row == current, 200, row_y(row), picture(game, 128, row));
-  DrawImagePart(300, 100, 0, 0, 250, 50, picture(game, 128, kStripCell), 1);
-  draw_dimmed_unless(current == kRowPlayer, 470, 54, picture(game, 130, game.keycfg_player + 1));
+    draw_dimmed_unless(row == current, 200, row_y(row), picture(game, kPicKeyConfigMenu, row));
+  DrawImagePart(300, 100, 0, 0, 250, 50, picture(game, kPicKeyConfigMenu, kStripCell), 1);
+  draw_dimmed_unless(current == kRowPlayer, 470, 54, picture(game, kPicGlyphs, game.keycfg_player + 1));
 
   const Player& p = game.players[game.keycfg_player == 1 ? 1 : 0];
   for (int32_t i = 0; i < 4; ++i) {
@@ -72,8 +73,8 @@ void draw_key_config(const GameState& game) {
     if (number < 0 || number > 99) continue;
     const int32_t y = 154 + 50 * i;
     const bool plain = current == kButtonRows[i].row;
-    draw_dimmed_unless(plain, 460, y, picture(game, 130, number / 10));
-    draw_dimmed_unless(plain, 480, y, picture(game, 130, number % 10));
+    draw_dimmed_unless(plain, 460, y, picture(game, kPicGlyphs, number / 10));
+    draw_dimmed_unless(plain, 480, y, picture(game, kPicGlyphs, number % 10));
   }
 }
 
@@ -126,6 +127,7 @@ void act(GameState& game, uint8_t bits) {
       game.keycfg_player ^= 1;
     } else if (game.cursor == kRowBack) {
       play_sound(game, kSoundChoose);
+      write_config_file(game);
       game.scene = game.scene_id(Scene::Options);
       game.cursor = 0;
       return;

@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr int32_t kLoadingAnimationSlot = 148;
 constexpr int32_t kLoadingAnimationCells = 8;
-constexpr int32_t kCaptionSlot = 147;
 constexpr int32_t kLogoLeadIn = -90;
 constexpr int32_t kSoundBuffers = 3;
 
@@ -99,24 +97,34 @@ void run_step(GameState& game, int32_t step) {
   }
 }
 
+// Every later step's pictures are decoded on the platform's worker, in step
+// order, while the steps run, so no step waits for a long decode; each step
+// still loads its own files into its slots in order.
+void decode_ahead(const GameState& game) {
+  for (const AssetEntry& e : loader_asset_list(game.edition)) {
+    const bool picture = e.kind == AssetKind::Image || e.kind == AssetKind::ImageGrid;
+    if (picture && e.step > 0) PrefetchImageFile(e.path);
+  }
+}
+
 }  // namespace
 
 void GameState::run_loader_scene() {
   const int32_t step = frame;
   frame += 1;
-  const int32_t caption_slot = image_slot(edition, kCaptionSlot);
 
   if (step < 0 || step >= loader_step_count(edition)) {
     scene = scene_id(Scene::Logo);
     frame = kLogoLeadIn;
     // No animation cell on the hand-over call: frame is negative now.
-    if (draw_frame) DrawImage(580, 520, images[caption_slot][0], 1);
+    if (draw_frame) DrawImage(580, 520, picture(*this, kPicLoading, 0), 1);
     return;
   }
 
   run_step(*this, step);
+  if (step == 0) decode_ahead(*this);
   if (!draw_frame) return;
   const int32_t cell = frame % kLoadingAnimationCells;
-  DrawImage(620, 420, images[image_slot(edition, kLoadingAnimationSlot)][cell], 1);
-  DrawImage(580, 520, images[caption_slot][0], 1);
+  DrawImage(620, 420, picture(*this, kPicLoadingAnimation, cell), 1);
+  DrawImage(580, 520, picture(*this, kPicLoading, 0), 1);
 }

@@ -23,9 +23,9 @@ constexpr int32_t kTitleInFrame = 192;
 constexpr int32_t kTitleTurnFrame = 224;
 constexpr int32_t kSkipCooldown = 20;
 
-int32_t white_back(const GameState& game) { return picture(game, 56, 0); }
-int32_t brand_logo(const GameState& game) { return picture(game, 58, 0); }
-int32_t game_title(const GameState& game) { return picture(game, 59, 0); }
+int32_t white_back(const GameState& game) { return picture(game, kPicWhiteBack, 0); }
+int32_t brand_logo(const GameState& game) { return picture(game, kPicBrandLogo, 0); }
+int32_t game_title(const GameState& game) { return picture(game, kPicGameTitle, 0); }
 
 void draw_logo_at(const GameState& game, int32_t y) {
   DrawImageStretched(0, 0, 800, 600, white_back(game), 1);

@@ -2,10 +2,9 @@
 // way into the pause menu and the result, and the attract demo's ending.
 #include <algorithm>
 
-#include "battle/battle_draw.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/input.h"
 #include "battle/player.h"
-#include "battle/spell_families.h"
 #include "battle/player_update.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
@@ -23,8 +22,6 @@ constexpr int32_t kDemoEndCooldown = 30;
 constexpr int32_t kLogoEntryFrame = -90;
 constexpr int32_t kProgressBarHeight = 5;
 constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kPicBlackBack = 57;
-constexpr int32_t kPicDemoCaption = 140;
 
 bool pause_wanted(const GameState& game) {
   const uint8_t bits = game.players[0].input_bits | game.players[1].input_bits;
@@ -134,10 +131,10 @@ void run_demo_step(GameState& game) {
   if (game.draw_frame) {
     if (game.frame > kDemoFadeStart) {
       SetBlendMode(1, 4 * (game.frame - kDemoFadeStart));
-      DrawImageStretched(0, 0, 800, 600, battle_picture(game, kPicBlackBack, 0), 1);
+      DrawImageStretched(0, 0, 800, 600, picture(game, kPicBlackBack, 0), 1);
     }
     SetBlendMode(1, 255 - 2 * (game.frame % 128));
-    DrawImage(150, 265, battle_picture(game, kPicDemoCaption, 0), 1);
+    DrawImage(150, 265, picture(game, kPicDemoCaption, 0), 1);
     SetBlendMode(0, 255);
   }
   // Any live input ends the demo: the CPU sides are read from their pads once.

@@ -1,12 +1,12 @@
 // The match intro: the fields slide in, an arcade stage shows its banner,
 // the match is set up (seed, recording, deck, spell cards, resets) and the
 // warning, Ready and Go pictures play before the match starts.
-#include "battle/battle_draw.h"
 #include "battle/deck.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/input_recording.h"
 #include "battle/match_reset.h"
 #include "battle/player.h"
-#include "battle/spell_gauge.h"
+#include "battle/spells/spell_gauge.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
@@ -24,21 +24,10 @@ constexpr int32_t kIntroHaltedTracks[] = {kTrackBattle, kTrackPinch,     kTrackL
 constexpr int32_t kDimmed = 196;
 constexpr int32_t kVersusBackgrounds = 7;  // picks 0..7
 constexpr int32_t kBannerFrames = 120;
-constexpr int32_t kSoundWarning = 8;
 
-enum IntroPicture : int32_t {
-  kPicFrame = 0,
-  kPicQueueFrame = 1,
-  kPicPortraits = 78,
-  kPicIntroSheet = 106,  // Ready, ..., Caution strip, Rakka
-  kPicGo = 107,
-  kPicStageBanners = 137,
-};
 constexpr int32_t kReadyIndex = 0;
 constexpr int32_t kCautionIndex = 3;
 constexpr int32_t kRakkaIndex = 4;
-
-int32_t pic(const GameState& game, int32_t slot, int32_t index) { return battle_picture(game, slot, index); }
 
 void draw_portraits(const GameState& game) {
   if (!game.draw_frame) return;
@@ -46,29 +35,29 @@ void draw_portraits(const GameState& game) {
   for (int32_t k = 0; k < 2; ++k) {
     const int32_t character = game.players[k].character;
     if (character < 0 || character >= game.edition.character_count) continue;
-    DrawImage(kX[k], 0, pic(game, kPicPortraits + character, 0), 1);
+    DrawImage(kX[k], 0, picture(game, kPicPortraits + character, 0), 1);
   }
 }
 
 void draw_frames_at_rest(const GameState& game) {
-  DrawImage(0, 0, pic(game, kPicQueueFrame, 0), 1);
-  DrawImageMirrored(400, 0, pic(game, kPicQueueFrame, 0), 1);
-  DrawImage(0, 0, pic(game, kPicFrame, 0), 1);
-  DrawImageMirrored(400, 0, pic(game, kPicFrame, 0), 1);
+  DrawImage(0, 0, picture(game, kPicQueueFrame, 0), 1);
+  DrawImageMirrored(400, 0, picture(game, kPicQueueFrame, 0), 1);
+  DrawImage(0, 0, picture(game, kPicFrame, 0), 1);
+  DrawImageMirrored(400, 0, picture(game, kPicFrame, 0), 1);
 }
 
 void draw_slide_in(const GameState& game, int32_t f) {
   if (f <= 24) {
-    DrawImage((f - 25) * 16, 0, pic(game, kPicFrame, 0), 1);
-    DrawImageMirrored((50 - f) * 16, 0, pic(game, kPicFrame, 0), 1);
+    DrawImage((f - 25) * 16, 0, picture(game, kPicFrame, 0), 1);
+    DrawImageMirrored((50 - f) * 16, 0, picture(game, kPicFrame, 0), 1);
   } else if (f == 25) {
-    DrawImage(0, 0, pic(game, kPicFrame, 0), 1);
-    DrawImageMirrored(400, 0, pic(game, kPicFrame, 0), 1);
+    DrawImage(0, 0, picture(game, kPicFrame, 0), 1);
+    DrawImageMirrored(400, 0, picture(game, kPicFrame, 0), 1);
   } else if (f <= 49) {
-    DrawImage(0, 24 * (f - 50), pic(game, kPicQueueFrame, 0), 1);
-    DrawImageMirrored(400, 24 * (f - 50), pic(game, kPicQueueFrame, 0), 1);
-    DrawImage(0, 0, pic(game, kPicFrame, 0), 1);
-    DrawImageMirrored(400, 0, pic(game, kPicFrame, 0), 1);
+    DrawImage(0, 24 * (f - 50), picture(game, kPicQueueFrame, 0), 1);
+    DrawImageMirrored(400, 24 * (f - 50), picture(game, kPicQueueFrame, 0), 1);
+    DrawImage(0, 0, picture(game, kPicFrame, 0), 1);
+    DrawImageMirrored(400, 0, picture(game, kPicFrame, 0), 1);
   } else {
     draw_frames_at_rest(game);
   }
@@ -112,7 +101,7 @@ void keep_warning_sound(const GameState& game) {
 }
 
 void draw_caution_strips(const GameState& game, int32_t f) {
-  const int32_t strip = pic(game, kPicIntroSheet, kCautionIndex);
+  const int32_t strip = picture(game, kPicIntroSheet, kCautionIndex);
   const int32_t r = (f - 60) % 40;
   SetBlendMode(2, 128);
   DrawImage(20 * r - 800, 100, strip, 1);
@@ -155,7 +144,7 @@ void GameState::run_match_intro_scene() {
         if (draw_frame) {
           const bool fading = c < 30 || c >= 90;
           if (fading) SetBlendMode(1, c < 30 ? c * 8 : (kBannerFrames - c) * 8);
-          DrawImage(0, 200, pic(*this, kPicStageBanners, stage - 1), 1);
+          DrawImage(0, 200, picture(*this, kPicStageBanners, stage - 1), 1);
           if (fading) SetBlendMode(0, 255);
         }
         frame -= 1;
@@ -167,8 +156,8 @@ void GameState::run_match_intro_scene() {
     return;
   }
 
-  const int32_t rakka = pic(*this, kPicIntroSheet, kRakkaIndex);
-  const int32_t ready = pic(*this, kPicIntroSheet, kReadyIndex);
+  const int32_t rakka = picture(*this, kPicIntroSheet, kRakkaIndex);
+  const int32_t ready = picture(*this, kPicIntroSheet, kReadyIndex);
   if (f <= 89) {
     keep_warning_sound(*this);
     if (!draw_frame) return;
@@ -176,7 +165,7 @@ void GameState::run_match_intro_scene() {
     SetBlendMode(1, 8 * f - 480);
     DrawImageStretched(40 * f - 3600, 10 * f - 700, 4400 - 40 * f, 1300 - 10 * f, rakka, 1);
     SetBlendMode(2, 128);
-    const int32_t strip = pic(*this, kPicIntroSheet, kCautionIndex);
+    const int32_t strip = picture(*this, kPicIntroSheet, kCautionIndex);
     DrawImage(20 * (f - 100), 100, strip, 1);
     DrawImage(20 * (100 - f), 300, strip, 1);
     SetBlendMode(0, 255);
@@ -202,7 +191,7 @@ void GameState::run_match_intro_scene() {
     if (!draw_frame) return;
     draw_both_sides(*this);
     SetBlendMode(2, (220 - f) * 8);
-    DrawImageStretched(7600 - 40 * f, 2100 - 10 * f, 40 * f - 6800, 10 * f - 1500, pic(*this, kPicGo, 0), 1);
+    DrawImageStretched(7600 - 40 * f, 2100 - 10 * f, 40 * f - 6800, 10 * f - 1500, picture(*this, kPicGo, 0), 1);
     SetBlendMode(0, 255);
   } else {
     draw_both_sides(*this);

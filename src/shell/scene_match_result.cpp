@@ -4,14 +4,15 @@
 // replayed stage.
 #include <algorithm>
 
-#include "battle/battle_draw.h"
 #include "battle/card.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/input.h"
 #include "battle/player.h"
 #include "battle/stage_bonus.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
+#include "shell/config_file.h"
 #include "shell/difficulty_select.h"
 #include "shell/game_state.h"
 #include "shell/match_result.h"
@@ -49,14 +50,6 @@ constexpr int32_t kUnlockedAfterPhantasm = 13;
 enum ExtraBoss : int32_t { kCharacterZenth = 10, kCharacterQuessa = 11, kCharacterCadrel = 12 };
 enum StoryPhase : int32_t { kStoryPhasePostBattle = 2, kStoryPhaseEnding = 3 };
 
-constexpr int32_t kSoundMove = 0;
-constexpr int32_t kSoundChoose = 7;
-
-enum ResultPicture : int32_t {
-  kPicWin = 108,
-  kPicLose = 109,
-  kPicSystemMenu = 110,
-};
 constexpr int32_t kOutcomeX[2] = {0, 540};
 constexpr int32_t kOutcomeY = 200;
 // System menu cells of the versus menu, top to bottom.
@@ -74,15 +67,13 @@ constexpr int32_t kContinueTitleY = 200;
 constexpr int32_t kContinueItemTop = 250;
 constexpr int32_t kContinueItemStep = 50;
 
-void play(const GameState& game, int32_t effect) { StartSound(game.se_handles[effect], 1, 1); }
-
 bool lost(const Player& player) { return player.result == kResultLost; }
 
 void draw_outcomes(const GameState& game) {
   if (!game.draw_frame) return;
   for (int32_t k = 0; k < 2; ++k) {
     const int32_t slot = lost(game.players[k]) ? kPicLose : kPicWin;
-    DrawImage(kOutcomeX[k], kOutcomeY, battle_picture(game, slot, 0), 1);
+    DrawImage(kOutcomeX[k], kOutcomeY, picture(game, slot, 0), 1);
   }
 }
 
@@ -165,11 +156,11 @@ void restore_stage_start(GameState& game) {
     p1.lives = x.opponent_lives;
     p1.score = x.opponent_score;
     p1.extend_score = x.opponent_extend_score;
-    store->playback = x;
+    game.recorded_mode = x.mode;
   } else {
     give_versus_start(p1);
     // Whatever a replay watched earlier noted must not decide this one's rules.
-    if (store != nullptr) store->playback = StageExtras{};
+    game.recorded_mode = kModeNotRecorded;
   }
 }
 
@@ -221,7 +212,7 @@ void draw_versus_menu(const GameState& game) {
     const bool selected = game.cursor == k;
     if (!selected) SetDrawBrightness(kUnselected, kUnselected, kUnselected);
     DrawImage(kVersusMenuX, kVersusMenuTop + kVersusMenuStep * k,
-              battle_picture(game, kPicSystemMenu, kVersusMenuCells[k]), 1);
+              picture(game, kPicSystemMenu, kVersusMenuCells[k]), 1);
     if (!selected) SetDrawBrightness(255, 255, 255);
   }
 }
@@ -240,12 +231,12 @@ void continue_versus(GameState& game) {
     game.cursor += (bits & kInputUp) ? -1 : 1;
     if (game.cursor < 0) game.cursor = kVersusMenuItems - 1;
     if (game.cursor >= kVersusMenuItems) game.cursor = 0;
-    play(game, kSoundMove);
+    play_sound(game, kSoundMove);
     game.input_cooldown = kMoveCooldown;
     return;
   }
   if ((bits & kInputDecide) == 0) return;
-  play(game, kSoundChoose);
+  play_sound(game, kSoundChoose);
   choose_versus_item(game);
 }
 
@@ -335,12 +326,12 @@ void retry_stage(GameState& game) {
 
 void draw_continue_prompt(const GameState& game) {
   if (!game.draw_frame) return;
-  DrawImage(kContinueX, kContinueTitleY, battle_picture(game, kPicSystemMenu, kContinueTitleCell), 1);
+  DrawImage(kContinueX, kContinueTitleY, picture(game, kPicSystemMenu, kContinueTitleCell), 1);
   for (int32_t k = 0; k < kContinueItems; ++k) {
     const bool selected = game.cursor == k;
     if (!selected) SetBlendMode(1, kUnselected);
     DrawImage(kContinueX, kContinueItemTop + kContinueItemStep * k,
-              battle_picture(game, kPicSystemMenu, kContinueItemCells[k]), 1);
+              picture(game, kPicSystemMenu, kContinueItemCells[k]), 1);
     if (!selected) SetBlendMode(0, 255);
   }
 }
@@ -353,12 +344,12 @@ void run_continue_prompt(GameState& game) {
     game.cursor += (bits & kInputUp) ? -1 : 1;
     if (game.cursor < 0) game.cursor = kContinueItems - 1;
     if (game.cursor >= kContinueItems) game.cursor = 0;
-    play(game, kSoundMove);
+    play_sound(game, kSoundMove);
     game.input_cooldown = kMoveCooldown;
     return;
   }
   if ((bits & kInputDecide) == 0) return;
-  play(game, kSoundChoose);
+  play_sound(game, kSoundChoose);
   if (game.cursor != kContinueYes) {
     unload_both(game);
     end_lost_run(game);
@@ -413,7 +404,10 @@ int32_t unlock_position(const GameState& game, int32_t character, int32_t among)
 }
 
 void raise_unlocked_count(GameState& game, int32_t to) {
+  const int32_t before = game.unlocked_count;
   game.unlocked_count = std::max(game.unlocked_count, std::min(to, game.edition.max_unlocked_count));
+  // Progress is kept at once, not only at the end of the game.
+  if (game.unlocked_count != before) write_config_file(game);
 }
 
 void next_arcade_stage(GameState& game) {

@@ -6,6 +6,7 @@
 #include "battle/input.h"
 #include "battle/player.h"
 #include "platform/platform.h"
+#include "shell/config_file.h"
 #include "shell/game_state.h"
 #include "shell/menu.h"
 #include "shell/music.h"
@@ -45,12 +46,12 @@ void draw_options(const GameState& game) {
   if (!game.draw_frame) return;
   const int32_t c = game.cursor;
   draw_dimmed_unless(c == kItemWindowMode, 200, 50,
-                     picture(game, 126, game.windowed_edit ? kWindowedCell : kFullScreenCell));
+                     picture(game, kPicOptionsMenu, game.windowed_edit ? kWindowedCell : kFullScreenCell));
   for (int32_t item = 1; item < kOptionsItemCount; ++item)
-    draw_dimmed_unless(c == item, 200, 50 + 50 * item, picture(game, 126, item + 1));
-  draw_dimmed_unless(c == kItemSoundVolume, 500, 100, picture(game, 127, volume_cell(game.se_volume)));
-  draw_dimmed_unless(c == kItemMusicVolume, 500, 150, picture(game, 127, volume_cell(game.music_volume)));
-  DrawImage(50, 550, picture(game, 129, c), 1);
+    draw_dimmed_unless(c == item, 200, 50 + 50 * item, picture(game, kPicOptionsMenu, item + 1));
+  draw_dimmed_unless(c == kItemSoundVolume, 500, 100, picture(game, kPicVolumes, volume_cell(game.se_volume)));
+  draw_dimmed_unless(c == kItemMusicVolume, 500, 150, picture(game, kPicVolumes, volume_cell(game.music_volume)));
+  DrawImage(50, 550, picture(game, kPicOptionsHelp, c), 1);
 }
 
 void step_volume(GameState& game, int32_t step) {
@@ -80,6 +81,8 @@ void restore_defaults(GameState& game) {
 
 void leave_options(GameState& game) {
   play_sound(game, kSoundChoose);
+  // Kept at once, the window mode included, not only at the end of the game.
+  write_config_file(game);
   // The mode only changes with a fresh platform, which reloads every picture.
   if (game.windowed_edit != game.windowed) {
     game.windowed = game.windowed_edit;
@@ -121,7 +124,7 @@ void act(GameState& game, uint8_t bits) {
       break;
     case kItemSoundVolume:
       // A sample of the volume just set.
-      play_sound(game, kSoundVolumeSample);
+      play_sound(game, kSoundDead);
       break;
     case kItemMusicVolume:
       break;

@@ -1,8 +1,8 @@
 // The pause menu over a frozen match: resume, both players' spell lists, and
 // (after a confirmation) back to the character select or to the title.
-#include "battle/battle_draw.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
@@ -25,19 +25,6 @@ constexpr int32_t kSpellListRows = 5;
 constexpr int32_t kListedCards = 4;  // rows with an icon and a cost badge
 constexpr int32_t kNamePlateAlpha = 196;
 
-constexpr int32_t kSoundMove = 0;
-constexpr int32_t kSoundBack = 6;
-constexpr int32_t kSoundChoose = 7;
-
-enum PausePicture : int32_t {
-  kPicSpellCostBadges = 73,
-  kPicSpellIcons = 74,
-  kPicSpellLabels = 76,
-  kPicSpellExplanations = 77,
-  kPicSystemMenu = 110,
-  kPicNamePlates = 114,
-  kPicHandicaps = 118,
-};
 // System menu cells of the four items, and of the confirmation.
 constexpr int32_t kMenuItemCells[kMenuItems] = {0, 1, 2, 4};
 constexpr int32_t kConfirmQuestionCell = 8;
@@ -50,8 +37,6 @@ bool item_two_skipped(int32_t mode) {
   return mode == kMatchModeStory || mode == kMatchModeReplayViewer || mode == kMatchModeReplayChain;
 }
 bool item_two_hidden(int32_t mode) { return mode == kMatchModeReplayViewer || mode == kMatchModeReplayChain; }
-
-void play(const GameState& game, int32_t effect) { StartSound(game.se_handles[effect], 1, 1); }
 
 // The pause reads the pads without drawing a random value, so that a replay
 // of a paused match, which never pauses, stays in step with it.
@@ -70,7 +55,7 @@ void draw_item(int32_t y, int32_t handle, bool selected) {
 void draw_menu(const GameState& game) {
   for (int32_t k = 0; k < kMenuItems; ++k) {
     if (k == kPauseToSelect && item_two_hidden(game.mode)) continue;
-    draw_item(200 + 50 * k, battle_picture(game, kPicSystemMenu, kMenuItemCells[k]), game.cursor == k);
+    draw_item(200 + 50 * k, picture(game, kPicSystemMenu, kMenuItemCells[k]), game.cursor == k);
   }
 }
 
@@ -82,26 +67,26 @@ void draw_spell_lists(const GameState& game) {
   for (int32_t k = 0; k < 2; ++k) {
     const Player& p = game.players[k];
     SetBlendMode(1, kNamePlateAlpha);
-    DrawImage(kPlateX[k], 0, battle_picture(game, kPicNamePlates, p.character), 1);
+    DrawImage(kPlateX[k], 0, picture(game, kPicNamePlates, p.character), 1);
     SetBlendMode(0, 255);
     for (int32_t row = 0; row < kSpellListRows; ++row) {
       const int32_t y = 50 + 100 * row;
       const SpellSlot& slot = p.spell_slots[row];
-      DrawImage(kIconX[k], y, battle_picture(game, kPicSpellLabels, row), 1);
+      DrawImage(kIconX[k], y, picture(game, kPicSpellLabels, row), 1);
       if (row < kListedCards) {
-        DrawImage(kIconX[k], y + 50, battle_picture(game, kPicSpellIcons, slot.kind), 1);
-        DrawImage(kIconX[k], y + 50, battle_picture(game, kPicSpellCostBadges, slot.cost), 1);
+        DrawImage(kIconX[k], y + 50, picture(game, kPicSpellIcons, slot.kind), 1);
+        DrawImage(kIconX[k], y + 50, picture(game, kPicSpellCostBadges, slot.cost), 1);
       }
-      DrawImage(kExplanationX[k], y, battle_picture(game, kPicSpellExplanations, slot.kind), 1);
+      DrawImage(kExplanationX[k], y, picture(game, kPicSpellExplanations, slot.kind), 1);
     }
-    DrawImage(kHandicapX[k], 520, battle_picture(game, kPicHandicaps, p.handicap), 1);
+    DrawImage(kHandicapX[k], 520, picture(game, kPicHandicaps, p.handicap), 1);
   }
 }
 
 void draw_confirmation(const GameState& game) {
-  DrawImage(200, 200, battle_picture(game, kPicSystemMenu, kConfirmQuestionCell), 1);
-  draw_item(250, battle_picture(game, kPicSystemMenu, kConfirmNoCell), game.cursor == 0);
-  draw_item(300, battle_picture(game, kPicSystemMenu, kConfirmYesCell), game.cursor == 1);
+  DrawImage(200, 200, picture(game, kPicSystemMenu, kConfirmQuestionCell), 1);
+  draw_item(250, picture(game, kPicSystemMenu, kConfirmNoCell), game.cursor == 0);
+  draw_item(300, picture(game, kPicSystemMenu, kConfirmYesCell), game.cursor == 1);
 }
 
 void resume_match(GameState& game) {
@@ -184,12 +169,12 @@ void act_on_menu(GameState& game, uint8_t bits) {
     }
     if (game.cursor < 0) game.cursor = kMenuItems - 1;
     if (game.cursor >= kMenuItems) game.cursor = 0;
-    play(game, kSoundMove);
+    play_sound(game, kSoundMove);
     game.input_cooldown = kMoveCooldown;
     return;
   }
   if ((bits & kInputDecide) == 0) return;
-  play(game, kSoundChoose);
+  play_sound(game, kSoundChoose);
   switch (game.cursor) {
     case kPauseResume:
       resume_match(game);
@@ -217,12 +202,12 @@ void act_on_menu(GameState& game, uint8_t bits) {
 void act_on_confirmation(GameState& game, uint8_t bits, int32_t step) {
   if (bits & (kInputUp | kInputDown)) {
     game.cursor = game.cursor == 0 ? 1 : 0;
-    play(game, kSoundMove);
+    play_sound(game, kSoundMove);
     game.input_cooldown = kMoveCooldown;
     return;
   }
   if ((bits & kInputDecide) == 0) return;
-  play(game, kSoundChoose);
+  play_sound(game, kSoundChoose);
   if (game.cursor == 0) {
     game.players[0].select_step = kPauseMenu;
     game.input_cooldown = kStepCooldown;
@@ -273,7 +258,7 @@ void GameState::run_pause_scene() {
       break;
     case kPauseSpellLists:
       if (bits & (kInputDecide | kInputCancel)) {
-        play(*this, kSoundBack);
+        play_sound(*this, kSoundBack);
         p0.select_step = kPauseMenu;
         input_cooldown = kStepCooldown;
       }

@@ -15,14 +15,7 @@ namespace {
 
 using namespace menu;
 
-
-// Pictures, by their full-edition slot.
-constexpr int32_t kPicGlyphs = 130;
-constexpr int32_t kPicNamePlates = 114;
-constexpr int32_t kPicDifficultyLabels = 133;
-
-// Browsing moves have a sound of their own, lighter than the menus' bubble.
-constexpr int32_t kSoundBrowse = 1;
+// Browsing moves play kSoundSwitch, lighter than the menus' bubble.
 constexpr int32_t kBrowseDelay = 10;
 constexpr int32_t kGlyphMoveDelay = 10;
 constexpr int32_t kNameActionDelay = 20;
@@ -84,7 +77,7 @@ bool showable(const ScoreTable& t) {
 // The difficulty label and the name plate of the row's character.
 void draw_labels(const ScoreTable& t) {
   const GameState& game = *t.game;
-  DrawImage(kLabelX, kPlateY, picture(game, kPicDifficultyLabels, t.difficulty), 1);
+  DrawImage(kLabelX, kPlateY, picture(game, kPicDifficultySmall, t.difficulty), 1);
   DrawImage(kPlateX, kPlateY, picture(game, kPicNamePlates, game.unlock_order[t.row]), 1);
 }
 
@@ -182,7 +175,7 @@ void browse_score_table(ScoreTable& t) {
     // never starts outside the table.
     wrap_into(t.difficulty, difficulty_count(game));
     if (moved) {
-      play_sound(game, kSoundBrowse);
+      play_sound(game, kSoundSwitch);
       t.input_delay = kBrowseDelay;
     }
     if (bits & kInputCancel) {
@@ -224,6 +217,7 @@ bool edit_high_score_name(ScoreTable& t) {
         t.last_name_length = t.name_cursor;
         std::copy_n(name, kScoreNameLength, t.last_name);
         t.entering = false;
+        save_score_file(t);
         return true;
       case kGlyphDeleteKey:
         erase_last_glyph(t, name);

@@ -1,7 +1,7 @@
 // The story-dialogue scene: runs the current story scene a frame at a time,
 // forwards the advance keys to it, and when it has finished hands over to the
 // stage's match, the next stage's scene, the ending roll or the end of the run.
-#include "battle/battle_draw.h"
+#include "battle/draw/battle_draw.h"
 #include "battle/input.h"
 #include "battle/player.h"
 #include "battle/visual_effect.h"

@@ -5,9 +5,9 @@
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
-#include "shell/replay_store.h"
 #include "shell/menu.h"
 #include "shell/music.h"
+#include "shell/replay_store.h"
 #include "story/story_script.h"
 
 namespace {
@@ -78,11 +78,11 @@ int32_t row_step(const GameState& game) { return game.edition.full() ? 3 : 2; }
 
 void draw_title_menu(const GameState& game) {
   if (!game.draw_frame) return;
-  DrawImageStretched(100, 0, 700, 350, picture(game, 59, 0), 1);
-  DrawImage(200, 540, picture(game, 131, game.cursor), 1);
+  DrawImageStretched(100, 0, 700, 350, picture(game, kPicGameTitle, 0), 1);
+  DrawImage(200, 540, picture(game, kPicTitleHelp, game.cursor), 1);
   for (int32_t c = 0; c < item_count(game); ++c) {
     const ItemPlace at = item_place(game, c);
-    draw_dimmed_unless(c == game.cursor, at.x, at.y, picture(game, 60, c));
+    draw_dimmed_unless(c == game.cursor, at.x, at.y, picture(game, kPicTitleMenu, c));
   }
 }
 
@@ -115,8 +115,10 @@ void start_run(GameState& game, Scene next, int32_t mode, int32_t difficulty, in
   Player& p0 = game.players[0];
   p0.lives = lives;
   p0.continues = 0;
-  p0.score = 0;
   p0.select_step = 0;
+  // Both sides: the story's first stage leads into the match with no select
+  // scene, and the CPU side must not begin with a versus winner's score.
+  for (int32_t k = 0; k < 2; ++k) game.players[k].score = 0;
   game.replays->run_slot->stage_cursor = 0;
   game.frame = 0;
   game.input_cooldown = kEnterCooldown;

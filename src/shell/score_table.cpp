@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* kScoreFile = "Score.dat";
 // The entry starts with the keys that ended the run ignored for half a second.
 constexpr int32_t kNameEntryDelay = 30;
 
@@ -145,5 +144,7 @@ bool insert_high_score(ScoreTable& scores, const Player& player) {
   scores.glyph_cursor = kGlyphEndKey;
   scores.entering = true;
   scores.input_delay = kNameEntryDelay;
+  // Kept at once, and again when it is named: a crash must not lose it.
+  save_score_file(scores);
   return true;
 }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/edition.h"
+#include "platform/edition.h"
 
 struct GameState;
 struct Player;
@@ -31,6 +31,8 @@ enum NameGlyphCode : int32_t {
   kGlyphEndKey = 79,
 };
 constexpr int32_t kGlyphCodes = 80;
+
+inline constexpr const char* kScoreFile = "Score.dat";
 
 // What Score.dat holds in one edition's layout: a block of ten scores, ten
 // continue counts and ten names for every row and difficulty, then the last

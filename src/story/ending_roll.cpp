@@ -3,10 +3,10 @@
 // own length and never listens to the advance keys.
 #include <cstdio>
 
+#include "battle/assets.h"
 #include "battle/input.h"
 #include "battle/player.h"
 #include "platform/platform.h"
-#include "shell/asset_list.h"
 #include "shell/game_state.h"
 #include "shell/menu.h"
 #include "shell/music.h"
@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int32_t kEndingSlot = 139;
-constexpr int32_t kStageBackgroundSlot = 55;
-constexpr int32_t kFadeSlot = 57;
 constexpr int32_t kBackdropFrom = 7;  // stage 8
 constexpr int32_t kBackdropTo = 0;    // stage 1
 
@@ -36,7 +33,7 @@ enum EndingStep : int32_t { kEndingLoad = -1, kEndingRoll = 0, kEndingFade = 1 }
 int32_t fallback_handles[kEndingPictureCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 int32_t& ending_handle(GameState& game, int32_t index) {
-  const int32_t slot = image_slot(game.edition, kEndingSlot);
+  const int32_t slot = image_slot(game.edition, kPicEnding);
   if (slot < 0 || slot >= kImageSlots) return fallback_handles[index];
   return game.images[slot][index];
 }
@@ -50,7 +47,7 @@ void draw_fading_in(GameState& game, int32_t index, int32_t t) {
 }
 
 void draw_fade_picture(const GameState& game) {
-  DrawImageStretched(0, 0, 800, 600, menu::picture(game, kFadeSlot, 0), 1);
+  DrawImageStretched(0, 0, 800, 600, picture(game, kPicBlackBack, 0), 1);
 }
 
 void load_ending_pictures(GameState& game) {
@@ -70,9 +67,9 @@ void release_ending_pictures(GameState& game) {
 }
 
 void draw_roll(GameState& game, int32_t c) {
-  DrawImage(0, 0, menu::picture(game, kStageBackgroundSlot, kBackdropFrom), 1);
+  DrawImage(0, 0, picture(game, kPicStageBackgrounds, kBackdropFrom), 1);
   SetBlendMode(1, c * 255 / kEndingRollLength);
-  DrawImage(0, 0, menu::picture(game, kStageBackgroundSlot, kBackdropTo), 1);
+  DrawImage(0, 0, picture(game, kPicStageBackgrounds, kBackdropTo), 1);
   SetBlendMode(0, 255);
 
   const int32_t k = c / kEndingFramesPerPicture;
@@ -108,7 +105,7 @@ void run_ending_roll(StoryScript& script) {
     case kEndingLoad:
       load_ending_pictures(game);
       if (IsSoundPlaying(game.music_handles[kTrackEnding]) != 1) {
-        StartSound(game.music_handles[kTrackEnding], menu::kPlayOnce, 1);
+        StartSound(game.music_handles[kTrackEnding], kPlayOnce, 1);
       }
       advance_story_step(script);
       return;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <span>
 
+#include "battle/assets.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
@@ -29,18 +30,9 @@ constexpr int32_t kDwyla = 8;
 constexpr int32_t kFrell = 9;
 constexpr int32_t kGorrin = 10;
 
-// Sound effects of the scripts, by their place in se_handles.
-constexpr int32_t kSoundFall = 17;
-constexpr int32_t kSoundBush = 18;
-constexpr int32_t kSoundStomach = 19;
 constexpr int32_t kNoSound = -1;
 constexpr int32_t kNoClock = -1;
 
-// Pictures, as (full-edition slot, index).
-constexpr int32_t kFadeSlot = 57;
-constexpr int32_t kEpilogueBackSlot = 155;
-constexpr int32_t kEpilogueArtSlot = 156;
-constexpr int32_t kEpilogueFrameSlot = 157;
 constexpr int32_t kThrownSpriteCount = 4;
 constexpr int32_t kThrowInterval = 20;
 constexpr int32_t kThrowX = 250;
@@ -511,19 +503,19 @@ KVORN_CHECK_SCENE(kStage9Postbattle, kStage9PostbattleText);
 
 void draw_full_screen_fade(const GameState& game, int32_t alpha) {
   SetBlendMode(1, alpha);
-  DrawImageStretched(0, 0, 800, 600, menu::picture(game, kFadeSlot, 0), 1);
+  DrawImageStretched(0, 0, 800, 600, picture(game, kPicBlackBack, 0), 1);
   SetBlendMode(0, 255);
 }
 
 void start_music_unless_playing(const GameState& game, int32_t track) {
   const int32_t handle = game.music_handles[track];
-  if (IsSoundPlaying(handle) != 1) StartSound(handle, menu::kPlayLoop, 1);
+  if (IsSoundPlaying(handle) != 1) StartSound(handle, kPlayLoop, 1);
 }
 
 void play_scheduled_sounds(const GameState& game, const SceneStep& step, int32_t clock) {
   if (step.sound == kNoSound) return;
   for (const int32_t at : step.sound_clocks) {
-    if (at != kNoClock && clock == at) StartSound(game.se_handles[step.sound], menu::kPlayOnce, 1);
+    if (at != kNoClock && clock == at) play_sound(game, step.sound);
   }
 }
 
@@ -549,9 +541,9 @@ void throw_story_sprite(GameState& game, int32_t variant) {
 }
 
 void draw_epilogue_pictures(const GameState& game, int32_t art) {
-  DrawImage(0, 0, menu::picture(game, kEpilogueBackSlot, 0), 1);
-  DrawImage(0, 0, menu::picture(game, kEpilogueArtSlot, art), 1);
-  DrawImage(0, 0, menu::picture(game, kEpilogueFrameSlot, 0), 1);
+  DrawImage(0, 0, picture(game, kPicEpilogueBack, 0), 1);
+  DrawImage(0, 0, picture(game, kPicEpilogueArt, art), 1);
+  DrawImage(0, 0, picture(game, kPicEpilogueFrame, 0), 1);
 }
 
 void run_step(StoryScript& script, const SceneStep& step) {
@@ -649,12 +641,12 @@ void run_step(StoryScript& script, const SceneStep& step) {
       }
       return;
     case StepAction::kEpilogueCrossFade:
-      DrawImage(0, 0, menu::picture(game, kEpilogueBackSlot, 0), 1);
-      DrawImage(0, 0, menu::picture(game, kEpilogueFrameSlot, 0), 1);
+      DrawImage(0, 0, picture(game, kPicEpilogueBack, 0), 1);
+      DrawImage(0, 0, picture(game, kPicEpilogueFrame, 0), 1);
       SetBlendMode(1, kFadeStep * clock);
-      DrawImage(0, 0, menu::picture(game, kEpilogueArtSlot, step.value + 1), 1);
+      DrawImage(0, 0, picture(game, kPicEpilogueArt, step.value + 1), 1);
       SetBlendMode(1, 255 - kFadeStep * clock);
-      DrawImage(0, 0, menu::picture(game, kEpilogueArtSlot, step.value), 1);
+      DrawImage(0, 0, picture(game, kPicEpilogueArt, step.value), 1);
       SetBlendMode(0, 255);
       if (clock >= kFadeFrames) {
         script.input_locked = false;

@@ -3,6 +3,7 @@
 // story draws on every frame, drawn or skipped.
 #include <cstring>
 
+#include "battle/assets.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/menu.h"
@@ -10,10 +11,8 @@
 
 namespace {
 
-constexpr int32_t kPortraitSlotBase = 77;
-constexpr int32_t kTextWindowSlot = 125;
-constexpr int32_t kNamePlateSlot = 114;
-constexpr int32_t kStageTitleSlot = 138;
+// Portraits by story id, which counts the characters from 1.
+constexpr int32_t kPortraitSlotBase = kPicPortraits - 1;
 
 constexpr int32_t kTextWindowX = 25;
 constexpr int32_t kTextWindowY = 400;
@@ -99,7 +98,7 @@ bool draw_page(StoryScript& script, const PageLook& look, bool name_row_whole) {
 
 void draw_portrait(const GameState& game, int32_t id, int32_t expr, int32_t x) {
   if (id <= 0) return;
-  DrawImage(x, 0, menu::picture(game, kPortraitSlotBase + id, expr), 1);
+  DrawImage(x, 0, picture(game, kPortraitSlotBase + id, expr), 1);
 }
 
 // One side's picture for its slide timer: in place, sliding in, or the
@@ -165,7 +164,7 @@ bool draw_story_portraits(StoryScript& script, int32_t left_id, int32_t right_id
   if (!right_speaking) SetDrawBrightness(255, 255, 255);
 
   SetBlendMode(1, kTextWindowAlpha);
-  DrawImage(kTextWindowX, kTextWindowY, menu::picture(game, kTextWindowSlot, 0), 1);
+  DrawImage(kTextWindowX, kTextWindowY, picture(game, kPicTextWindow, 0), 1);
   SetBlendMode(0, 255);
   return script.left_slide > kPortraitSlideEnd && script.right_slide > kPortraitSlideEnd;
 }
@@ -176,14 +175,14 @@ void draw_name_plate(const StoryScript& script, bool right_side, int32_t story_i
   const int32_t t = script.step_frames;
   if (t < kNamePlateFadeFrames) SetBlendMode(1, kNamePlateFadeStep * t);
   DrawImage(right_side ? kNamePlateRightX : 0, kNamePlateY,
-            menu::picture(game, kNamePlateSlot, story_id - 1), 1);
+            picture(game, kPicNamePlates, story_id - 1), 1);
   SetBlendMode(0, 255);
 }
 
 bool draw_stage_title(const StoryScript& script, int32_t stage_index) {
   const int32_t t = script.step_frames;
   if (t >= kStageTitleFrames) return true;
-  const int32_t handle = menu::picture(story_game(), kStageTitleSlot, stage_index);
+  const int32_t handle = picture(story_game(), kPicStageTitles, stage_index);
   if (t < 40) {
     SetBlendMode(1, 6 * t);
     DrawImage(20 * (40 - t), 0, handle, 1);

@@ -218,8 +218,9 @@ TEST_F(AssetgenTest, NameGlyphInkFitsTheTwentyPixelStep) {
           right = std::max(right, x);
         }
     EXPECT_LE(right - left + 1, 20) << "glyph " << cell;
-    // Cell 76 is the blank; every other cell shows something.
-    EXPECT_EQ(right < 0, cell == 76) << "glyph " << cell;
+    // Every cell shows something: the blank (76) too, so that the name
+    // cursor shows where the next glyph goes.
+    EXPECT_GE(right, 0) << "glyph " << cell;
   }
   SDL_FreeSurface(s);
 }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "assetgen/manifest.h"
+#include "platform/edition.h"
 #include "shell/asset_list.h"
-#include "shell/edition.h"
 
 namespace {
 

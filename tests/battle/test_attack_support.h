@@ -1,47 +1,36 @@
-// Two players of a fresh game at the start of a match (shuffled deck, spell
-// cards, match reset), in a temporary working folder, with recognisable
-// sound handles and helpers to build columns and count what the ring holds.
+// Two players of a fresh battle at the start of a match (shuffled deck, spell
+// cards, match reset), with recognisable sound handles and helpers to build
+// columns and count what the ring holds.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "../support/temp_dir.h"
 #include "battle/card.h"
 #include "battle/deck.h"
 #include "battle/match_reset.h"
 #include "battle/player.h"
-#include "battle/spell_gauge.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_gauge.h"
+#include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
-#include "shell/match_scenes.h"
+#include "support/test_battle.h"
 
 namespace attack_test {
 
 constexpr int kSoundHandleBase = 1300;
 
-class MatchFixture : public ::testing::Test {
+class MatchFixture : public BattleTest {
  protected:
-  explicit MatchFixture(const Edition& edition = kFullEdition) : edition_(edition) {}
+  explicit MatchFixture(const Edition& edition = kFullEdition) : BattleTest(edition, 97531, kSoundHandleBase) {}
 
   void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-    SeedRandom(97531);
-    game = std::make_unique<GameState>(edition_);
-    for (int k = 0; k < kSoundEffectCount; ++k) game->se_handles[k] = kSoundHandleBase + k;
+    BattleTest::SetUp();
     game->mode = kMatchModeStory;
-    game->cut_in_freeze = 0;
     build_deck(*game);
     for (int k = 0; k < 2; ++k) {
       Player& q = game->players[k];
-      if (q.spell_slots == nullptr) {
-        allocate_spell_arrays(q);
-        added_[k] = true;
-      }
       q.character = k == 0 ? 3 : 7;
       q.handicap = kDefaultHandicap;
       assign_spell_loadout(q);
@@ -51,16 +40,6 @@ class MatchFixture : public ::testing::Test {
     game->effect_oldest = 0;
     headless::ClearLog();
   }
-
-  void TearDown() override {
-    for (int k = 0; k < 2; ++k)
-      if (added_[k]) free_spell_arrays(game->players[k]);
-    game.reset();
-    StopPlatform();
-  }
-
-  Player& p0() { return game->players[0]; }
-  Player& p1() { return game->players[1]; }
 
   // Numbers bottom..top in suit 1, starting at 1.
   void fill_column(Player& player, int column, int height) {
@@ -88,19 +67,17 @@ class MatchFixture : public ::testing::Test {
     return n;
   }
 
-  int sounds(int sound) const {
-    int n = 0;
-    for (const auto& e : headless::Log())
-      if (e.op == "StartSound" && e.handle == kSoundHandleBase + sound) ++n;
-    return n;
+  // A falling card appended to the player's list.
+  Card& add_falling(Player& player, int column, int row, int suit, int number) {
+    Card& card = player.falling[player.falling_count++];
+    construct_card(card);
+    card.shown_suit = card.suit = suit;
+    card.shown_number = card.number = number;
+    card.column = column;
+    card.row = row;
+    card.state = kCardFalling;
+    return card;
   }
-
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
-
- private:
-  const Edition& edition_;
-  bool added_[2] = {};
 };
 
 }  // namespace attack_test

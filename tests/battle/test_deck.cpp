@@ -4,23 +4,22 @@
 #include <utility>
 #include <vector>
 
-#include "../support/temp_dir.h"
 #include "battle/card.h"
 #include "battle/deck.h"
 #include "battle/player.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "support/test_battle.h"
 
 namespace {
 
-std::array<int32_t, 20> fields(const Card& c) {
+std::array<int32_t, 22> fields(const Card& c) {
   return {c.shown_suit, c.shown_number, c.spawn_column, c.suit,      c.number,         c.variant,
           c.column,     c.row,          c.fall_offset,  c.controlled, c.fall_timer,    c.fall_period,
           c.anim_counter, c.state,      c.queue_target_y, c.queue_y, c.queue_clip,     c.plan_weight,
-          c.plan_column, c.plan_row};
+          c.plan_column, c.plan_row,    c.walk_direction, c.false_face};
 }
 
-bool all_zero(const Card& c) { return fields(c) == std::array<int32_t, 20>{}; }
+bool all_zero(const Card& c) { return fields(c) == std::array<int32_t, 22>{}; }
 
 struct Identity {
   int32_t suit, number, column;
@@ -32,9 +31,7 @@ Identity identity(const Card& c) { return {c.suit, c.number, c.spawn_column}; }
 class DeckTest : public ::testing::Test {
  protected:
   void SetUp() override { SelectBackend(Backend::Headless); }
-  void TearDown() override { game.free_records(); }
-  TempWorkDir dir;
-  GameState game{kFullEdition};
+  TestBattle game{kFullEdition};
 };
 
 TEST(DealTest, LaysOutEachCardTenTimesByColumn) {
@@ -174,15 +171,16 @@ TEST_F(DeckTest, PeekDoesNotAdvanceAndDamagedPositionReadsEntryZero) {
   }
 }
 
-TEST(CardTest, CopyCarriesAllTwentyFields) {
+TEST(CardTest, CopyCarriesEveryField) {
   Card src{};
   int32_t v = 1;
   for (int32_t* f : {&src.shown_suit, &src.shown_number, &src.spawn_column, &src.suit, &src.number, &src.variant,
                      &src.column, &src.row, &src.fall_offset, &src.fall_timer, &src.fall_period, &src.anim_counter,
                      &src.state, &src.queue_target_y, &src.queue_y, &src.queue_clip, &src.plan_weight,
-                     &src.plan_column, &src.plan_row})
+                     &src.plan_column, &src.plan_row, &src.walk_direction})
     *f = v++;
   src.controlled = true;
+  src.false_face = true;
   Card dst{};
   copy_card(src, dst);
   EXPECT_EQ(fields(dst), fields(src));

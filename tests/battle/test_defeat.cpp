@@ -2,7 +2,7 @@
 
 #include "battle/attacks.h"
 #include "battle/player_update.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "test_attack_support.h"

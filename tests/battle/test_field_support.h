@@ -1,19 +1,17 @@
-// A game with two linked players inside a fresh working folder, and helpers
-// to lay out field cards and falling cards and step the field one update.
+// A battle with two linked players, and helpers to lay out field cards and
+// falling cards and step the field one update.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "../support/temp_dir.h"
 #include "battle/card.h"
 #include "battle/fall_speed.h"
 #include "battle/field.h"
 #include "battle/player.h"
-#include "battle/spell_slot.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "support/test_battle.h"
 
 namespace battle_test {
 
@@ -26,13 +24,9 @@ class BattleFixture : public ::testing::Test {
   void SetUp() override {
     SelectBackend(Backend::Headless);
     SeedRandom(20240611);
-    for (int k = 0; k < kSoundEffectCount; ++k) game.se_handles[k] = kSoundHandleBase + k;
+    game.number_sounds(kSoundHandleBase);
     for (int k = 0; k < 2; ++k) {
       Player& q = game.players[k];
-      if (q.spell_slots == nullptr) {
-        allocate_spell_arrays(q);
-        spell_arrays_added[k] = true;
-      }
       q.speed_level = 0;
       apply_fall_speed_level(q);
       q.spawning_enabled = true;
@@ -42,12 +36,6 @@ class BattleFixture : public ::testing::Test {
     game.frame = 0;
     headless::ClearLog();
   }
-  void TearDown() override {
-    for (int k = 0; k < 2; ++k)
-      if (spell_arrays_added[k]) free_spell_arrays(game.players[k]);
-    game.free_records();
-  }
-
   Card& put_field_card(int column, int row, int suit = 1, int number = 5, int offset = 0) {
     Card& cell = p().field[column][row];
     cell.shown_suit = cell.suit = suit;
@@ -83,19 +71,12 @@ class BattleFixture : public ::testing::Test {
     update_falling_cards(p());
   }
 
-  int sounds(int sound) const {
-    int n = 0;
-    for (const auto& e : headless::Log())
-      if (e.op == "StartSound" && e.handle == kSoundHandleBase + sound) ++n;
-    return n;
-  }
+  int sounds(int sound) const { return sound_calls("StartSound", kSoundHandleBase + sound); }
 
   Player& p() { return game.players[0]; }
   Player& opponent() { return game.players[1]; }
 
-  TempWorkDir dir;
-  GameState game;
-  bool spell_arrays_added[2] = {false, false};
+  TestBattle game;
 };
 
 }  // namespace battle_test

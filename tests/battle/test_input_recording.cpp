@@ -3,12 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "../support/temp_dir.h"
 #include "battle/input.h"
 #include "battle/input_recording.h"
 #include "battle/player.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "support/test_battle.h"
 
 namespace {
 
@@ -22,7 +21,6 @@ class InputRecordingTest : public ::testing::Test {
   void TearDown() override {
     headless::SetPadBits(1, 0);
     headless::SetPadBits(2, 0);
-    game.free_records();
   }
 
   // Records a sequence of bits on player 0, as a live source leaves them.
@@ -53,8 +51,7 @@ class InputRecordingTest : public ::testing::Test {
     return p.input_bits;
   }
 
-  TempWorkDir dir;
-  GameState game{kFullEdition};
+  TestBattle game{kFullEdition};
 };
 
 TEST_F(InputRecordingTest, StartLeavesOnlyTheDummyRun) {

@@ -2,13 +2,12 @@
 
 #include <cstring>
 
-#include "../support/temp_dir.h"
 #include "battle/card.h"
 #include "battle/input.h"
 #include "battle/input_recording.h"
 #include "battle/player.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "support/test_battle.h"
 
 namespace {
 
@@ -22,7 +21,6 @@ class PlayerInputTest : public ::testing::Test {
   void TearDown() override {
     headless::SetPadBits(1, 0);
     headless::SetPadBits(2, 0);
-    game.free_records();
   }
   void press(int32_t key) { game.keys[key] = 1; }
   void release_all() { std::memset(game.keys, 0, sizeof game.keys); }
@@ -31,8 +29,7 @@ class PlayerInputTest : public ::testing::Test {
     return p.input_bits;
   }
 
-  TempWorkDir dir;
-  GameState game{kFullEdition};
+  TestBattle game{kFullEdition};
 };
 
 TEST_F(PlayerInputTest, GameBuildsFourLinkedPlayers) {

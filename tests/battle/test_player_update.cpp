@@ -13,7 +13,7 @@ using attack_test::MatchFixture;
 
 constexpr int kSoundMoveCursor = 0;
 constexpr int kSoundControl = 1;
-constexpr int kSoundWarning = 9;
+constexpr int kSoundColumnWarning = 9;
 
 class PlayerUpdateTest : public MatchFixture {
  protected:
@@ -220,7 +220,7 @@ TEST_F(PlayerUpdateTest, DangerFlagsRiseAtTenAndEightAndFallBelowEight) {
   EXPECT_TRUE(me.danger_10);
   EXPECT_TRUE(me.danger_8);
   EXPECT_EQ(me.bonus_flags[10], 0);
-  EXPECT_EQ(sounds(kSoundWarning), 1);
+  EXPECT_EQ(sounds(kSoundColumnWarning), 1);
   // Between 8 and 10 both stay set.
   me.field[4][9] = Card{};
   me.field[4][8] = Card{};
@@ -231,7 +231,7 @@ TEST_F(PlayerUpdateTest, DangerFlagsRiseAtTenAndEightAndFallBelowEight) {
   update_player_frame(me);
   EXPECT_FALSE(me.danger_10);
   EXPECT_FALSE(me.danger_8);
-  EXPECT_EQ(sounds(kSoundWarning), 1);
+  EXPECT_EQ(sounds(kSoundColumnWarning), 1);
 }
 
 TEST_F(PlayerUpdateTest, LifeGaugeRuleCostsTheLowerGaugeTwoPointsPerLevelEachSecond) {

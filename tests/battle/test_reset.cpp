@@ -3,7 +3,7 @@
 #include "battle/deck.h"
 #include "battle/match_reset.h"
 #include "battle/next_queue.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "test_field_support.h"
 
 namespace {

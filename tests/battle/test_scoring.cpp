@@ -3,7 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include "../support/temp_dir.h"
 #include "battle/card.h"
 #include "battle/hand.h"
 #include "battle/player.h"
@@ -11,7 +10,7 @@
 #include "battle/scoring.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "support/test_battle.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ class ScoringTest : public ::testing::Test {
   }
   void TearDown() override {
     StopPlatform();
-    game.free_records();
   }
   Player& me() { return game.players[0]; }
   Player& them() { return game.players[1]; }
@@ -47,8 +45,7 @@ class ScoringTest : public ::testing::Test {
     return n;
   }
 
-  TempWorkDir dir;
-  GameState game{kFullEdition};
+  TestBattle game{kFullEdition};
 };
 
 // A straight in row 1 above a full row that makes no hand, at the start of a

@@ -1,21 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "battle/draw/battle_draw.h"
 #include "battle/match_reset.h"
 #include "battle/player.h"
 #include "battle/stage_bonus.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
-#include "shell/match_scenes.h"
-#include "shell/replay_store.h"
-#include "support/temp_dir.h"
+#include "support/test_battle.h"
 
 namespace {
 
@@ -34,8 +30,8 @@ class StageBonusTest : public ::testing::Test {
     game.reset();
     StopPlatform();
   }
-  GameState& make_game(const Edition& edition = kFullEdition) {
-    game = std::make_unique<GameState>(edition);
+  TestBattle& make_game(const Edition& edition = kFullEdition) {
+    game = std::make_unique<TestBattle>(edition);
     game->draw_frame = true;
     const int32_t shift = edition.full() ? 0 : 11;
     for (int32_t i = 0; i < 31; ++i) game->images[143 - shift][i] = kLabelHandle + i;
@@ -47,7 +43,7 @@ class StageBonusTest : public ::testing::Test {
   // the rows were cleared), a chain of 4, 5000 frames of the budget left,
   // no column at 10, a spell charged to level 1 and more than 14 cards falling.
   Player& fixture() {
-    GameState& g = make_game();
+    TestBattle& g = make_game();
     g.mode = kMatchModeStory;
     g.stage = 3;
     g.difficulty = 2;
@@ -84,8 +80,7 @@ class StageBonusTest : public ::testing::Test {
     return n;
   }
 
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
+  std::unique_ptr<TestBattle> game;
 };
 
 TEST_F(StageBonusTest, FixtureLinesAndTotal) {
@@ -295,54 +290,10 @@ TEST_F(StageBonusTest, AReplayIsScoredInTheModeItWasRecordedIn) {
   Player& p = fixture();
   game->mode = kMatchModeReplayViewer;
   game->replay_playback = true;
-  game->replays->playback.known = kExtrasMatch;
-  game->replays->playback.mode = kMatchModeArcade;
+  game->recorded_mode = kMatchModeArcade;
   EXPECT_EQ(stage_bonus_items(p).total, 1959);
-  game->replays->playback.mode = kMatchModeVersus;
+  game->recorded_mode = kMatchModeVersus;
   EXPECT_EQ(stage_bonus_items(p).total, 653 - 30);
-}
-
-// A picture of both tallies with the assets of KVORN_SCREENSHOT_ASSETS (for
-// instance the stand-in set of kvorn-assetgen); skipped without it.
-TEST(StageBonusScreens, BothTallies) {
-  const char* assets = std::getenv("KVORN_SCREENSHOT_ASSETS");
-  if (assets == nullptr) GTEST_SKIP() << "KVORN_SCREENSHOT_ASSETS not set";
-  const char* out_env = std::getenv("KVORN_SCREENSHOT_OUT");
-  const std::filesystem::path out = out_env != nullptr ? out_env : assets;
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(assets);
-  SelectBackend(Backend::Headless);
-  ASSERT_EQ(StartPlatform(), 0);
-  {
-    auto game = std::make_unique<GameState>(kFullEdition);
-    game->draw_frame = true;
-    for (int i = 0; i < 400 && game->in_scene(Scene::Loader); ++i) {
-      const SceneHandler handler = game->scene_handlers[game->scene];
-      ((*game).*handler)();
-    }
-    game->mode = kMatchModeVersus;
-    game->difficulty = 3;
-    for (int32_t k = 0; k < 2; ++k) {
-      Player& p = game->players[k];
-      std::memcpy(p.bonus_flags, kBonusFlagsAtStart, sizeof p.bonus_flags);
-      p.result = 1;
-      p.max_chain = 3 + 4 * k;
-      p.stage_time_budget = 5000 - 3000 * k;
-      p.bonus_flags[kBonusNothingCleared] = 0;
-      p.bonus_flags[kBonusPairsOnly] = static_cast<uint8_t>(k);
-      p.bonus_flags[kBonusFlushesOnly] = 0;
-      p.bonus_flags[kBonusStraightsOnly] = 0;
-      p.bonus_flags[kBonusThreeOrMoreOnly] = static_cast<uint8_t>(1 - k);
-      p.bonus_flags[kBonusRowsPast99] = static_cast<uint8_t>(k);
-    }
-    ClearDrawTarget();
-    draw_stage_bonus(game->players[0]);
-    draw_stage_bonus(game->players[1]);
-    PresentFrame();
-    EXPECT_TRUE(headless::SaveScreenshot((out / "stage_bonus.png").string()));
-  }
-  StopPlatform();
-  std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -3,12 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_dir.h"
 #include "battle/card.h"
 #include "battle/player.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
-#include "shell/game_state.h"
+#include "support/test_battle.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ class VisualEffectTest : public ::testing::Test {
   }
   void TearDown() override {
     StopPlatform();
-    game.free_records();
   }
   VisualEffect& start(int32_t kind, int32_t side, int32_t a, int32_t b) {
     return start_visual_effect(game, kind, side, a, b);
@@ -43,8 +41,7 @@ class VisualEffectTest : public ::testing::Test {
     return out;
   }
 
-  TempWorkDir dir;
-  GameState game{kFullEdition};
+  TestBattle game{kFullEdition};
 };
 
 TEST_F(VisualEffectTest, AllocationWrapsAt512) {

@@ -1,13 +1,16 @@
-// The headless backend blits unscaled pictures onto the frame itself; every
-// pixel must come out as the renderer's own copy makes it.
+// The kit draws with its own blitter; every pixel must come out as SDL's
+// software renderer (the way the kit drew before) makes it, give or take the
+// renderer's own rounding.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -32,7 +35,6 @@ class FastBlitTest : public ::testing::Test {
     SetColourKey(0, 0, 0);
   }
   void TearDown() override {
-    headless::SetFastBlits(true);
     StopPlatform();
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
@@ -109,90 +111,233 @@ Rgba SheetPixel(int x, int y) {
           static_cast<uint8_t>(((x % 16) * 17 + cell * 40) & 0xff)};
 }
 
+// SDL's software renderer over a frame of its own, drawing as the kit did
+// before it had a blitter: a texture per picture (and a colour-keyed one for
+// pictures without alpha), the draw state put on the texture, one copy.
+class Renderer {
+ public:
+  Renderer()
+      : frame_(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer_(SDL_CreateSoftwareRenderer(frame_)) {}
+  ~Renderer() {
+    for (auto& [plain, keyed] : textures_) {
+      SDL_DestroyTexture(plain);
+      if (keyed != nullptr) SDL_DestroyTexture(keyed);
+    }
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(frame_);
+  }
+
+  // A picture: an index into the textures, and its part of them.
+  struct Picture {
+    size_t texture;
+    SDL_Rect rect;
+  };
+  Picture Load(const std::string& path) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    EXPECT_NE(s, nullptr);
+    SDL_Texture* keyed = nullptr;
+    if (s->format->Amask == 0) {
+      SDL_Surface* k = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_SetColorKey(k, SDL_TRUE, SDL_MapRGB(k->format, 0, 0, 0));
+      keyed = SDL_CreateTextureFromSurface(renderer_, k);
+      SDL_FreeSurface(k);
+    }
+    textures_.emplace_back(SDL_CreateTextureFromSurface(renderer_, s), keyed);
+    const Picture p{textures_.size() - 1, SDL_Rect{0, 0, s->w, s->h}};
+    SDL_FreeSurface(s);
+    return p;
+  }
+  static Picture Part(const Picture& p, int x, int y, int w, int h) {
+    return Picture{p.texture, SDL_Rect{p.rect.x + x, p.rect.y + y, w, h}};
+  }
+
+  void State(int mode, int param, int r, int g, int b) {
+    mode_ = mode;
+    param_ = param;
+    bright_[0] = r;
+    bright_[1] = g;
+    bright_[2] = b;
+  }
+  void Copy(const Picture& p, int trans, const SDL_Rect& src, const SDL_FRect& dst, int flip) {
+    SDL_Texture* t = trans != 0 && textures_[p.texture].second != nullptr ? textures_[p.texture].second
+                                                                          : textures_[p.texture].first;
+    SDL_SetTextureBlendMode(t, mode_ == 2 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(t, static_cast<Uint8>(mode_ == 0 ? 255 : param_));
+    SDL_SetTextureColorMod(t, static_cast<Uint8>(bright_[0]), static_cast<Uint8>(bright_[1]),
+                           static_cast<Uint8>(bright_[2]));
+    SDL_RenderCopyExF(renderer_, t, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+  void Draw(int x, int y, const Picture& p, int trans, int flip = SDL_FLIP_NONE) {
+    Copy(p, trans, p.rect, SDL_FRect{float(x), float(y), float(p.rect.w), float(p.rect.h)}, flip);
+  }
+  void DrawPart(int dx, int dy, int sx, int sy, int w, int h, const Picture& p, int trans) {
+    const int x0 = std::max(sx, 0);
+    const int y0 = std::max(sy, 0);
+    const int x1 = std::min(sx + w, p.rect.w);
+    const int y1 = std::min(sy + h, p.rect.h);
+    Copy(p, trans, SDL_Rect{p.rect.x + x0, p.rect.y + y0, x1 - x0, y1 - y0},
+         SDL_FRect{float(dx + x0 - sx), float(dy + y0 - sy), float(x1 - x0), float(y1 - y0)}, SDL_FLIP_NONE);
+  }
+  void Stretch(int x1, int y1, int x2, int y2, const Picture& p, int trans) {
+    Copy(p, trans, p.rect, SDL_FRect{float(x1), float(y1), float(x2 - x1), float(y2 - y1)}, SDL_FLIP_NONE);
+  }
+  void Fill(int x1, int y1, int x2, int y2, uint32_t colour) {
+    const int r = static_cast<int>((colour >> 16) & 0xff) * bright_[0] / 255;
+    const int g = static_cast<int>((colour >> 8) & 0xff) * bright_[1] / 255;
+    const int b = static_cast<int>(colour & 0xff) * bright_[2] / 255;
+    SDL_SetRenderDrawBlendMode(renderer_, mode_ == 1   ? SDL_BLENDMODE_BLEND
+                                          : mode_ == 2 ? SDL_BLENDMODE_ADD
+                                                       : SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b),
+                           static_cast<Uint8>(mode_ == 0 ? 255 : param_));
+    const SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+    SDL_RenderFillRect(renderer_, &rect);
+  }
+  void Clear() {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  std::vector<uint32_t> Frame() {
+    SDL_RenderFlush(renderer_);
+    std::vector<uint32_t> frame;
+    for (int y = 0; y < kH; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame_->pixels) + y * frame_->pitch);
+      for (int x = 0; x < kW; ++x) frame.push_back(row[x] & 0xffffffu);
+    }
+    return frame;
+  }
+
+ private:
+  SDL_Surface* frame_;
+  SDL_Renderer* renderer_;
+  std::vector<std::pair<SDL_Texture*, SDL_Texture*>> textures_;
+  int mode_ = 0;
+  int param_ = 255;
+  int bright_[3] = {255, 255, 255};
+};
+
 TEST_F(FastBlitTest, DirectBlitsMatchTheRendererPixelForPixel) {
-  const int frame = LoadImageFile(WritePng("frame.png", 60, 40, true, FramePixel).c_str());
-  const int opaque = LoadImageFile(WritePng("opaque.png", 30, 20, true, OpaquePixel).c_str());
-  const int keyed = LoadImageFile(WritePng("keyed.png", 24, 16, false, KeyedPixel).c_str());
+  const std::string frame_png = WritePng("frame.png", 60, 40, true, FramePixel);
+  const std::string opaque_png = WritePng("opaque.png", 30, 20, true, OpaquePixel);
+  const std::string keyed_png = WritePng("keyed.png", 24, 16, false, KeyedPixel);
+  const std::string sheet_png = WritePng("sheet.png", 32, 24, true, SheetPixel);
+  const int frame = LoadImageFile(frame_png.c_str());
+  const int opaque = LoadImageFile(opaque_png.c_str());
+  const int keyed = LoadImageFile(keyed_png.c_str());
   int cells[4];
-  ASSERT_EQ(LoadImageGrid(WritePng("sheet.png", 32, 24, true, SheetPixel).c_str(), 4, 2, 2, 16, 12, cells), 0);
+  ASSERT_EQ(LoadImageGrid(sheet_png.c_str(), 4, 2, 2, 16, 12, cells), 0);
   const int sub = DeriveSubImage(10, 5, 30, 25, frame);
   ASSERT_GT(frame, 0);
   ASSERT_GT(opaque, 0);
   ASSERT_GT(keyed, 0);
   ASSERT_GT(sub, 0);
 
-  const auto scene = [&] {
-    BlackFrame();
-    // A busy background so every blend has something to mix with.
-    for (int i = 0; i < 40; ++i) {
-      DrawRectangle(i * 20, 0, i * 20 + 20, kH, 0x102030u * static_cast<uint32_t>(i % 7) + 0x0a0b0cu, 1);
-    }
-    struct Spot {
-      int x, y;
-    };
-    const Spot spots[] = {{100, 100}, {-25, 200}, {780, 300}, {400, -18}, {500, 590},
-                          {-30, -20}, {770, 585}, {-10, 590}, {790, -5}, {300, 300}};
-    int mode = 0;
-    for (const Spot& s : spots) {
-      // Every combination the game uses: plain, half alpha, additive and dimmed.
-      switch (mode++ % 4) {
-        case 0:
-          SetBlendMode(0, 255);
-          SetDrawBrightness(255, 255, 255);
-          break;
-        case 1:
-          SetBlendMode(1, 128);
-          SetDrawBrightness(255, 255, 255);
-          break;
-        case 2:
-          SetBlendMode(2, 200);
-          SetDrawBrightness(255, 255, 255);
-          break;
-        default:
-          SetBlendMode(1, 64);
-          SetDrawBrightness(196, 150, 255);
-          break;
-      }
-      DrawImage(s.x, s.y, frame, 1);
-      DrawImage(s.x + 5, s.y + 8, opaque, 0);
-      DrawImage(s.x + 20, s.y + 2, keyed, 1);
-      DrawImage(s.x + 30, s.y + 10, keyed, 0);
-      DrawImageMirrored(s.x + 12, s.y + 4, frame, 1);
-      DrawImageMirrored(s.x + 40, s.y + 15, cells[1], 1);
-      DrawImagePart(s.x + 3, s.y + 21, 8, 6, 40, 20, frame, 1);
-      DrawImagePart(s.x - 4, s.y + 2, -5, -3, 20, 12, opaque, 1);  // cut at the picture's edge
-      DrawImagePart(s.x + 45, s.y + 30, 2, 2, 10, 9, keyed, 1);
-      for (int c = 0; c < 4; ++c) DrawImage(s.x + 16 * c, s.y + 25, cells[c], 1);
-      DrawImage(s.x + 7, s.y + 3, sub, 1);
-      // Renderer-only draws in between keep their order with the direct ones.
-      DrawImageStretched(s.x + 10, s.y + 10, s.x + 50, s.y + 22, opaque, 1);
-      DrawImage(s.x + 15, s.y + 12, frame, 1);
-    }
-    SetBlendMode(0, 255);
-    SetDrawBrightness(255, 255, 255);
-    PresentFrame();
+  Renderer reference;
+  const Renderer::Picture r_frame = reference.Load(frame_png);
+  const Renderer::Picture r_opaque = reference.Load(opaque_png);
+  const Renderer::Picture r_keyed = reference.Load(keyed_png);
+  const Renderer::Picture r_sheet = reference.Load(sheet_png);
+  Renderer::Picture r_cells[4];
+  for (int c = 0; c < 4; ++c) r_cells[c] = Renderer::Part(r_sheet, (c % 2) * 16, (c / 2) * 12, 16, 12);
+  const Renderer::Picture r_sub = Renderer::Part(r_frame, 10, 5, 30, 25);
+
+  BlackFrame();
+  reference.Clear();
+  const auto state = [&](int mode, int param, int r, int g, int b) {
+    SetBlendMode(mode, param);
+    SetDrawBrightness(r, g, b);
+    reference.State(mode, param, r, g, b);
   };
+  // A busy background so every blend has something to mix with.
+  state(0, 255, 255, 255, 255);
+  for (int i = 0; i < 40; ++i) {
+    const uint32_t colour = 0x102030u * static_cast<uint32_t>(i % 7) + 0x0a0b0cu;
+    DrawRectangle(i * 20, 0, i * 20 + 20, kH, colour, 1);
+    reference.Fill(i * 20, 0, i * 20 + 20, kH, colour);
+  }
+  struct Spot {
+    int x, y;
+  };
+  const Spot spots[] = {{100, 100}, {-25, 200}, {780, 300}, {400, -18}, {500, 590},
+                        {-30, -20}, {770, 585}, {-10, 590}, {790, -5}, {300, 300}};
+  int mode = 0;
+  for (const Spot& s : spots) {
+    // Every combination the game uses: plain, half alpha, additive and dimmed.
+    switch (mode++ % 4) {
+      case 0:
+        state(0, 255, 255, 255, 255);
+        break;
+      case 1:
+        state(1, 128, 255, 255, 255);
+        break;
+      case 2:
+        state(2, 200, 255, 255, 255);
+        break;
+      default:
+        state(1, 64, 196, 150, 255);
+        break;
+    }
+    DrawImage(s.x, s.y, frame, 1);
+    reference.Draw(s.x, s.y, r_frame, 1);
+    DrawImage(s.x + 5, s.y + 8, opaque, 0);
+    reference.Draw(s.x + 5, s.y + 8, r_opaque, 0);
+    DrawImage(s.x + 20, s.y + 2, keyed, 1);
+    reference.Draw(s.x + 20, s.y + 2, r_keyed, 1);
+    DrawImage(s.x + 30, s.y + 10, keyed, 0);
+    reference.Draw(s.x + 30, s.y + 10, r_keyed, 0);
+    DrawImageMirrored(s.x + 12, s.y + 4, frame, 1);
+    reference.Draw(s.x + 12, s.y + 4, r_frame, 1, SDL_FLIP_HORIZONTAL);
+    DrawImageMirrored(s.x + 40, s.y + 15, cells[1], 1);
+    reference.Draw(s.x + 40, s.y + 15, r_cells[1], 1, SDL_FLIP_HORIZONTAL);
+    DrawImagePart(s.x + 3, s.y + 21, 8, 6, 40, 20, frame, 1);
+    reference.DrawPart(s.x + 3, s.y + 21, 8, 6, 40, 20, r_frame, 1);
+    DrawImagePart(s.x - 4, s.y + 2, -5, -3, 20, 12, opaque, 1);  // cut at the picture's edge
+    reference.DrawPart(s.x - 4, s.y + 2, -5, -3, 20, 12, r_opaque, 1);
+    DrawImagePart(s.x + 45, s.y + 30, 2, 2, 10, 9, keyed, 1);
+    reference.DrawPart(s.x + 45, s.y + 30, 2, 2, 10, 9, r_keyed, 1);
+    for (int c = 0; c < 4; ++c) {
+      DrawImage(s.x + 16 * c, s.y + 25, cells[c], 1);
+      reference.Draw(s.x + 16 * c, s.y + 25, r_cells[c], 1);
+    }
+    DrawImage(s.x + 7, s.y + 3, sub, 1);
+    reference.Draw(s.x + 7, s.y + 3, r_sub, 1);
+    DrawImageStretched(s.x + 10, s.y + 10, s.x + 50, s.y + 22, opaque, 1);
+    reference.Stretch(s.x + 10, s.y + 10, s.x + 50, s.y + 22, r_opaque, 1);
+    DrawImageStretched(s.x + 2, s.y + 30, s.x + 92, s.y + 43, keyed, 1);
+    reference.Stretch(s.x + 2, s.y + 30, s.x + 92, s.y + 43, r_keyed, 1);
+    DrawRectangle(s.x + 50, s.y + 5, s.x + 70, s.y + 15, 0x80c040u, 1);
+    reference.Fill(s.x + 50, s.y + 5, s.x + 70, s.y + 15, 0x80c040u);
+    DrawImage(s.x + 15, s.y + 12, frame, 1);
+    reference.Draw(s.x + 15, s.y + 12, r_frame, 1);
+  }
+  state(0, 255, 255, 255, 255);
+  PresentFrame();
+  const std::vector<uint32_t> want = reference.Frame();
+  const std::vector<uint32_t> got = PresentedFrame();
 
-  headless::SetFastBlits(false);
-  scene();
-  const std::vector<uint32_t> reference = PresentedFrame();
-  headless::SetFastBlits(true);
-  scene();
-  const std::vector<uint32_t> direct = PresentedFrame();
-
-  int differing = 0;
-  for (size_t i = 0; i < reference.size(); ++i) {
-    if (direct[i] == reference[i]) continue;
-    if (differing++ < 5) {
-      ADD_FAILURE() << "pixel " << i % kW << "," << i / kW << std::hex << " direct " << direct[i] << " renderer "
-                    << reference[i];
+  // The renderer rounds two cases its own way: a picture without alpha drawn
+  // translucent (one off), and a mirrored cell of a larger picture (its copy
+  // mixes exactly: up to two off).
+  int beyond_rounding = 0;
+  for (size_t i = 0; i < want.size(); ++i) {
+    int worst = 0;
+    for (int shift : {16, 8, 0}) {
+      worst = std::max(worst, std::abs(static_cast<int>((got[i] >> shift) & 0xff) -
+                                       static_cast<int>((want[i] >> shift) & 0xff)));
+    }
+    if (worst <= 2) continue;
+    if (beyond_rounding++ < 5) {
+      ADD_FAILURE() << "pixel " << i % kW << "," << i / kW << std::hex << " blitter " << got[i] << " renderer "
+                    << want[i];
     }
   }
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(beyond_rounding, 0);
 
   // The first spot draws plainly: the frame's opaque corner lands as it is.
   const Rgba corner = FramePixel(0, 0);
-  EXPECT_EQ(direct[100 * kW + 100], (uint32_t{corner.r} << 16) | (uint32_t{corner.g} << 8) | corner.b);
+  EXPECT_EQ(got[100 * kW + 100], (uint32_t{corner.r} << 16) | (uint32_t{corner.g} << 8) | corner.b);
 }
 
 TEST_F(FastBlitTest, TransparentRunsLeaveTheFrameUntouched) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "battle/player.h"
@@ -96,8 +98,9 @@ TEST_F(ConfigFileTest, OutOfRangeValuesAreClamped) {
     int32_t want_music, want_se, want_unlocked, want_key;
   };
   const Case cases[] = {
-      {-5, 300, 0, -1, &kFullEdition, 0, 255, 4, 0},
-      {256, -1, 99, 4000, &kFullEdition, 255, 0, 13, 255},
+      // A key code that names no key is replaced by the binding's default (Up: 200).
+      {-5, 300, 0, -1, &kFullEdition, 0, 255, 4, 200},
+      {256, -1, 99, 4000, &kFullEdition, 255, 0, 13, 200},
       {128, 0, 13, 57, &kBaseEdition, 128, 0, 10, 57},
       {0, 255, 3, 200, &kBaseEdition, 0, 255, 4, 200},
   };
@@ -115,6 +118,41 @@ TEST_F(ConfigFileTest, OutOfRangeValuesAreClamped) {
     EXPECT_EQ(game.unlocked_count, c.want_unlocked);
     EXPECT_EQ(game.players[0].key_codes[kBindUp], c.want_key);
     EXPECT_TRUE(game.players[0].pad_default);
+  }
+}
+
+TEST_F(ConfigFileTest, KeyCodesNamingNoKeyFallBackToTheDefaultAndAreWrittenBack) {
+  // A damaged file must not leave a player without controls.
+  struct Case {
+    int32_t player, binding, code, want;
+    const char* what;
+  };
+  constexpr Case kCases[] = {
+      {0, kBindUp, 0, 200, "code 0"},
+      {0, kBindDecide, 255, 44, "code 255"},
+      {0, kBindSpell, 0x54, 42, "a hole in the scan-code table"},
+      {0, kBindPause, 256, 57, "past the snapshot"},
+      {1, kBindCancel, 0, 54, "player 1 code 0"},
+      {1, kBindDecide, -7, 43, "player 1 negative"},
+      {1, kBindSpell, 0x1E, 0x1E, "a real key (A) is kept"},
+      {0, kBindLeft, 0xCB, 0xCB, "Left is kept"},
+  };
+  const size_t kKeysAt[2] = {46, 111};
+  for (const Case& c : kCases) {
+    std::vector<uint8_t> b = encode_config(GameState(kFullEdition));
+    put_i32(b, kKeysAt[c.player] + 4 * static_cast<size_t>(c.binding), c.code);
+    {
+      std::FILE* f = std::fopen("config.dat", "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(b.data(), 1, b.size(), f);
+      std::fclose(f);
+    }
+    {
+      GameState game(kFullEdition);
+      EXPECT_EQ(game.players[c.player].key_codes[c.binding], c.want) << c.what;
+    }
+    EXPECT_EQ(i32_at(file_bytes("config.dat"), kKeysAt[c.player] + 4 * static_cast<size_t>(c.binding)), c.want)
+        << c.what;
   }
 }
 

@@ -15,23 +15,14 @@
 #include "battle/card.h"
 #include "battle/input.h"
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
 #include "shell/replay_store.h"
+#include "support/pad_bits.h"
 
 namespace determinism {
-
-// Pad bits of the default pad bindings.
-constexpr uint32_t kPadDown = 1;
-constexpr uint32_t kPadLeft = 2;
-constexpr uint32_t kPadRight = 4;
-constexpr uint32_t kPadUp = 8;
-constexpr uint32_t kPadCancel = 32;
-constexpr uint32_t kPadDecide = 64;
-constexpr uint32_t kPadSpell = 2048;
-constexpr uint32_t kPadPause = 4096;
 
 class Digest {
  public:

@@ -6,14 +6,9 @@
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
 #include "support/headless_game.h"
+#include "support/pad_bits.h"
 
 namespace {
-
-constexpr uint32_t kPadDown = 1;
-constexpr uint32_t kPadLeft = 2;
-constexpr uint32_t kPadUp = 8;
-constexpr uint32_t kPadCancel = 32;
-constexpr uint32_t kPadDecide = 64;
 
 constexpr int32_t kLabelHandle = 9320;  // + difficulty
 constexpr int32_t kChargeTitleHandle = 9340;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/platform.h"
@@ -104,6 +105,31 @@ TEST(ProgramTest, FirstStartFailureWritesNothing) {
   headless::FailStarts(1);
   EXPECT_EQ(run_program(kFullEdition), -1);
   EXPECT_FALSE(std::filesystem::exists("config.dat"));
+}
+
+struct QuitAfter : FrameHooks {
+  explicit QuitAfter(int64_t frames) : frames(frames) {}
+  void end_frame(GameState& game, int64_t n) override {
+    if (n + 1 >= frames) game.quit_requested = true;
+  }
+  int64_t frames;
+};
+
+TEST(ProgramTest, TemporaryFilesOfAKilledRunAreRemovedOnceThePlatformStarts) {
+  const char* const kLeftovers[] = {"config.dat.tmp", "Score.dat.tmp", "Replay/replay00.dat.tmp",
+                                    "Replay/replay14.dat.tmp"};
+  for (const bool start_fails : {true, false}) {
+    TempWorkDir dir;
+    std::filesystem::create_directories("Replay");
+    for (const char* name : kLeftovers) std::ofstream(name) << "half";
+    SelectBackend(Backend::Headless);
+    // A start that fails (another copy running) must not touch them: that
+    // copy may be writing them right now.
+    if (start_fails) headless::FailStarts(1);
+    QuitAfter hooks(2);
+    EXPECT_EQ(run_program(kFullEdition, &hooks), start_fails ? -1 : 0);
+    for (const char* name : kLeftovers) EXPECT_EQ(std::filesystem::exists(name), start_fails) << name;
+  }
 }
 
 // A restart that fails still keeps what the session changed.

@@ -1,27 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "battle/card.h"
+#include "battle/draw/battle_draw.h"
+#include "battle/match_reset.h"
 #include "battle/player.h"
+#include "battle/stage_bonus.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/match_result.h"
-#include "shell/program.h"
 #include "shell/match_scenes.h"
+#include "shell/program.h"
 #include "shell/replay_store.h"
+#include "support/pad_bits.h"
+#include "support/screenshot_session.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// Pad bits of the default pad bindings.
-constexpr uint32_t kPadDown = 1;
-constexpr uint32_t kPadLeft = 2;
-constexpr uint32_t kPadRight = 4;
-constexpr uint32_t kPadUp = 8;
-constexpr uint32_t kPadCancel = 32;
-constexpr uint32_t kPadDecide = 64;
 
 // Stand-in handles: drawing logs them, so positions can be checked without
 // loading any picture.
@@ -546,6 +545,35 @@ TEST(MatchResultProgram, VersusMatchToTheMenuAndARematch) {
   EXPECT_EQ(run.match_again, 210 + 161);
   EXPECT_EQ(run.characters[0], 0);
   EXPECT_EQ(run.characters[1], 3);
+}
+
+// A picture of both stage-bonus tallies (see support/screenshot_session.h).
+TEST(StageBonusScreens, BothTallies) {
+  const std::filesystem::path assets = screenshot_assets();
+  if (assets.empty()) GTEST_SKIP() << "KVORN_SCREENSHOT_ASSETS not set";
+  ScreenshotSession session(assets);
+  ASSERT_TRUE(session.started());
+  GameState& game = session.game();
+  game.mode = kMatchModeVersus;
+  game.difficulty = 3;
+  for (int32_t k = 0; k < 2; ++k) {
+    Player& p = game.players[k];
+    std::memcpy(p.bonus_flags, kBonusFlagsAtStart, sizeof p.bonus_flags);
+    p.result = 1;
+    p.max_chain = 3 + 4 * k;
+    p.stage_time_budget = 5000 - 3000 * k;
+    p.bonus_flags[kBonusNothingCleared] = 0;
+    p.bonus_flags[kBonusPairsOnly] = static_cast<uint8_t>(k);
+    p.bonus_flags[kBonusFlushesOnly] = 0;
+    p.bonus_flags[kBonusStraightsOnly] = 0;
+    p.bonus_flags[kBonusThreeOrMoreOnly] = static_cast<uint8_t>(1 - k);
+    p.bonus_flags[kBonusRowsPast99] = static_cast<uint8_t>(k);
+  }
+  ClearDrawTarget();
+  draw_stage_bonus(game.players[0]);
+  draw_stage_bonus(game.players[1]);
+  PresentFrame();
+  EXPECT_TRUE(session.save("stage_bonus.png"));
 }
 
 }  // namespace

@@ -10,17 +10,10 @@
 #include "shell/headless_runner.h"
 #include "shell/match_scenes.h"
 #include "shell/replay_store.h"
+#include "support/pad_bits.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// Pad bits of the default pad bindings.
-constexpr uint32_t kPadDown = 1;
-constexpr uint32_t kPadLeft = 2;
-constexpr uint32_t kPadUp = 8;
-constexpr uint32_t kPadCancel = 32;
-constexpr uint32_t kPadDecide = 64;
-constexpr uint32_t kPadPause = 4096;
 
 // Stand-in handles: drawing logs them, so positions can be checked without
 // loading any picture.

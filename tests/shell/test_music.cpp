@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "../support/temp_dir.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/music.h"
-#include "../support/temp_dir.h"
 #include "test_loader_support.h"
 
 namespace {

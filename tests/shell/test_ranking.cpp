@@ -8,20 +8,14 @@
 
 #include "battle/player.h"
 #include "platform/platform.h"
+#include "shell/file_io.h"
 #include "shell/game_state.h"
 #include "shell/score_table.h"
+#include "support/pad_bits.h"
+#include "support/screenshot_session.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// Pad bits of the default pad bindings.
-constexpr uint32_t kPadDown = 1;
-constexpr uint32_t kPadLeft = 2;
-constexpr uint32_t kPadRight = 4;
-constexpr uint32_t kPadUp = 8;
-constexpr uint32_t kPadCancel = 32;
-constexpr uint32_t kPadDecide = 64;
-constexpr uint32_t kPadPause = 4096;
 
 // Stand-in picture handles: the drawing log tells which picture went where.
 constexpr int32_t kGlyphHandle = 20000;  // + glyph code
@@ -244,6 +238,35 @@ TEST_F(RankingTest, NameEntryTypesDeletesAndEnds) {
   EXPECT_TRUE(drew(kLabelHandle + 1, 560, 60));
 }
 
+TEST_F(RankingTest, ANewScoreIsKeptInScoreDatWhenEnteredAndAgainWhenNamed) {
+  // Hollin is row 0, Normal difficulty 1: the block at (0 x 6 + 1) x 400.
+  constexpr size_t kBlock = 400;
+  const auto score_file = [] {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(read_whole_file("Score.dat", bytes));
+    EXPECT_EQ(bytes.size(), 33636u);
+    return bytes;
+  };
+  const auto i32 = [](const std::vector<uint8_t>& b, size_t at) {
+    return at + 4 > b.size() ? -1 : static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
+  };
+  make_game();
+  enter_score(5000, 1);
+  std::vector<uint8_t> bytes = score_file();
+  EXPECT_EQ(i32(bytes, kBlock), 5000);
+  EXPECT_EQ(i32(bytes, kBlock + 40), 1);
+  press(kPadPause);
+  press(kPadUp);  // from END to 59
+  press(kPadDecide);
+  press(kPadPause);
+  press(kPadDecide);
+  ASSERT_FALSE(table().entering);
+  bytes = score_file();
+  EXPECT_EQ(i32(bytes, kBlock + 80), 59);
+  EXPECT_EQ(i32(bytes, 33600), 59);
+  EXPECT_EQ(i32(bytes, 33632), 1);
+}
+
 TEST_F(RankingTest, AFullLastNameIsKeptByDecidingAtOnce) {
   make_game();
   ScoreTable& t = table();
@@ -334,58 +357,40 @@ TEST_F(RankingTest, StartsFromTheFirstTableWhenLeftOutsideTheUnlockedRows) {
   EXPECT_TRUE(drew(kPlateHandle + 0, 240, 60));
 }
 
-// A picture of the scene with the assets of KVORN_SCREENSHOT_ASSETS (for
-// instance the stand-in set of kvorn-assetgen); skipped without it.
+// A picture of the scene and of the name entry (see support/screenshot_session.h).
 TEST(RankingScreens, TableAndNameEntry) {
-  const char* assets = std::getenv("KVORN_SCREENSHOT_ASSETS");
-  if (assets == nullptr) GTEST_SKIP() << "KVORN_SCREENSHOT_ASSETS not set";
-  const char* out_env = std::getenv("KVORN_SCREENSHOT_OUT");
-  const std::filesystem::path out = out_env != nullptr ? out_env : assets;
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(assets);
-  SelectBackend(Backend::Headless);
-  ASSERT_EQ(StartPlatform(), 0);
-  {
-    auto game = std::make_unique<GameState>(kFullEdition);
-    const auto run_frame = [&]() {
-      ReadKeyboardSnapshot(game->keys);
-      game->draw_frame = true;
-      ClearDrawTarget();
-      const SceneHandler handler = game->scene_handlers[game->scene];
-      ((*game).*handler)();
-      PresentFrame();
-    };
-    for (int i = 0; i < 400 && game->in_scene(Scene::Loader); ++i) run_frame();
-    ScoreTable& t = *game->scores;
-    const auto backup = std::make_unique<ScoreTable>(t);
-    const int32_t names[3][8] = {{45, 17, 20, 24, 24, 20, 14, 76},
-                                 {43, 30, 24, 31, 10, 76, 76, 76},
-                                 {50, 16, 20, 23, 10, 76, 76, 76}};
-    for (int32_t p = 0; p < 3; ++p) {
-      t.scores[0][1][p] = 1234567 / (p + 1);
-      t.continues[0][1][p] = p;
-      std::memcpy(t.names[0][1][p], names[p], sizeof names[p]);
-    }
-    t.row = 0;
-    t.difficulty = 1;
-    game->scene = game->scene_id(Scene::Ranking);
-    run_frame();
-    EXPECT_TRUE(headless::SaveScreenshot((out / "ranking.png").string()));
-
-    game->difficulty = 1;
-    game->players[0].character = 0;
-    game->players[0].score = 2000000;
-    ASSERT_TRUE(insert_high_score(t, game->players[0]));
-    t.names[0][1][0][0] = 45;
-    t.names[0][1][0][1] = 10;
-    t.name_cursor = 2;
-    t.glyph_cursor = 33;
-    run_frame();
-    EXPECT_TRUE(headless::SaveScreenshot((out / "ranking_name_entry.png").string()));
-    *game->scores = *backup;  // leave the folder's Score.dat as it was
+  const std::filesystem::path assets = screenshot_assets();
+  if (assets.empty()) GTEST_SKIP() << "KVORN_SCREENSHOT_ASSETS not set";
+  ScreenshotSession session(assets);
+  ASSERT_TRUE(session.started());
+  GameState& game = session.game();
+  ScoreTable& t = *game.scores;
+  const auto backup = std::make_unique<ScoreTable>(t);
+  const int32_t names[3][8] = {{45, 17, 20, 24, 24, 20, 14, 76},
+                               {43, 30, 24, 31, 10, 76, 76, 76},
+                               {50, 16, 20, 23, 10, 76, 76, 76}};
+  for (int32_t p = 0; p < 3; ++p) {
+    t.scores[0][1][p] = 1234567 / (p + 1);
+    t.continues[0][1][p] = p;
+    std::memcpy(t.names[0][1][p], names[p], sizeof names[p]);
   }
-  StopPlatform();
-  std::filesystem::current_path(previous);
+  t.row = 0;
+  t.difficulty = 1;
+  game.scene = game.scene_id(Scene::Ranking);
+  session.frame();
+  EXPECT_TRUE(session.save("ranking.png"));
+
+  game.difficulty = 1;
+  game.players[0].character = 0;
+  game.players[0].score = 2000000;
+  ASSERT_TRUE(insert_high_score(t, game.players[0]));
+  t.names[0][1][0][0] = 45;
+  t.names[0][1][0][1] = 10;
+  t.name_cursor = 2;
+  t.glyph_cursor = 33;
+  session.frame();
+  EXPECT_TRUE(session.save("ranking_name_entry.png"));
+  *game.scores = *backup;  // leave the folder's Score.dat as it was
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -241,6 +242,46 @@ TEST_F(ReplayFileTest, AnEmptyStoreStaysSmallInMemory) {
   RecordProperty("resident_kib_grown", static_cast<int>(grown));
   EXPECT_LT(grown, 8 * 1024) << "KiB resident after building the store";
   store.reset();  // frees without writing
+}
+
+TEST_F(ReplayFileTest, AFileLargerThanAnyReplayIsNeitherReadNorRewritten) {
+  // Sparse: past the largest valid replay by one byte, and by far.
+  for (const size_t size : {kReplayFileMaxBytes + 1, size_t{256} << 20}) {
+    const std::string path = replay_file_name(4);
+    write_file(path, bytes_of(two_stage_file()));  // a valid start, then the excess
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type{});
+    const long before = resident_kib();
+    {
+      auto store = std::make_unique<ReplayStore>();
+      construct_replay_store(*store, kFullEdition);
+      if (before >= 0) {
+        EXPECT_LT(resident_kib() - before, 8 * 1024) << size << ": KiB resident after reading";
+      }
+      EXPECT_EQ(replay_slot_status(store->slots[4], kFullEdition), ReplaySlotStatus::Empty) << size;
+      write_replay_file(*store, 4);
+      destroy_replay_store(*store);
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    EXPECT_EQ(std::filesystem::last_write_time(path), std::filesystem::file_time_type{}) << size << ": rewritten";
+  }
+  // The largest valid replay itself is read.
+  EXPECT_EQ(kReplayFileMaxBytes, 52u + 16u * (52u + 10u * 65536u) + 2u + 16u + 16u * 256u);
+}
+
+TEST_F(ReplayFileTest, SavingIntoTheSlotOfAnOversizedFileReplacesIt) {
+  const std::string path = replay_file_name(6);
+  write_file(path, {1, 2, 3});
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kReplayFileMaxBytes + 100)), 0);
+  auto store = std::make_unique<ReplayStore>();
+  construct_replay_store(*store, kFullEdition);
+  ReplaySlot from;
+  construct_replay_slot(from);
+  read_replay_slot(from, bytes_of(two_stage_file()), kFullEdition);
+  copy_replay_slot(store->slots[6], from);
+  write_replay_file(*store, 6);
+  EXPECT_EQ(read_file(path), write_replay_slot(store->slots[6], kFullEdition));
+  destroy_replay_store(*store);
 }
 
 }  // namespace

@@ -10,21 +10,13 @@
 #include "shell/match_scenes.h"
 #include "shell/replay_menus.h"
 #include "shell/replay_store.h"
+#include "support/pad_bits.h"
 #include "support/temp_dir.h"
 #include "test_replay_fixtures.h"
 
 namespace {
 
 using namespace replay_fixture;
-
-// Pad bits of the default pad bindings.
-constexpr uint32_t kPadDown = 1;
-constexpr uint32_t kPadLeft = 2;
-constexpr uint32_t kPadRight = 4;
-constexpr uint32_t kPadUp = 8;
-constexpr uint32_t kPadCancel = 32;
-constexpr uint32_t kPadDecide = 64;
-constexpr uint32_t kPadPause = 4096;
 
 // Stand-in picture handles: the drawing log tells which picture went where.
 constexpr int32_t kGlyphHandle = 20000;  // + glyph code
@@ -577,6 +569,9 @@ TEST_F(ReplayMenuTest, VersusSaveDialogWritesAPlayableOneStageSlot) {
   EXPECT_FALSE(store().naming);
   EXPECT_EQ(s.stage_count, 1);
   EXPECT_EQ(s.stage_cursor, 0);
+  // The file holds the replay as soon as it is named, while the game goes on.
+  EXPECT_EQ(read_file(replay_file_name(2)), write_replay_slot(s, kFullEdition));
+  EXPECT_FALSE(std::filesystem::exists(replay_file_name(2) + ".tmp"));
 
   game.reset();  // writes the files
   const std::vector<uint8_t> bytes = read_file(replay_file_name(2));

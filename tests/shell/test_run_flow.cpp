@@ -4,19 +4,17 @@
 #include "battle/player.h"
 #include "platform/platform.h"
 #include "shell/difficulty_select.h"
+#include "shell/file_io.h"
 #include "shell/game_state.h"
 #include "shell/match_result.h"
 #include "shell/match_scenes.h"
 #include "shell/replay_store.h"
 #include "shell/score_table.h"
 #include "support/headless_game.h"
+#include "support/pad_bits.h"
 
 namespace {
 
-constexpr uint32_t kPadDown = 1;
-constexpr uint32_t kPadUp = 8;
-constexpr uint32_t kPadCancel = 32;
-constexpr uint32_t kPadDecide = 64;
 constexpr int32_t kMenuHandleBase = 9500;  // + SystemMenu cell
 
 class RunFlowTest : public HeadlessGameTest {
@@ -283,6 +281,13 @@ TEST_F(RunFlowTest, StoryWinUnlocksTheNextCharacterOnlyAtTheEdgeAndWithoutContin
   EXPECT_TRUE(game->in_scene(Scene::StoryDialogue));
   EXPECT_EQ(game->story_phase, 2);
   EXPECT_EQ(game->unlocked_count, 5);
+  {
+    // Kept in config.dat at once (offset 9), not only at the end of the game.
+    std::vector<uint8_t> config;
+    ASSERT_TRUE(read_whole_file("config.dat", config));
+    ASSERT_EQ(config.size(), 143u);
+    EXPECT_EQ(config[9], 5);
+  }
 
   game->unlocked_count = 6;
   end_match(1, kMatchModeStory, 4);

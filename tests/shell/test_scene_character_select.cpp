@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "support/headless_game.h"

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
+#include "../support/temp_dir.h"
 #include "battle/player.h"
 #include "platform/platform.h"
+#include "shell/file_io.h"
 #include "shell/game_state.h"
-#include "../support/temp_dir.h"
 #include "test_scene_menus_support.h"
 
 namespace {
@@ -194,6 +196,35 @@ TEST_F(OptionsTest, DefaultsThenExitGoesFullScreenWithDefaultControls) {
   EXPECT_FALSE(g.windowed);
   EXPECT_TRUE(g.restart_requested);
   EXPECT_TRUE(g.quit_requested);
+}
+
+TEST_F(OptionsTest, EveryWayOutKeepsTheSettingsInConfigDatAtOnce) {
+  struct Case {
+    const char* what;
+    int32_t scene, cursor;
+    int key;
+  };
+  const Case kCases[] = {
+      {"Cancel in the options", 8, 0, kKeyX},
+      {"the exit item", 8, 5, kKeyZ},
+      {"the key configuration's way back", 9, 11, kKeyZ},
+  };
+  for (const Case& c : kCases) {
+    std::filesystem::remove("config.dat");
+    GameState& g = *game;
+    g.music_volume = 102;
+    g.players[1].pad_masks[kBindSpell] = 0x200;
+    g.scene = g.scene_id(c.scene == 8 ? Scene::Options : Scene::KeyConfig);
+    g.cursor = c.cursor;
+    g.input_cooldown = -1;
+    run_frame({c.key});
+    EXPECT_NE(g.scene, c.scene) << c.what;
+    std::vector<uint8_t> config;
+    ASSERT_TRUE(read_whole_file("config.dat", config)) << c.what;
+    ASSERT_EQ(config.size(), 143u) << c.what;
+    EXPECT_EQ(config[1], 102) << c.what;
+    EXPECT_EQ(config[79 + 4 * kBindSpell + 1], 0x02) << c.what;  // 0x200, second byte
+  }
 }
 
 TEST_F(OptionsTest, HeldKeyMovesTheCursorEvery11Frames) {

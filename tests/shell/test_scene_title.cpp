@@ -272,6 +272,30 @@ TEST_F(TitleTest, RunItemsStartTheRunSlotFromItsFirstStage) {
   }
 }
 
+TEST_F(TitleTest, RunItemsStartBothScoresAtZero) {
+  // A versus winner's score must not carry into either side of a run.
+  struct Case {
+    int32_t item, scene, mode;
+    const char* what;
+  };
+  constexpr Case kCases[] = {
+      {0, 10, 0, "story"},
+      {1, 10, 1, "arcade"},
+      {7, 11, 2, "Extra"},
+  };
+  for (const Case& c : kCases) {
+    GameState& g = make(kFullEdition, 13);
+    g.cursor = c.item;
+    g.players[0].score = 1234567;
+    g.players[1].score = 682235;
+    frame_with({kKeyZ});
+    EXPECT_EQ(g.scene, c.scene) << c.what;
+    EXPECT_EQ(g.mode, c.mode) << c.what;
+    EXPECT_EQ(g.players[0].score, 0) << c.what;
+    EXPECT_EQ(g.players[1].score, 0) << c.what;
+  }
+}
+
 TEST_F(TitleTest, DrawsAllNineItemsTheCurrentOnePlain) {
   GameState& g = make(kFullEdition, 4);
   for (int32_t c = 0; c < 9; ++c) g.images[60][c] = 500 + c;

@@ -327,7 +327,7 @@ void leaf(Canvas& c, Rgba colour) {
   c.line(s, s, s, c.height() - 1.0, 2, darken(colour, 0.4));
 }
 
-void portrait(Canvas& c, const CharacterArt& who, const std::string& expression, bool with_name) {
+void portrait(Canvas& c, const CharacterArt& who, const std::string& expression) {
   // The figure stays within columns 106..399: the left placement hides the
   // first 106 columns, the right one starts at column 0 of the screen half.
   const double cx = 253;
@@ -336,21 +336,9 @@ void portrait(Canvas& c, const CharacterArt& who, const std::string& expression,
   c.fill_polygon({{175, 330}, {331, 330}, {386, 600}, {120, 600}}, main);
   c.fill_polygon({{205, 330}, {301, 330}, {253, 400}}, rgb(who.accent));
   c.fill_rect(236, 290, 34, 45, kSkin);
+  // No name on the picture: the story's text rows and the battle's name
+  // plates and icons are drawn over its lower part.
   head(c, who, cx, 230, 1.0, expression);
-  if (with_name) {
-    // In battle everything below y 548 belongs to the spell icons, so the
-    // plate ends above the field's bottom edge.
-    c.round_rect(143, 496, 220, 48, 10, rgb(0x181828, 200));
-    TextStyle style;
-    style.size = 24;
-    style.colour = lighten(main, 0.3);
-    style.outline = rgb(0x101018);
-    c.text_fit(149, 497, 208, 28, who.name, style);
-    style.size = 13;
-    style.bold = false;
-    style.colour = kWhite;
-    c.text_fit(149, 525, 208, 17, expression, style);
-  }
 }
 
 void face_closeup(Canvas& c, const CharacterArt& who, bool with_name) {
@@ -365,7 +353,7 @@ void face_closeup(Canvas& c, const CharacterArt& who, bool with_name) {
   c.text_fit(8, 160, 184, 32, who.name, style);
 }
 
-void stage_backdrop(Canvas& c, int variant, const std::string& label) {
+void stage_backdrop(Canvas& c, int variant) {
   struct Sky {
     uint32_t top, bottom, hills, sun;
   };
@@ -387,12 +375,6 @@ void stage_backdrop(Canvas& c, int variant, const std::string& label) {
     hills.push_back({800, 600});
     c.fill_polygon(hills, lighten(rgb(sky.hills), 0.3 - layer * 0.15));
   }
-  // Never pure black: black pixels count as transparent where alpha is lost.
-  TextStyle style;
-  style.size = 16;
-  style.colour = rgb(0xFFFFFF, 150);
-  style.align = Align::Right;
-  c.text(790, 575, label, style);
 }
 
 void spell_icon(Canvas& c, int kind) {

@@ -40,9 +40,9 @@ void orb(Canvas& c, Rgba colour);
 void burst(Canvas& c, int frame, int frames, Rgba colour, int style);
 void leaf(Canvas& c, Rgba colour);
 
-void portrait(Canvas& c, const CharacterArt& who, const std::string& expression, bool with_name);
+void portrait(Canvas& c, const CharacterArt& who, const std::string& expression);
 void face_closeup(Canvas& c, const CharacterArt& who, bool with_name);
-void stage_backdrop(Canvas& c, int variant, const std::string& label);
+void stage_backdrop(Canvas& c, int variant);
 void spell_icon(Canvas& c, int kind);
 void explanation(Canvas& c, const std::string& title, const std::string& body, Rgba colour);
 

@@ -121,7 +121,14 @@ bool generate_assets(const std::string& out_dir, const GenerateOptions& options)
       for (size_t first = 0, page = 1; first < thumbs.size() && ok; first += kSheetTiles, ++page) {
         const std::vector<Thumb> part(thumbs.begin() + first,
                                       thumbs.begin() + std::min(thumbs.size(), first + kSheetTiles));
-        const std::string name = group + (page > 1 ? "-" + std::to_string(page) : "") + ".png";
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+        // one chained concatenation of temporaries here.
+        std::string name = group;
+        if (page > 1) {
+          name += '-';
+          name += std::to_string(page);
+        }
+        name += ".png";
         if (!write_contact_sheet((contact / name).string(), part)) ok = fail("cannot write contact sheet " + name);
       }
     }

@@ -9,6 +9,9 @@
 #include "assetgen/art.h"
 #include "assetgen/audio.h"
 #include "assetgen/content.h"
+#include "battle/player.h"
+#include "platform/platform.h"
+#include "shell/config_file.h"
 
 namespace assetgen {
 
@@ -62,11 +65,55 @@ CellPainter plate(uint32_t colour, uint32_t ink = 0xFFFFFF) {
 CellPainter banner(uint32_t ink, uint32_t outline) {
   return [ink, outline](Canvas& c, int, const std::string& label) { banner_text(c, label, rgb(ink), rgb(outline)); };
 }
+// The painter, kept to a part of the picture: where the Parts' coordinates put
+// another picture over this one, the text stays out of its way.
+CellPainter within(int x, int y, int w, int h, CellPainter paint) {
+  return [=](Canvas& c, int cell, const std::string& label) {
+    Canvas part(w, h);
+    paint(part, cell, label);
+    c.blit(part, x, y);
+  };
+}
 CellPainter text_only(uint32_t ink, Align align = Align::Left) {
   return [ink, align](Canvas& c, int, const std::string& label) { caption(c, label, rgb(ink), align); };
 }
 CellPainter digits(uint32_t ink, int size) {
   return [ink, size](Canvas& c, int, const std::string& label) { glyph(c, label, rgb(ink), size); };
+}
+
+// The keys as the game's default bindings give them, never written out by
+// hand: one player alone (layout 0), and versus (player 1 on layout 2,
+// player 2 on layout 1).
+std::string key_name(int layout, int32_t binding) {
+  const std::string name = ScanCodeToKeyName(default_key_code(layout, binding));
+  if (name == "Backslash") return "\\";
+  if (name == "Slash") return "/";
+  return name;
+}
+
+std::string move_keys(int layout) {
+  const bool arrows = key_name(layout, kBindUp) == "Up" && key_name(layout, kBindLeft) == "Left" &&
+                      key_name(layout, kBindDown) == "Down" && key_name(layout, kBindRight) == "Right";
+  if (arrows) return "arrows";
+  return key_name(layout, kBindUp) + " " + key_name(layout, kBindLeft) + " " + key_name(layout, kBindDown) + " " +
+         key_name(layout, kBindRight);
+}
+
+std::string controls_hint() {
+  const auto versus = [](int layout) {
+    return move_keys(layout) + ", " + key_name(layout, kBindDecide) + ", " + key_name(layout, kBindCancel) + ", " +
+           key_name(layout, kBindSpell);
+  };
+  return "Move " + move_keys(0) + "  Decide " + key_name(0, kBindDecide) + "  Cancel " + key_name(0, kBindCancel) +
+         "  Spell " + key_name(0, kBindSpell) + "  Pause " + key_name(0, kBindPause) + "   |   Versus 1P: " +
+         versus(2) + "   2P: " + versus(1);
+}
+
+CellPainter hint_bar() {
+  return [](Canvas& c, int, const std::string& label) {
+    c.fill(rgb(0x101830, 200));
+    caption(c, label, rgb(0xF0F0F0), Align::Centre);
+  };
 }
 
 std::string folder(int id) { return id < 10 ? "Data/" : "Data3/"; }
@@ -199,7 +246,7 @@ void add_battle_pictures(Builder& b) {
       {"Data/Stage8.jpg", "backdrop 7"}};
   for (int i = 0; i < 7; ++i)
     b.jpeg(kBackdrops[i].path, 800, 600, kBothEditions, kBackdrops[i].label,
-           [i](Canvas& c, int, const std::string& label) { stage_backdrop(c, i, label); });
+           [i](Canvas& c, int, const std::string&) { stage_backdrop(c, i); });
   // The stretched backs only need a few pixels.
   b.picture("Data/w_back.png", 16, 16, kBothEditions, "white back",
             [](Canvas& c, int, const std::string&) { c.fill(rgb(0xFFFFFF)); });
@@ -236,7 +283,7 @@ void add_battle_pictures(Builder& b) {
   for (const auto& [suffix, colour] : kOrbs)
     b.picture(std::string("Data/MagicEnergy") + suffix + ".png", 64, 64, kBothEditions,
               std::string("orb ") + suffix,
-              [colour](Canvas& c, int, const std::string&) { orb(c, rgb(colour)); });
+              [colour = colour](Canvas& c, int, const std::string&) { orb(c, rgb(colour)); });
   b.picture("Data/attack_line.png", 16, 16, kBothEditions, "attack spark",
             [](Canvas& c, int, const std::string&) { orb(c, rgb(0xFF6040)); });
   Labels hands(kHandNames.begin(), kHandNames.end());
@@ -265,10 +312,14 @@ void add_battle_pictures(Builder& b) {
                 style.colour = rgb(0xFFF0A0);
                 c.text(40, 14, cost == 0 ? "X" : std::to_string(cost), style);
               });
+  // The right player's short spell list draws these at x 735 and the
+  // explanations up to x 755 over them, so the badge keeps to columns 20..49.
   b.grid("Data/spell.png", 5, 1, 5, 50, 50, kBothEditions, {"1", "2", "3", "4", "ULT"},
          [](Canvas& c, int cell, const std::string& label) {
-           c.round_rect(4, 4, 42, 42, 8, cell == 4 ? rgb(0xC89020, 230) : rgb(0x304070, 230));
-           glyph(c, label, kWhite, cell == 4 ? 16 : 26);
+           c.round_rect(21, 4, 28, 42, 7, cell == 4 ? rgb(0xC89020, 230) : rgb(0x304070, 230));
+           Canvas ink(28, 50);
+           glyph(ink, label, kWhite, cell == 4 ? 12 : 24);
+           c.blit(ink, 21, 0);
          });
   b.picture("Data/homing.png", 16, 16, kBothEditions, "snatch shot",
             [](Canvas& c, int, const std::string&) { orb(c, rgb(0x60FFC0)); });
@@ -309,7 +360,9 @@ void add_battle_pictures(Builder& b) {
       {"Data/shoot03.png", 0xFFFF50}, {"Data/shoot04.png", 0xC050FF}, {"Data/shoot05.png", 0x5080FF}};
   for (const auto& [path, colour] : kShots)
     b.picture(path, 42, 504, kBothEditions, "column beam", beam(colour, true));
-  b.picture("Data/Ready.png", 800, 200, kBothEditions, "READY", banner(0xFFF080, 0x604000));
+  // The intro slides Ready in over the falling-cards banner (both at y 200),
+  // so one keeps to the upper half and the other to the lower.
+  b.picture("Data/Ready.png", 800, 200, kBothEditions, "READY", within(0, 100, 800, 100, banner(0xFFF080, 0x604000)));
   b.picture("Data/RakkaL.png", 400, 200, kBothEditions, "(unused)", banner(0xFFFFFF, 0x303030));
   b.picture("Data/RakkaR.png", 400, 200, kBothEditions, "(unused)", banner(0xFFFFFF, 0x303030));
   // Added over the screen: a hazard strip, stretched across.
@@ -323,10 +376,21 @@ void add_battle_pictures(Builder& b) {
               style.outline = rgb(0x301000);
               c.text_fit(0, 0, 800, 64, "CAUTION", style);
             });
-  b.picture("Data/Rakka.png", 800, 200, kBothEditions, "Cards are falling!", banner(0x90E0FF, 0x103060));
+  b.picture("Data/Rakka.png", 800, 200, kBothEditions, "Cards are falling!",
+            within(0, 0, 800, 100, banner(0x90E0FF, 0x103060)));
   b.picture("Data/Go.png", 800, 200, kBothEditions, "GO!", banner(0x80FF80, 0x104010));
-  // Drawn at x 0 and x 540 over a half: 260 wide.
-  b.picture("Data/WIN.png", 260, 120, kBothEditions, "WIN", banner(0xFFE040, 0x604000));
+  // Drawn at x 0 and x 540 over a half: 260 wide. A winner's stage bonus tally
+  // covers picture columns 8..200 from the result's frame 120, so the word
+  // stands upright in the columns right of it.
+  b.picture("Data/WIN.png", 260, 120, kBothEditions, "WIN",
+            [](Canvas& c, int, const std::string&) {
+              c.round_rect(204, 0, 56, 120, 10, rgb(0x301800, 110));
+              TextStyle style;
+              style.size = 38;
+              style.colour = rgb(0xFFE040);
+              style.outline = rgb(0x604000);
+              for (int i = 0; i < 3; ++i) c.text_fit(204, i * 40, 56, 40, std::string(1, "WIN"[i]), style);
+            });
   b.picture("Data/LOSE.png", 260, 120, kBothEditions, "LOSE", banner(0x8080FF, 0x101040));
   // At (150, 265).
   b.picture("Data/DemoPlay.png", 500, 70, kBothEditions, "DEMO PLAY", banner(0xFFFFFF, 0x303060));
@@ -344,7 +408,7 @@ void add_battle_pictures(Builder& b) {
                                                                  {"Data/MomijiGreen.png", 0x30B040}};
   // Rotated at scale 0.5 to 1.5.
   for (const auto& [path, colour] : kLeaves)
-    b.picture(path, 32, 32, kBothEditions, "leaf", [colour](Canvas& c, int, const std::string&) { leaf(c, rgb(colour)); });
+    b.picture(path, 32, 32, kBothEditions, "leaf", [colour = colour](Canvas& c, int, const std::string&) { leaf(c, rgb(colour)); });
   b.grid("Data/bonus_number.png", 10, 10, 1, 20, 30, kBothEditions, numbered("", 0, 10), digits(0xFFF0A0, 24));
   // Thrown across the logo and the first story scene.
   b.picture("Data/BakeBake.png", 64, 64, kBothEditions, "ghost", [](Canvas& c, int, const std::string&) {
@@ -410,22 +474,36 @@ void add_battle_pictures(Builder& b) {
     c.fill_rect(0, 2, 210, 4, rgb(0xFF3030, 230));
     for (int x = 0; x < 210; x += 14) c.fill_rect(x, 0, 7, 8, rgb(0xFFD040, 200));
   });
-  b.picture("Data3/EX_EnemyAttack.png", 400, 600, kFullEdition, "boss half overlay",
-            [](Canvas& c, int, const std::string&) {
-              c.frame_rect(38, 38, 218, 512, 3, rgb(0xE04060));
-              c.fill_rect(0, 0, 400, 30, rgb(0x400818, 160));
-              TextStyle style;
-              style.size = 18;
-              style.colour = rgb(0xFFC0D0);
-              c.text(200, 4, "BOSS", style);
+  // Both drawn at (400, 0), after the boss display's bar and digits: the
+  // display sits at screen x 552..772, y 192..318 (time bar at y 238, digits
+  // at x 732 and 748, labels at (570, 240) and (600, 282)), so the panel only
+  // frames it and leaves it clear.
+  const auto boss_panel = [](uint32_t colour, int border) {
+    return [colour, border](Canvas& c, int, const std::string&) {
+      c.fill_rect(0, 0, 400, 30, with_alpha(darken(rgb(colour), 0.7), 160));
+      TextStyle style;
+      style.size = 18;
+      style.colour = lighten(rgb(colour), 0.6);
+      c.text(200, 4, "BOSS", style);
+      c.frame_rect(152, 192, 220, 126, border, rgb(colour, 220));
+    };
+  };
+  b.picture("Data3/EX_EnemyAttack.png", 400, 600, kFullEdition, "boss half overlay", boss_panel(0xE04060, 3));
+  b.picture("Data3/EX_spellField.png", 400, 600, kFullEdition, "boss spell overlay", boss_panel(0xC060FF, 5));
+  // The time bar runs along the top of this label (y 238..244): words below it.
+  // Dark backings keep the labels readable over the boss's portrait.
+  b.picture("Data3/EnemyPower.png", 150, 30, kFullEdition, "ENEMY POWER",
+            [](Canvas& c, int, const std::string& label) {
+              c.round_rect(0, 9, 134, 21, 5, rgb(0x140C20, 210));
+              Canvas words(134, 20);
+              caption(words, label, rgb(0xFF8080), Align::Left);
+              c.blit(words, 0, 10);
             });
-  b.picture("Data3/EX_spellField.png", 400, 600, kFullEdition, "boss spell overlay",
-            [](Canvas& c, int, const std::string&) {
-              c.frame_rect(38, 38, 218, 512, 5, rgb(0xC060FF, 200));
-              for (int i = 0; i < 8; ++i) c.ring(147, 294, 40 + i * 24, 38 + i * 24, rgb(0xC060FF, 40));
+  b.picture("Data3/NextAttack.png", 120, 30, kFullEdition, "NEXT ATTACK",
+            [](Canvas& c, int, const std::string& label) {
+              c.round_rect(0, 2, 120, 26, 5, rgb(0x140C20, 210));
+              caption(c, label, rgb(0xFFD080), Align::Left);
             });
-  b.picture("Data3/EnemyPower.png", 150, 30, kFullEdition, "ENEMY POWER", text_only(0xFF8080));
-  b.picture("Data3/NextAttack.png", 120, 30, kFullEdition, "NEXT ATTACK", text_only(0xFFD080));
   // Value digits are drawn to its right and below (y + 80).
   b.picture("Data3/SpellCardBonus.png", 450, 120, kFullEdition, "SPELL CARD BONUS",
             [](Canvas& c, int, const std::string& label) {
@@ -519,21 +597,17 @@ void add_menu_pictures(Builder& b) {
     help.push_back(kHandicapHelp[i]);
   }
   b.grid("Data/HandicapExp.png", 7, 2, 4, 300, 100, kBothEditions, help,
-         [levels](Canvas& c, int cell, const std::string& label) {
+         within(0, 0, 272, 100, [levels](Canvas& c, int cell, const std::string& label) {
            explanation(c, "Handicap " + levels[cell], label, rgb(0x806020));
-         });
+         }));
   b.grid("Data/HandicapLv.png", 7, 3, 3, 200, 80, kBothEditions, levels, plate(0x705818));
   // Along the bottom edge at (0, 570).
-  b.picture("Data3/SousaExp.png", 800, 30, kFullEdition,
-            "Arrows: move    Z: decide    X: cancel    Left Shift: spell    Space: pause",
-            [](Canvas& c, int, const std::string& label) {
-              c.fill(rgb(0x101830, 200));
-              caption(c, label, rgb(0xF0F0F0), Align::Centre);
-            });
+  b.picture("Data3/SousaExp.png", 800, 30, kFullEdition, controls_hint(), hint_bar());
+  // Drawn at x 200; the volume bars at x 500 take the last 100 columns.
   b.grid("Data/config_icon.png", 12, 1, 12, 400, 50, kBothEditions,
-         {"Window Mode: Window", "Window Mode: Full Screen", "Sound Effect Volume", "Music Volume", "Key Config",
+         {"Mode: Window", "Mode: Full Screen", "Effect Volume", "Music Volume", "Key Config",
           "Restore Defaults", "Exit", "", "", "", "", ""},
-         plate(0x305060));
+         within(0, 0, 296, 50, plate(0x305060)));
   // Cell k shows volume level 5 - k.
   b.grid("Data/config_icon2.png", 12, 1, 12, 100, 50, kBothEditions, {"5", "4", "3", "2", "1", "0"},
          [](Canvas& c, int cell, const std::string&) {
@@ -557,6 +631,7 @@ void add_menu_pictures(Builder& b) {
           "Put every option back to its default.", "Save and return to the title."},
          text_only(0xF0F0FF));
   // Names are spelt in 20-pixel steps, so each glyph's ink stays within 20 wide.
+  constexpr int kBlankGlyph = 76;
   Labels glyphs(80);
   for (int i = 0; i < 10; ++i) glyphs[i] = std::string(1, static_cast<char>('0' + i));
   for (int i = 0; i < 26; ++i) {
@@ -567,11 +642,19 @@ void add_menu_pictures(Builder& b) {
       {36, "."}, {37, ","}, {38, "'"}, {39, "?"}, {66, "&"}, {67, "+"}, {68, "*"}, {69, "#"}, {70, ":"},
       {71, "!"}, {72, "("}, {73, ")"}, {74, "/"}, {75, "-"}, {76, ""},  {77, "SP"}, {78, "DEL"}, {79, "END"}};
   for (const auto& [cell, text] : kExtraGlyphs) glyphs[cell] = text;
+  // Names and the entry grid are drawn at half opacity over busy scenes (the
+  // result scene behind the save dialog): every glyph sits on a dark key of
+  // its 20 ink columns, and the blank is a visible bar, so the name cursor
+  // shows where the next glyph goes.
   b.grid("Data/Alpha.png", 80, 10, 8, 30, 42, kBothEditions, glyphs,
          [](Canvas& c, int cell, const std::string& label) {
-           if (label.empty()) return;
+           if (label.empty() && cell != kBlankGlyph) return;
            Canvas ink(20, 42);
-           glyph(ink, label, cell >= 77 ? rgb(0xFFE080) : kWhite, cell >= 77 ? 10 : 26);
+           ink.round_rect(1, 3, 18, 36, 4, rgb(0x101828, 230));
+           if (cell == kBlankGlyph)
+             ink.fill_rect(4, 30, 12, 3, rgb(0xC0D0F0));
+           else
+             glyph(ink, label, cell >= 77 ? rgb(0xFFE080) : kWhite, cell >= 77 ? 10 : 24);
            c.blit(ink, 5, 0);
          });
   // Difficulty labels: the staircase steps 100 across and 125 down.
@@ -582,7 +665,10 @@ void add_menu_pictures(Builder& b) {
     const auto& [name, colour] = kDifficulties[d];
     const uint8_t editions = d < 4 ? kBothEditions : kFullEdition;
     const std::string dir = d < 4 ? "Data/" : "Data3/";
-    b.picture(dir + name + ".png", 400, 120, editions, name, plate(colour));
+    // The story's charge-type title (15, 320..400) and explanation (40..340,
+    // 480..580) lie under the left ends of Hard (210, 300) and Lunatic
+    // (310, 425): the plate starts at column 60.
+    b.picture(dir + name + ".png", 400, 120, editions, name, within(60, 0, 340, 120, plate(colour)));
     // The ranking shows these at (560, 60).
     b.picture(dir + name + "s.png", 200, 40, editions, name, plate(colour));
   }
@@ -592,27 +678,38 @@ void add_menu_pictures(Builder& b) {
   b.grid("Data/ChargeTypeSetsumei.png", 3, 1, 3, 300, 100, kBothEditions,
          {"Hold the spell button to charge; release to stop.", "Charges by itself; hold the spell button to stop.",
           "Spells charge automatically."},
-         [](Canvas& c, int cell, const std::string& label) {
+         // The right player's copy is drawn at x 525: 275 columns show.
+         within(0, 0, 272, 100, [](Canvas& c, int cell, const std::string& label) {
            static constexpr const char* kTitles[] = {"Hold", "Inverted", "Auto"};
            explanation(c, kTitles[cell], label, rgb(0x207070));
-         });
+         }));
   // Arcade banners drawn at (0, 200) across the screen.
   for (int s = 1; s <= 9; ++s)
     b.picture("Data/Stage" + std::to_string(s) + ".png", 800, 200, kBothEditions, "STAGE " + std::to_string(s),
               banner(0xFFFFFF, 0x203060));
-  static const Labels kBonusLines{"STAGE BONUS", "Stage", "Time", "Chain", "No Quick Spell", "No Column at 10",
-                                  "No Garbage Row", "15+ Falling", "Royal Straight Flush", "Flush Five of a Kind",
+  static const Labels kBonusLines{"STAGE BONUS", "Stage", "Time", "Chain", "No Quick", "Low Stacks",
+                                  "No Garbage", "15+ Falling", "Royal Flush", "Flush Five",
                                   "No One Pair", "Easy x1", "Normal x2", "Hard x3", "Lunatic x4", "Extra x5",
                                   "Phantasm x6", "TOTAL", "----------------", "Lives"};
-  b.grid("Data3/bonus.png", 20, 1, 20, 210, 30, kFullEdition, kBonusLines, text_only(0xFFFFFF));
+  // A line's value ends at x 170, a digit every 20 px to the left: words
+  // keep to the first 88 px (up to four digits) or 68 (five: the total and
+  // the stage 9 item); the heading, the multipliers and the rule have none.
+  const CellPainter bonus_line = [](Canvas& c, int, const std::string& label) {
+    const bool no_value = label.starts_with("STAGE") || label.starts_with("---") || label.find(" x") != std::string::npos;
+    const int w = no_value ? c.width() : label == "TOTAL" || label == "Stage 9+" ? 68 : 88;
+    Canvas words(w, c.height());
+    caption(words, label, kWhite, Align::Left);
+    c.blit(words, 0, 0);
+  };
+  b.grid("Data3/bonus.png", 20, 1, 20, 210, 30, kFullEdition, kBonusLines, bonus_line);
   // The base sheet lacks the Extra and Phantasm multipliers.
   Labels base_lines(kBonusLines.begin(), kBonusLines.begin() + 15);
   base_lines.insert(base_lines.end(), kBonusLines.begin() + 17, kBonusLines.end());
-  b.grid("Data/bonus.png", 18, 1, 18, 210, 30, kBaseEdition, base_lines, text_only(0xFFFFFF));
+  b.grid("Data/bonus.png", 18, 1, 18, 210, 30, kBaseEdition, base_lines, bonus_line);
   b.grid("Data/bonus2.png", 11, 1, 11, 210, 30, kBothEditions,
-         {"", "No Life Lost", "Flushes Only", "Straights Only", "No Spell Used", "All Levels + Ultimate",
-          "Pairs Only", "Three or More Only", "Stage 9 and Beyond", "No Chain", "Rows Past 99"},
-         text_only(0xFFFFFF));
+         {"", "No Miss", "Flushes Only", "Straights", "No Spell", "All Levels", "Pairs Only", "3+ of a Kind",
+          "Stage 9+", "No Chain", "Rows 99+"},
+         bonus_line);
   // Base edition replacements for the name plates, select grid and controls.
   Labels base_names(names.begin(), names.begin() + 10);
   b.grid("Data/LName.png", 10, 2, 5, 320, 80, kBaseEdition, base_names,
@@ -624,12 +721,7 @@ void add_menu_pictures(Builder& b) {
            label_plate(c, label, rgb(kCharacters[cell].colour, 230), kWhite);
          });
   // Scrolls by, drawn twice 1024 apart.
-  b.picture("Data/CharSeleExp.png", 1024, 30, kBaseEdition,
-            "Arrows: move    Z: decide    X: cancel    Left Shift: spell list    Space: pause",
-            [](Canvas& c, int, const std::string& label) {
-              c.fill(rgb(0x101830, 200));
-              caption(c, label, rgb(0xF0F0F0), Align::Centre);
-            });
+  b.picture("Data/CharSeleExp.png", 1024, 30, kBaseEdition, controls_hint(), hint_bar());
 }
 
 void add_spell_pictures(Builder& b) {
@@ -667,7 +759,7 @@ void add_portraits_and_story(Builder& b) {
     const std::string stem = id == 6 ? "OrrelStand2" : std::string(who.name) + "Stand";
     b.picture(folder(id) + stem + ".png", 506, 600, id < 10 ? kBothEditions : kFullEdition,
               std::string(who.name) + " - standing",
-              [id](Canvas& c, int, const std::string&) { portrait(c, kCharacters[id], "standing", true); });
+              [id](Canvas& c, int, const std::string&) { portrait(c, kCharacters[id], "standing"); });
   }
   // Story stage titles slide in from x 800 and out to -780.
   for (int s = 1; s <= 9; ++s)
@@ -694,11 +786,11 @@ void add_portraits_and_story(Builder& b) {
                 c.round_rect(110, 40, 580, 380, 16, rgb(0x7090C0));
                 const CharacterArt& who = kCharacters[n == 1 ? 0 : n == 2 ? 1 : 2];
                 Canvas figure(506, 600);
-                portrait(figure, who, n == 3 ? "smiling" : "standing", false);
+                portrait(figure, who, n == 3 ? "smiling" : "standing");
                 c.blit_scaled(figure, 236, 60, 253, 300);
                 if (n > 1) {
                   Canvas hero(506, 600);
-                  portrait(hero, kCharacters[0], "smiling", false);
+                  portrait(hero, kCharacters[0], "smiling");
                   c.blit_scaled(hero, 400, 100, 253, 300);
                 }
               });
@@ -751,7 +843,7 @@ void add_character_pictures(Builder& b) {
     // Orrel's two early pictures load with Hollin's set but show Orrel.
     b.picture(folder(e.id) + e.stem + ".png", 506, 600, e.id < 10 ? kBothEditions : kFullEdition,
               std::string(kCharacters[e.id].name) + " - " + e.look,
-              [e](Canvas& c, int, const std::string&) { portrait(c, kCharacters[e.id], e.look, true); });
+              [e](Canvas& c, int, const std::string&) { portrait(c, kCharacters[e.id], e.look); });
   }
   for (int id = 0; id < 13; ++id) {
     const CharacterArt& who = kCharacters[id];
@@ -876,7 +968,7 @@ void add_ending(Builder& b) {
                 if (n <= 6) {
                   c.round_rect(150, 60, 500, 380, 24, rgb(0xF8F0E0, 230));
                   Canvas figure(506, 600);
-                  portrait(figure, kCharacters[(n - 1) * 2 % 13], "smiling", false);
+                  portrait(figure, kCharacters[(n - 1) * 2 % 13], "smiling");
                   c.blit_scaled(figure, 275, 80, 253, 300);
                   c.round_rect(100, 470, 600, 70, 16, rgb(0x102030, 200));
                   style.size = 30;

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Measures the window program as a player without a GPU would run it: a
+# scripted versus match in a real window under Xvfb (software rendering), the
+# game pinned to two cores. Prints frames shown per second, whether frame
+# skipping came on, the CPU the game used and its peak resident memory.
+#
+#   scripts/measure-window.sh [--frames N] [--cores LIST] [--wm] [--full-screen]
+#                             [--screenshot FILE]
+#
+# --wm runs a small window manager on the X server; --screenshot saves the
+# whole X screen as PNG near the end of the run (to check the full-screen
+# picture). Installs Xvfb (and twm, x11-apps, imagemagick when asked for)
+# with apt-get when missing.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+frames=1800
+cores=0,1
+wm=0
+full_screen=0
+screenshot=""
+while (($#)); do
+  case "$1" in
+    --frames) frames="$2"; shift 2 ;;
+    --cores) cores="$2"; shift 2 ;;
+    --wm) wm=1; shift ;;
+    --full-screen) full_screen=1; shift ;;
+    --screenshot) screenshot="$2"; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+need=(xvfb)
+((wm)) && need+=(twm)
+[ -n "$screenshot" ] && need+=(x11-apps imagemagick)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+"$root/scripts/setup.sh" >/dev/null
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display nobody else uses.
+display=77
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+if ((wm)); then
+  twm >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 0.5
+fi
+
+# Both sides steer, drop and cast all match long; the match starts once the
+# loader is done.
+script="$work/match.keys"
+for ((f = 200; f < frames; f += 24)); do
+  case $(((f / 24) % 4)) in
+    0) echo "$f-$((f + 5)) pad1:left pad2:right" ;;
+    1) echo "$f-$((f + 5)) pad1:right pad2:left" ;;
+    2) echo "$f-$((f + 9)) pad1:down pad2:down" ;;
+    3) echo "$f-$((f + 1)) pad1:button3 pad2:button3" ;;
+  esac
+  (((f / 24) % 10 == 0)) && echo "$f-$((f + 3)) pad1:button8 pad2:button8"
+done >"$script"
+
+# The game's own files stay in a copy of the stand-in assets.
+cp -r "$root/run/." "$work/game"
+args=(--window --workdir "$work/game" --versus 0,3 --frames "$frames" --input "$script")
+((full_screen)) && args+=(--full-screen)
+if [ -n "$screenshot" ]; then
+  # Near the end of the run, so the window has settled.
+  (sleep "$((frames * 17 / 1000 - 3))"; xwd -root -silent | /usr/bin/convert xwd:- "png:$screenshot") &
+  pids+=($!)
+fi
+
+export SDL_AUDIODRIVER=dummy
+/usr/bin/time -f "cpu_user %U cpu_system %S wall %e peak_kb %M" -o "$work/time" \
+  taskset -c "$cores" "$root/build/kvorn-headless" "${args[@]}" | grep "^frames" || true
+read -r _ user _ system _ wall _ peak_kb <"$work/time"
+awk -v u="$user" -v s="$system" -v w="$wall" -v c="$cores" -v k="$peak_kb" \
+  'BEGIN { printf "cpu %.0f%% of one core (user %.2f s, system %.2f s, wall %.2f s, cores %s); peak resident %.0f MB\n", (u + s) / w * 100, u, s, w, c, k / 1024 }'

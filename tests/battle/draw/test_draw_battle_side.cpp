@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle/card.h"
+#include "battle/draw/battle_draw.h"
+#include "battle/player.h"
+#include "battle/spells/spell_slot.h"
+#include "platform/platform.h"
+#include "support/test_battle.h"
+
+namespace {
+
+// Stand-in handle of (slot, index): drawing logs it, so every call can be
+// traced back to the picture it used without loading any.
+constexpr int handle_of(int slot, int index) { return 100000 + slot * 1000 + index; }
+
+class BattleDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+    game = std::make_unique<TestBattle>(kFullEdition);
+    game->draw_frame = true;
+    game->scene = game->scene_id(Scene::Match);
+    for (int s = 0; s < 200; ++s)
+      for (int i = 0; i < 100; ++i) game->images[s][i] = handle_of(s, i);
+    for (int s = 27; s <= 30; ++s) game->image_counts[s] = 2;
+    game->image_counts[31] = 4;
+    headless::ClearLog();
+  }
+  void TearDown() override {
+    game.reset();
+    StopPlatform();
+  }
+  Player& player(int k) { return game->players[k]; }
+
+  static Card card(int suit, int number, int column, int row) {
+    Card c{};
+    c.suit = c.shown_suit = suit;
+    c.number = c.shown_number = number;
+    c.column = column;
+    c.row = row;
+    c.state = kCardFalling;
+    return c;
+  }
+  std::vector<headless::LogEntry> calls(const char* op) const {
+    std::vector<headless::LogEntry> out;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == op) out.push_back(e);
+    return out;
+  }
+  bool drew(const char* op, int handle, int x, int y) const {
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == op && e.handle == handle && e.x == x && e.y == y) return true;
+    return false;
+  }
+  bool rect(uint32_t colour, int x1, int y1, int x2, int y2) const {
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == "DrawRectangle" && e.handle == static_cast<int>(colour) && e.x == x1 && e.y == y1 && e.a == x2 &&
+          e.b == y2)
+        return true;
+    return false;
+  }
+
+  std::unique_ptr<TestBattle> game;
+};
+
+TEST_F(BattleDrawTest, FieldCardsSitByColumnRowAndOffsetOnEachSide) {
+  Card c = card(2, 7, 2, 3);
+  c.fall_offset = 5;
+  draw_field_card(player(0), c, 0);
+  draw_field_card(player(1), c, 1);
+  // x = 42 + 42c (side 1: 548 + 42c), y = 504 - 42r - offset; number over it.
+  EXPECT_TRUE(drew("DrawImage", handle_of(28, 0), 126, 373));
+  EXPECT_TRUE(drew("DrawImage", handle_of(50, 6), 126, 373));
+  EXPECT_TRUE(drew("DrawImage", handle_of(28, 0), 632, 373));
+  EXPECT_EQ(c.anim_counter, 2);
+}
+
+TEST_F(BattleDrawTest, FallingCardsAnimateAndLandedCardsStandStill) {
+  struct Case {
+    int32_t state;
+    int32_t anim_before;
+    int cell;
+  };
+  for (const Case k : {Case{kCardFalling, 8, 0}, Case{kCardFalling, 9, 1}, Case{kCardFalling, 19, 0},
+                       Case{kCardInField, 9, 0}, Case{kCardFrozen, 15, 0}}) {
+    headless::ClearLog();
+    Card c = card(1, 1, 0, 0);
+    c.state = k.state;
+    c.anim_counter = k.anim_before;
+    draw_field_card(player(0), c, 0);
+    EXPECT_TRUE(drew("DrawImage", handle_of(27, k.cell), 42, 504)) << k.state << " " << k.anim_before;
+  }
+}
+
+TEST_F(BattleDrawTest, GarbageUsesTheVariantsPictureAndOtherSuitsTheirSlots) {
+  Card garbage = card(kSuitGarbage, 15, 0, 0);
+  garbage.variant = 4;
+  draw_field_card(player(0), garbage, 0);
+  EXPECT_TRUE(drew("DrawImage", handle_of(40, 0), 42, 504));
+  Card wild = card(kSuitWild, 14, 1, 0);
+  draw_field_card(player(0), wild, 0);
+  EXPECT_TRUE(drew("DrawImage", handle_of(31, 0), 84, 504));
+}
+
+TEST_F(BattleDrawTest, ACardInTheTopRowIsCutAtTheFieldsTopLine) {
+  Card c = card(3, 2, 1, 11);
+  c.fall_offset = 10;
+  draw_field_card(player(0), c, 0);
+  const auto parts = calls("DrawImagePart");
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].handle, handle_of(29, 0));
+  EXPECT_EQ(parts[0].x, 84);
+  EXPECT_EQ(parts[0].y, 42);
+  EXPECT_EQ(parts[0].a, 0);   // source x
+  EXPECT_EQ(parts[0].b, 10);  // source y: the offset
+  EXPECT_TRUE(calls("DrawImage").empty());
+}
+
+TEST_F(BattleDrawTest, AnUndrawableCardDrawsOnlyTheGlowWhenControlled) {
+  Card hidden = card(2, 0, 0, 0);
+  hidden.shown_number = 0;
+  hidden.controlled = true;
+  draw_field_card(player(0), hidden, 0);
+  EXPECT_EQ(calls("DrawImageRotated").size(), 2u);
+  EXPECT_TRUE(calls("DrawImage").empty());
+  EXPECT_EQ(hidden.anim_counter, 0);
+
+  headless::ClearLog();
+  Card empty{};
+  empty.controlled = true;
+  draw_field_card(player(0), empty, 0);
+  EXPECT_TRUE(headless::Log().empty());
+}
+
+TEST_F(BattleDrawTest, ControlledCardShowsTheChargeUnderIt) {
+  Player& p = player(0);
+  p.charge_level = 2;
+  p.spell_slots[2].charge = 30;
+  p.spell_slots[2].charge_need = 60;
+  Card c = card(1, 5, 2, 4);
+  c.controlled = true;
+  draw_field_card(p, c, 0);
+  // Card at (126, 336): label of level 2 one row up, then a full green bar
+  // with half of it pink.
+  EXPECT_TRUE(drew("DrawImage", handle_of(113, 1), 126, 294));
+  EXPECT_TRUE(rect(kColourGreen, 126, 378, 168, 383));
+  EXPECT_TRUE(rect(kColourPink, 126, 378, 147, 383));
+}
+
+TEST_F(BattleDrawTest, QueueCardsSlideFourPixelsAFrameTowardTheirSlot) {
+  struct Case {
+    int32_t slot;
+    int32_t y_before;
+    int32_t y_after;
+  };
+  for (const Case k : {Case{2, 126, 122}, Case{11, 504, 500}, Case{11, 600, 504}, Case{3, 128, 126},
+                       Case{5, 200, 204}, Case{4, 100, 126}}) {
+    Card c = card(4, 9, 0, 0);
+    c.state = kCardInQueue;
+    c.queue_y = k.y_before;
+    draw_queue_card(*game, c, 0, k.slot);
+    EXPECT_EQ(c.queue_y, k.y_after) << k.slot << " " << k.y_before;
+    EXPECT_EQ(c.queue_target_y, 42 * k.slot);
+  }
+}
+
+TEST_F(BattleDrawTest, QueueCardsInTheColumnAndGrowingIntoTheHeadBox) {
+  Card low = card(4, 9, 0, 0);
+  low.state = kCardInQueue;
+  low.queue_y = 168;
+  draw_queue_card(*game, low, 0, 4);
+  EXPECT_TRUE(drew("DrawImage", handle_of(30, 0), 336, 210));
+  draw_queue_card(*game, low, 1, 4);
+  EXPECT_TRUE(drew("DrawImage", handle_of(30, 0), 423, 210));
+
+  Card head = card(4, 9, 0, 0);
+  head.state = kCardInQueue;
+  head.queue_y = 42;
+  draw_queue_card(*game, head, 0, 1);
+  const auto stretched = calls("DrawImageStretched");
+  ASSERT_FALSE(stretched.empty());
+  // At y 42 the card fills the 84 x 84 head box.
+  EXPECT_EQ(stretched[0].x, 294);
+  EXPECT_EQ(stretched[0].y, 42);
+  EXPECT_EQ(stretched[0].a, 378);
+  EXPECT_EQ(stretched[0].b, 126);
+
+  headless::ClearLog();
+  Card gone = card(4, 9, 0, 0);
+  gone.queue_y = 2;
+  draw_queue_card(*game, gone, 0, 0);
+  EXPECT_EQ(gone.queue_y, 0);
+  EXPECT_TRUE(headless::Log().empty());
+}
+
+TEST_F(BattleDrawTest, PauseHidesTheCardsButKeepsTheFrame) {
+  Player& p = player(0);
+  p.field[1][0] = card(1, 3, 1, 0);
+  p.field[1][0].state = kCardInField;
+  draw_player_side(p);
+  EXPECT_TRUE(drew("DrawImage", handle_of(27, 0), 84, 504));
+  headless::ClearLog();
+  game->scene = game->scene_id(Scene::Pause);
+  draw_player_side(p);
+  EXPECT_FALSE(drew("DrawImage", handle_of(27, 0), 84, 504));
+  EXPECT_TRUE(drew("DrawImage", handle_of(0, 0), 0, 0));
+  EXPECT_TRUE(drew("DrawImage", handle_of(1, 0), 0, 0));
+}
+
+TEST_F(BattleDrawTest, NothingIsDrawnOnUndrawnFrames) {
+  game->draw_frame = false;
+  draw_player_side(player(0));
+  EXPECT_TRUE(headless::Log().empty());
+}
+
+TEST_F(BattleDrawTest, ChainCounterAndItsStockBarByBand) {
+  struct Case {
+    int side;
+    int32_t stock;
+    int32_t timer;
+    uint32_t full;  // 0: no full bar
+    uint32_t fill;  // 0: no growing bar
+    int fill_to;
+  };
+  for (const Case k : {
+           Case{0, 5, 0, 0, kColourGrey, 103},                  // v 50
+           Case{0, 15, 0, kColourGrey, kColourWhite, 103},      // v 150
+           Case{0, 45, 0, kColourDeepPink, kColourRed, 103},    // v 450
+           Case{0, 60, 0, kColourRed, 0, 0},                    // v 600
+           Case{1, 25, 0, kColourWhite, kColourPink, 603},      // v 250
+           Case{1, 45, 0, kColourPink, 0, 0},                   // v 450: never beyond pink
+           Case{0, 9, 995, kColourGrey, kColourWhite, 142},     // v 189
+       }) {
+    headless::ClearLog();
+    Player& p = player(k.side);
+    p.chain = 1;
+    p.chain_stock = k.stock;
+    p.chain_timer = k.timer;
+    draw_player_side(p);
+    const int x0 = k.side == 0 ? 52 : 552;
+    if (k.full != 0) {
+      EXPECT_TRUE(rect(k.full, x0, 60, x0 + 101, 65)) << k.stock;
+    }
+    if (k.fill != 0) {
+      EXPECT_TRUE(rect(k.fill, x0, 60, k.fill_to, 65)) << k.stock;
+    }
+    p.chain = 0;
+  }
+}
+
+TEST_F(BattleDrawTest, ChainDigitsAndLetters) {
+  Player& p = player(0);
+  p.chain = 105;
+  draw_player_side(p);
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 1), 52, 42));
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 0), 60, 42));
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 5), 68, 42));
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 12), 84, 42));   // C
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 23), 116, 42));  // N
+  headless::ClearLog();
+  p.chain = 7;
+  draw_player_side(p);
+  EXPECT_FALSE(drew("DrawImage", handle_of(51, 0), 60, 42));
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 7), 68, 42));
+}
+
+TEST_F(BattleDrawTest, RisingRowsAndTheirDelayInSeconds) {
+  Player& p = player(1);
+  p.pending_rows = 12;
+  p.rise_delay = 754;  // 12.5 seconds
+  draw_player_side(p);
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 1), 473, 134));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 2), 489, 134));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 1), 473, 168));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 2), 489, 168));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 5), 507, 168));
+  EXPECT_TRUE(drew("DrawImage", handle_of(2, 0), 473, 168));
+
+  // Rows waiting with no delay left blink in the alternate digits.
+  headless::ClearLog();
+  p.rise_delay = 0;
+  p.pending_rows = 3;
+  game->frame = 5;
+  draw_player_side(p);
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 13), 489, 134));
+  headless::ClearLog();
+  game->frame = 10;
+  draw_player_side(p);
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 3), 489, 134));
+}
+
+TEST_F(BattleDrawTest, GaugeFillAndChargeBar) {
+  Player& p = player(0);
+  p.gauge_level = 3;
+  p.gauge_points = 1250;  // half of the 2500 that level 3 holds
+  p.charge_level = 1;
+  p.spell_slots[1].charge = 10;
+  p.spell_slots[1].charge_need = 20;
+  draw_player_side(p);
+  EXPECT_TRUE(drew("DrawImage", handle_of(9, 0), 292, 478));
+  EXPECT_TRUE(drew("DrawImagePart", handle_of(10, 0), 292, 523));
+  EXPECT_TRUE(drew("DrawImage", handle_of(20, 0), 330, 530));
+  EXPECT_TRUE(rect(kColourBlue, 289, 238, 300, 498));
+  EXPECT_TRUE(rect(kColourGreen, 289, 368, 300, 498));
+}
+
+TEST_F(BattleDrawTest, LivesAndScoreByMode) {
+  Player& p = player(0);
+  p.lives = 3;
+  p.score = 1234567;
+  p.continues = 12;
+  game->mode = 1;
+  draw_player_side(p);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(drew("DrawImage", handle_of(141, 0), 5, 550 - 30 * i));
+  EXPECT_FALSE(drew("DrawImage", handle_of(141, 0), 5, 460));
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 7), 200, 5));
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 1), 104, 5));
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 0), 72, 5));
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 2), 216, 5));
+
+  headless::ClearLog();
+  game->mode = 3;
+  draw_player_side(p);
+  EXPECT_FALSE(drew("DrawImage", handle_of(141, 0), 5, 550));
+  EXPECT_FALSE(drew("DrawImage", handle_of(51, 7), 200, 5));
+
+  headless::ClearLog();
+  Player& q = player(1);
+  q.life_gauge_rule = true;
+  q.lives = 2;
+  q.hp = 500;
+  q.hp_max = 1000;
+  draw_player_side(q);
+  EXPECT_TRUE(drew("DrawImage", handle_of(141, 0), 770, 520));
+  EXPECT_TRUE(rect(kColourWhite, 550, 11, 625, 16));
+}
+
+TEST_F(BattleDrawTest, BossSideShowsItsHitPointsAndTheBossDisplayOnly) {
+  game->mode = 2;
+  game->stage = 2;
+  Player& boss = player(1);
+  boss.boss_rule = true;
+  boss.lives = 1;  // two lives lost: stage 2 starts with 3
+  boss.hp = 250;
+  boss.hp_max = 1000;
+  boss.time = 7200 * 2 + 600;
+  boss.boss_card_kind = 70;
+  boss.field[0][0] = card(1, 3, 0, 0);
+  draw_player_side(boss);
+  EXPECT_TRUE(rect(kColourLightPink, 450, 42, 525, 47));
+  EXPECT_FALSE(drew("DrawImageMirrored", handle_of(0, 0), 400, 0));
+  EXPECT_FALSE(drew("DrawImage", handle_of(27, 0), 548, 504));
+  EXPECT_TRUE(rect(kColourWhite, 560, 238, 572, 244));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 2), 748, 200));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 0), 732, 200));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 0), 748, 277));  // 20 - 250 % 20 = 10
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 1), 732, 277));
+  EXPECT_TRUE(drew("DrawImage", handle_of(164, 3), 600, 282));
+  EXPECT_TRUE(drew("DrawImage", handle_of(77, 70), 530, 415));
+  EXPECT_TRUE(drew("DrawImage", handle_of(141, 0), 450, 50));
+}
+
+TEST_F(BattleDrawTest, SpellIconsDimmedUntilAffordable) {
+  Player& p = player(1);
+  p.spell_slots[2].kind = 12;
+  p.spell_slots[2].cost = 3;
+  draw_player_side(p);
+  EXPECT_TRUE(drew("DrawImage", handle_of(74, 12), 658, 564));
+  EXPECT_TRUE(drew("DrawImage", handle_of(73, 3), 658, 564));
+}
+
+TEST_F(BattleDrawTest, SpawnCursorGlowsOverTheHeadsColumn) {
+  Player& p = player(1);
+  p.cursor_ready = true;
+  p.queue[1].spawn_column = 3;
+  game->frame = 70;
+  draw_player_side(p);
+  const auto glows = calls("DrawImageRotated");
+  ASSERT_EQ(glows.size(), 2u);
+  EXPECT_EQ(glows[0].x, 694);
+  EXPECT_EQ(glows[0].y, 21);
+  EXPECT_EQ(glows[0].a, 1000);  // scale 1.0
+  EXPECT_EQ(glows[0].b, 700);   // angle 0.70
+  EXPECT_EQ(glows[1].a, 1100);  // scale 1.0 + 0.01 x 10
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BattleDrawBaseEditionTest, ScoreInEveryModeAndRightLivesDownTheEdge) {
+  SelectBackend(Backend::Headless);
+  ASSERT_EQ(StartPlatform(), 0);
+  {
+    TestBattle game(kBaseEdition);
+    game.draw_frame = true;
+    game.scene = game.scene_id(Scene::Match);
+    // The base table has the life icon and the small glyphs lower down.
+    game.images[130][0] = 777;
+    for (int i = 0; i < 10; ++i) game.images[48][i] = 800 + i;
+    Player& p = game.players[1];
+    p.lives = 2;
+    p.score = 45;
+    game.mode = 3;
+    headless::ClearLog();
+    draw_player_side(p);
+    bool score = false, life = false;
+    for (const headless::LogEntry& e : headless::Log()) {
+      if (e.op == "DrawImage" && e.handle == 805 && e.x == 700 && e.y == 5) score = true;
+      if (e.op == "DrawImage" && e.handle == 777) life = true;
+    }
+    EXPECT_TRUE(score);
+    EXPECT_FALSE(life);
+    game.mode = 0;
+    headless::ClearLog();
+    draw_player_side(p);
+    int lives_at_edge = 0;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == "DrawImage" && e.handle == 777 && e.x == 765 && (e.y == 550 || e.y == 520)) ++lives_at_edge;
+    EXPECT_EQ(lives_at_edge, 2);
+  }
+  StopPlatform();
+}
+
+}  // namespace

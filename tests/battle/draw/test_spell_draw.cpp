@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "battle/card.h"
+#include "battle/draw/battle_draw.h"
+#include "battle/player.h"
+#include "battle/spells/spell_families.h"
+#include "battle/spells/spell_slot.h"
+#include "platform/platform.h"
+#include "support/test_battle.h"
+
+namespace {
+
+// Stand-in handle of (slot, index): every logged call names its picture.
+constexpr int handle_of(int slot, int index) { return 100000 + slot * 1000 + index; }
+
+class SpellDrawTest : public ::testing::Test {
+ protected:
+  explicit SpellDrawTest(const Edition& edition = kFullEdition) : edition_(edition) {}
+
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+    game = std::make_unique<TestBattle>(edition_);
+    game->draw_frame = true;
+    for (int s = 0; s < 200; ++s)
+      for (int i = 0; i < 100; ++i) game->images[s][i] = handle_of(s, i);
+    game->image_counts[63] = 1;  // as the loader records it
+    for (int k = 0; k < 2; ++k) {
+      player(k).side = k;
+      player(k).effect_count = 0;
+    }
+    headless::ClearLog();
+  }
+  void TearDown() override {
+    game.reset();
+    StopPlatform();
+  }
+  Player& player(int k) { return game->players[k]; }
+
+  SpellSlot& add_effect(int k, int kind, int age, int frames_left) {
+    Player& p = player(k);
+    SpellSlot& entry = p.effect_list[p.effect_count++];
+    construct_spell_slot(entry);
+    entry.owner = &p;
+    entry.kind = kind;
+    entry.age = age;
+    entry.frames_left = frames_left;
+    return entry;
+  }
+
+  std::vector<headless::LogEntry> calls(std::string_view op, int handle) const {
+    std::vector<headless::LogEntry> out;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == op && e.handle == handle) out.push_back(e);
+    return out;
+  }
+  bool drew(std::string_view op, int handle, int x, int y) const {
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == op && e.handle == handle && e.x == x && e.y == y) return true;
+    return false;
+  }
+  bool stretched(int handle, int x1, int y1, int x2, int y2) const {
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == "DrawImageStretched" && e.handle == handle && e.x == x1 && e.y == y1 && e.a == x2 && e.b == y2)
+        return true;
+    return false;
+  }
+  int count_handle(int handle) const {
+    int n = 0;
+    for (const headless::LogEntry& e : headless::Log()) n += e.handle == handle ? 1 : 0;
+    return n;
+  }
+
+  std::unique_ptr<TestBattle> game;
+
+ private:
+  const Edition& edition_;
+};
+
+// ---- The effect list ---------------------------------------------------------------
+
+TEST_F(SpellDrawTest, NothingIsDrawnOnUndrawnFrames) {
+  add_effect(0, 12, 100, 200);
+  game->draw_frame = false;
+  draw_spell_effects(*game);
+  EXPECT_TRUE(headless::Log().empty());
+}
+
+TEST_F(SpellDrawTest, ALongEffectShowsNineHundredNinetyNineSeconds) {
+  add_effect(0, 5, 3, 59999);
+  draw_spell_effects(*game);
+  EXPECT_TRUE(drew("DrawImage", handle_of(75, 5), 42, 84));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 9), 204, 104));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 9), 220, 104));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 9), 236, 104));
+}
+
+TEST_F(SpellDrawTest, UnderAMinuteShowsTwoZerosAndNoHundreds) {
+  add_effect(1, 6, 3, 1000);
+  add_effect(1, 7, 3, 1000);
+  add_effect(1, 22, 3, 59);
+  draw_spell_effects(*game);
+  // Third line of the right-hand list.
+  EXPECT_TRUE(drew("DrawImage", handle_of(75, 22), 547, 168));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 0), 725, 188));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 0), 741, 188));
+  for (const headless::LogEntry& e : headless::Log()) EXPECT_FALSE(e.x == 709 && e.y == 188);
+  // 1000 frames: 16 seconds, tens 1 and units 6.
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 1), 725, 104));
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 6), 741, 104));
+}
+
+TEST_F(SpellDrawTest, LeftListFirstThenRightListInListOrder) {
+  add_effect(1, 2, 3, 600);
+  add_effect(0, 1, 3, 600);
+  add_effect(0, 3, 3, 600);
+  draw_spell_effects(*game);
+  std::vector<int> names;
+  for (const headless::LogEntry& e : headless::Log())
+    if (e.handle / 1000 == 100 + 75) names.push_back(e.handle % 1000);
+  EXPECT_EQ(names, (std::vector<int>{1, 3, 2}));
+}
+
+TEST_F(SpellDrawTest, BossCardsHaveNoNamePictureSoOnlyTheirSecondsShow) {
+  for (int i = 65; i < 82; ++i) game->images[75][i] = 0;  // the loader fills 0..64 and 82
+  add_effect(0, 76, 3, 59999);
+  draw_spell_effects(*game);
+  EXPECT_TRUE(drew("DrawImage", 0, 42, 84));  // draws nothing
+  EXPECT_TRUE(drew("DrawImage", handle_of(72, 9), 236, 104));
+}
+
+// ---- Kinds with pictures of their own ------------------------------------------------
+
+TEST_F(SpellDrawTest, HollinsUltimateDrawsTheCasterAndAGrowingEnergySquare) {
+  // Cast by the right-hand player on the left: mirrored figure, centre 405.
+  add_effect(0, 4, 5, 125);
+  draw_spell_effects(*game);
+  EXPECT_TRUE(drew("DrawImageMirrored", handle_of(159, 0), 371, 429));
+  // frames_left 125: m = 12, colour slot 63 + 12 % 7.
+  EXPECT_TRUE(stretched(handle_of(68, 0), 405 - 20, 425, 405 + 20, 465));
+
+  headless::ClearLog();
+  player(0).effect_count = 0;
+  add_effect(1, 4, 40, 59);  // frame (40 - 30) / 6 % 3 + 5 = 6; m = 5
+  draw_spell_effects(*game);
+  EXPECT_TRUE(drew("DrawImage", handle_of(159, 6), 242, 429));
+  EXPECT_TRUE(stretched(handle_of(68, 0), 350 - 23, 422, 350 + 23, 468));
+}
+
+TEST_F(SpellDrawTest, OrbsCircleTheCasterAndOneLightsPerChainStep) {
+  add_effect(0, 8, 0, 600);
+  player(0).chain = 9;
+  draw_spell_effects(*game);
+  EXPECT_TRUE(drew("DrawImage", handle_of(161, 0), 280, 430));
+  const auto orbs = calls("DrawImage", handle_of(161, 8));
+  ASSERT_EQ(orbs.size(), 7u);
+  // Orb 0 at the bottom of the circle, orb 1 ten frames further round.
+  EXPECT_EQ(orbs[0].x, 280);
+  EXPECT_EQ(orbs[0].y, 560);
+  EXPECT_EQ(orbs[1].x, 358);
+  EXPECT_EQ(orbs[1].y, 522);
+  const auto lit = calls("DrawImage", handle_of(161, 9));
+  ASSERT_EQ(lit.size(), 7u);
+  for (size_t j = 0; j < 7; ++j) {
+    EXPECT_EQ(lit[j].x, orbs[j].x);
+    EXPECT_EQ(lit[j].y, orbs[j].y);
+  }
+
+  headless::ClearLog();
+  player(0).effect_count = 0;
+  add_effect(1, 8, 35, 600);  // frame 5
+  player(1).chain = 0;
+  draw_spell_effects(*game);
+  EXPECT_TRUE(drew("DrawImageMirrored", handle_of(161, 5), 420, 430));
+  EXPECT_EQ(calls("DrawImage", handle_of(161, 8)).size(), 7u);
+  EXPECT_TRUE(calls("DrawImage", handle_of(161, 9)).empty());
+}
+
+TEST_F(SpellDrawTest, TheBeamGrowsHoldsItsWidthAndFades) {
+  const int beam = handle_of(120, 4);
+  add_effect(0, 12, 10, 300);
+  draw_spell_effects(*game);
+  EXPECT_TRUE(stretched(beam, 147 - 80, 42, 147 + 80, 546));
+
+  headless::ClearLog();
+  game->players[0].effect_list[0].age = 100;
+  draw_spell_effects(*game);
+  EXPECT_TRUE(stretched(beam, 147 - 240, 42, 147 + 240, 546));  // 480 wide
+
+  headless::ClearLog();
+  player(0).effect_count = 0;
+  add_effect(1, 12, 340, 20);
+  draw_spell_effects(*game);
+  EXPECT_TRUE(stretched(beam, 652 - 160, 42, 652 + 160, 546));
+}
+
+TEST_F(SpellDrawTest, TheStoredAttackGrowsWithTheCastersRows) {
+  player(1).time = 14400;
+  player(1).rows_cleared = 4;  // d = 2 * 4 * 3 = 24
+  add_effect(0, 13, 50, 70);   // m = 7: colour slot 63
+  draw_spell_effects(*game);
+  EXPECT_TRUE(drew("DrawImageMirrored", handle_of(158, 1), 430, 435));
+  EXPECT_TRUE(stretched(handle_of(63, 0), 491 - 24, 520 - 24, 491 + 24, 520 + 24));
+
+  headless::ClearLog();
+  player(0).effect_count = 0;
+  player(0).time = 7200;
+  player(0).rows_cleared = 10;  // d = 30
+  add_effect(1, 13, 50, 70);
+  draw_spell_effects(*game);
+  EXPECT_TRUE(drew("DrawImage", handle_of(158, 2), 280, 435));
+  EXPECT_TRUE(stretched(handle_of(63, 0), 309 - 30, 490, 309 + 30, 550));
+}
+
+TEST_F(SpellDrawTest, FallingDollsWearAFaintJoker) {
+  for (int k = 0; k < 2; ++k) {
+    Player& p = player(k);
+    p.falling2_count = 2;
+    p.falling2[0] = Card{};
+    p.falling2[0].suit = 8;
+    p.falling2[0].column = 2;
+    p.falling2[0].row = 3;
+    p.falling2[0].fall_offset = 5;
+    p.falling2[1] = Card{};  // an empty record draws nothing
+    add_effect(k, 29, 9, 600);
+  }
+  draw_spell_effects(*game);
+  const auto jokers = calls("DrawImage", handle_of(44, 0));
+  ASSERT_EQ(jokers.size(), 2u);
+  EXPECT_TRUE(drew("DrawImage", handle_of(44, 0), 126, 373));
+  EXPECT_TRUE(drew("DrawImage", handle_of(44, 0), 632, 373));
+}
+
+TEST_F(SpellDrawTest, TheBlastWarningMarksBothFieldsForSixtyFourFrames) {
+  Card& left = player(0).field[1][2];
+  left.suit = 4;
+  Card& right = player(1).field[0][0];
+  right.suit = 8;
+  right.fall_offset = 3;
+  player(1).field[4][4].suit = 3;  // not a target
+  add_effect(0, 33, 130, 600);     // f = 10: cell 2
+  draw_spell_effects(*game);
+  const int cell = handle_of(122, 2);
+  EXPECT_TRUE(stretched(cell, 40, 377, 168, 505));
+  EXPECT_TRUE(stretched(cell, 498, 458, 626, 586));
+  EXPECT_EQ(calls("DrawImageStretched", cell).size(), 2u);
+
+  headless::ClearLog();
+  player(0).effect_list[0].age = 184;  // f = 64: the blast itself
+  draw_spell_effects(*game);
+  EXPECT_TRUE(calls("DrawImageStretched", handle_of(122, 0)).empty());
+  EXPECT_TRUE(calls("DrawImageStretched", handle_of(122, 16)).empty());
+  int blast_calls = 0;
+  for (const headless::LogEntry& e : headless::Log()) blast_calls += e.handle / 1000 == 100 + 122 ? 1 : 0;
+  EXPECT_EQ(blast_calls, 0);
+}
+
+TEST_F(SpellDrawTest, TheDigCursorBobsFasterOnceItHasCleared) {
+  SpellSlot& digging = add_effect(0, 36, 11, 600);
+  digging.scratch_x = 2;
+  digging.scratch_y = 3;
+  SpellSlot& cleared = add_effect(1, 36, 8, 600);
+  cleared.scratch_x = 2;
+  cleared.scratch_y = 3;
+  cleared.charge = 1;
+  draw_spell_effects(*game);
+  const int joker = handle_of(45, 0);
+  EXPECT_TRUE(stretched(joker, 126, 356, 210, 440));  // b = 10 * 2
+  EXPECT_TRUE(stretched(joker, 631, 352, 715, 436));  // b = 2 * 8
+}
+
+TEST_F(SpellDrawTest, TheFrogSinksAndHopsAcrossBothFields) {
+  SpellSlot& sinking = add_effect(0, 48, 13, 600);
+  sinking.scratch_x = 6;
+  sinking.scratch_y = 2;
+  SpellSlot& left = add_effect(0, 48, 3, 600);
+  left.scratch_x = 1;
+  left.charge = 1;
+  SpellSlot& right = add_effect(0, 48, 5, 600);
+  right.scratch_x = 7;
+  right.scratch_y = 1;
+  right.charge = 2;
+  SpellSlot& idle = add_effect(0, 48, 5, 600);
+  idle.charge = 3;
+  draw_spell_effects(*game);
+  EXPECT_TRUE(drew("DrawImage", handle_of(124, 1), 589, 388));
+  EXPECT_TRUE(drew("DrawImage", handle_of(124, 0), 118, 504));
+  EXPECT_TRUE(drew("DrawImage", handle_of(124, 0), 605, 462));
+  EXPECT_EQ(calls("DrawImage", handle_of(124, 0)).size() + calls("DrawImage", handle_of(124, 1)).size(), 3u);
+}
+
+TEST_F(SpellDrawTest, TheColumnLimitLineSitsAtTheMarginWithTwoGlows) {
+  player(1).overflow_margin = 2;
+  add_effect(1, 64, 10, 600);
+  draw_spell_effects(*game);
+  const int line = handle_of(163, 0);
+  EXPECT_TRUE(drew("DrawImage", line, 548, 147));
+  EXPECT_TRUE(drew("DrawImage", line, 548, 146));
+  EXPECT_TRUE(drew("DrawImage", line, 548, 149));
+  EXPECT_EQ(count_handle(line), 3);
+}
+
+TEST_F(SpellDrawTest, OtherKindsDrawOnlyTheirListLine) {
+  add_effect(0, 20, 10, 600);
+  draw_spell_effects(*game);
+  EXPECT_EQ(headless::Log().size(), 3u);  // name, tens, units
+}
+
+TEST_F(SpellDrawTest, DrawingChangesNoStateAndDrawsNoRandomNumbers) {
+  for (int kind : {4, 8, 12, 13, 29, 33, 36, 48, 64}) add_effect(0, kind, 5, 600);
+  player(0).falling2_count = 1;
+  player(0).falling2[0].suit = 8;
+  const std::vector<SpellSlot> before(player(0).effect_list, player(0).effect_list + player(0).effect_count);
+  SeedRandom(99);
+  const auto expected = RandomUpTo(1000000);
+  SeedRandom(99);
+  draw_spell_effects(*game);
+  EXPECT_EQ(RandomUpTo(1000000), expected);
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(player(0).effect_list[i].age, before[i].age);
+    EXPECT_EQ(player(0).effect_list[i].frames_left, before[i].frames_left);
+  }
+}
+
+class BaseSpellDrawTest : public SpellDrawTest {
+ protected:
+  BaseSpellDrawTest() : SpellDrawTest(kBaseEdition) {}
+};
+
+TEST_F(BaseSpellDrawTest, TheBaseEditionHasNoColumnLimitLine) {
+  add_effect(0, 64, 10, 600);
+  draw_spell_effects(*game);
+  EXPECT_EQ(headless::Log().size(), 3u);  // only the list line
+}
+
+}  // namespace

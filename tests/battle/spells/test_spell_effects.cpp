@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include "battle/card.h"
+#include "battle/match_reset.h"
+#include "battle/player.h"
+#include "battle/spells/spell_effects.h"
+#include "battle/spells/spell_slot.h"
+#include "battle/visual_effect.h"
+#include "test_spell_support.h"
+
+namespace {
+
+using spell_test::SpellFixture;
+using spell_test::add_entry;
+
+class SpellEffectTest : public SpellFixture {
+ protected:
+  Card& field_card(Player& player, int32_t column, int32_t row) { return player.field[column][row]; }
+};
+
+TEST_F(SpellEffectTest, DurationDRunsDMinusOneStepsAndExpiresOnStepD) {
+  constexpr int32_t kD = 6;
+  SpellSlot& e = add_entry(p0(), 17, kD);  // its expiry clears queue_hidden
+  p0().queue_hidden = true;
+  for (int32_t step = 1; step < kD; ++step) {
+    EXPECT_TRUE(update_spell_effect(e)) << step;
+    EXPECT_EQ(e.age, step - 1);
+    EXPECT_EQ(e.frames_left, kD - step);
+    EXPECT_TRUE(p0().queue_hidden);
+  }
+  EXPECT_FALSE(update_spell_effect(e));
+  EXPECT_FALSE(p0().queue_hidden);
+}
+
+TEST_F(SpellEffectTest, LongTimersAreHeldAt59999) {
+  SpellSlot& e = add_entry(p0(), 0, 70000);
+  EXPECT_TRUE(update_spell_effect(e));
+  EXPECT_EQ(e.frames_left, 59999);
+  e.frames_left = 60000;
+  EXPECT_TRUE(update_spell_effect(e));
+  EXPECT_EQ(e.frames_left, 59999);
+}
+
+TEST_F(SpellEffectTest, WalkRemovesFinishedEntriesAndSkipsTheOneMovingUp) {
+  add_entry(p0(), 8, 1);
+  add_entry(p0(), 10, 10);
+  add_entry(p0(), 15, 10);
+  p0().chain_attack_bonus = true;
+  step_spell_effects(p0());
+
+  ASSERT_EQ(p0().effect_count, 2);
+  EXPECT_FALSE(p0().chain_attack_bonus);
+  EXPECT_EQ(p0().effect_list[0].kind, 10);
+  EXPECT_EQ(p0().effect_list[0].frames_left, 10);  // moved into the freed place: not stepped
+  EXPECT_EQ(p0().effect_list[0].age, -1);
+  EXPECT_EQ(p0().effect_list[1].kind, 15);
+  EXPECT_EQ(p0().effect_list[1].frames_left, 9);
+  EXPECT_EQ(p0().effect_list[1].age, 0);
+  EXPECT_EQ(p0().effect_list[1].owner, &p0());
+
+  step_spell_effects(p0());
+  EXPECT_EQ(p0().effect_list[0].frames_left, 9);
+  EXPECT_EQ(p0().effect_list[1].frames_left, 8);
+}
+
+TEST_F(SpellEffectTest, ForcedExpiryRunsTheActionOnceAndTheEntryGoes) {
+  add_entry(p0(), 25, 400);
+  add_entry(p0(), 38, 400);
+  add_entry(p0(), 15, 400);
+  p0().chain_frozen = p0().chain_kept = p0().fast_fall_all = true;
+
+  p0().effect_list[1].frames_left = 0;
+  step_spell_effects(p0());
+  EXPECT_FALSE(p0().chain_kept);
+  EXPECT_TRUE(p0().chain_frozen);
+  ASSERT_EQ(p0().effect_count, 2);
+  EXPECT_EQ(p0().effect_list[1].kind, 15);
+
+  expire_all_spell_effects(p0());
+  EXPECT_EQ(p0().effect_count, 0);
+  EXPECT_FALSE(p0().chain_frozen);
+  EXPECT_FALSE(p0().fast_fall_all);
+  EXPECT_EQ(p0().effect_list[0].kind, 0);
+  EXPECT_EQ(p0().effect_list[0].owner, &p0());
+}
+
+TEST_F(SpellEffectTest, LifeLossUnderTheBossRuleEndsOnlyQuickSpells) {
+  add_entry(p0(), 82, 200);
+  add_entry(p0(), 25, 400);
+  add_entry(p0(), 82, 200);
+  add_entry(p0(), 38, 400);
+  expire_quick_spell_effects(p0());
+  ASSERT_EQ(p0().effect_count, 2);
+  EXPECT_EQ(p0().effect_list[0].kind, 25);
+  EXPECT_EQ(p0().effect_list[1].kind, 38);
+  EXPECT_EQ(p0().effect_list[0].frames_left, 400);
+}
+
+TEST_F(SpellEffectTest, FlagExpiriesOnOwnerAndOpponent) {
+  add_entry(p0(), 18, 1);
+  add_entry(p0(), 61, 1);
+  add_entry(p0(), 62, 1);
+  add_entry(p0(), 59, 1);
+  p1().double_attack = true;
+  p0().spawn_from_opponent_queue = p1().spawn_from_opponent_queue = true;
+  p0().attack_from_rows = p1().attack_from_rows = true;
+  p1().gauge_drain = true;
+  p1().own_spell_running = true;
+  step_spell_effects(p0());
+  // Removal shifts every entry, so only every other one was reached.
+  EXPECT_FALSE(p1().double_attack);
+  EXPECT_TRUE(p0().spawn_from_opponent_queue);
+  EXPECT_FALSE(p0().attack_from_rows);
+  EXPECT_FALSE(p1().attack_from_rows);
+  step_spell_effects(p0());
+  EXPECT_FALSE(p0().spawn_from_opponent_queue);
+  EXPECT_FALSE(p1().spawn_from_opponent_queue);
+  EXPECT_TRUE(p1().gauge_drain);
+  ASSERT_EQ(p0().effect_count, 1);
+  step_spell_effects(p0());
+  EXPECT_FALSE(p1().gauge_drain);
+  EXPECT_FALSE(p1().own_spell_running);
+  EXPECT_EQ(p0().effect_count, 0);
+}
+
+TEST_F(SpellEffectTest, HollinUltimateEndGivesSpawningBack) {
+  SpellSlot& e = add_entry(p1(), 4, 1);
+  p1().spawning_enabled = false;
+  p0().own_spell_running = true;
+  EXPECT_FALSE(update_spell_effect(e));
+  EXPECT_TRUE(p1().spawning_enabled);
+  EXPECT_FALSE(p0().own_spell_running);
+}
+
+TEST_F(SpellEffectTest, DisguiseEndsRestoreTheFaces) {
+  Card& a = field_card(p0(), 1, 0);
+  a.suit = 2;
+  a.number = 7;
+  a.shown_suit = 10;
+  a.shown_number = 15;
+  Card& empty = field_card(p0(), 4, 11);
+  empty.shown_suit = 10;
+  empty.shown_number = 15;
+  SpellSlot& e = add_entry(p0(), 22, 1);
+  EXPECT_FALSE(update_spell_effect(e));
+  EXPECT_EQ(a.shown_suit, 2);
+  EXPECT_EQ(a.shown_number, 7);
+  EXPECT_EQ(empty.shown_suit, 0);
+
+  a.shown_number = 16;
+  p0().queue[3].number = 9;
+  p0().queue[3].shown_number = 16;
+  p0().falling_count = 1;
+  p0().falling[0].number = 4;
+  p0().falling[0].shown_number = 16;
+  SpellSlot& hidden = add_entry(p0(), 35, 1);
+  EXPECT_FALSE(update_spell_effect(hidden));
+  EXPECT_EQ(a.shown_number, 7);
+  EXPECT_EQ(p0().queue[3].shown_number, 9);
+  EXPECT_EQ(p0().falling[0].shown_number, 4);
+}
+
+TEST_F(SpellEffectTest, FreezeEndShattersFrozenGarbageWithBursts) {
+  Card& frozen = field_card(p1(), 2, 3);
+  make_frozen_garbage(frozen);
+  frozen.column = 2;
+  frozen.row = 3;
+  Card& other = field_card(p1(), 0, 0);
+  make_garbage_card(other, 1);
+  const int32_t write_before = game->effect_write;
+  SpellSlot& e = add_entry(p1(), 27, 1);
+  EXPECT_FALSE(update_spell_effect(e));
+  EXPECT_EQ(frozen.suit, 0);
+  EXPECT_EQ(frozen.number, 0);
+  EXPECT_EQ(other.suit, kSuitGarbage);
+  ASSERT_EQ(game->effect_write, write_before + 1);
+  const VisualEffect& burst = game->effects[write_before];
+  EXPECT_EQ(burst.kind, kEffectCardBurst);
+  EXPECT_EQ(burst.side, 1);
+  EXPECT_EQ(burst.age, 0);
+}
+
+TEST_F(SpellEffectTest, DuelEndTurnsBothGaugesIntoSparks) {
+  p0().time = 7200;  // factor 2
+  p0().gauge_level = 2;
+  p1().gauge_level = 3;
+  p1().gauge_points = 1234;
+  p1().charge_level = 2;
+  p1().spell_slots[1].charge = 40;
+  const int32_t write_before = game->effect_write;
+  const uint64_t draws_before = RandomDrawCount();
+  SpellSlot& e = add_entry(p0(), 40, 1);
+  EXPECT_FALSE(update_spell_effect(e));
+  // 3 x 2 sparks for the caster's side, then (2 + 0) x 2 for the victim's.
+  ASSERT_EQ(game->effect_write, write_before + 10);
+  EXPECT_EQ(RandomDrawCount() - draws_before, 10u);
+  for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(game->effects[write_before + k].side, 1);
+  for (int32_t k = 6; k < 10; ++k) EXPECT_EQ(game->effects[write_before + k].side, 0);
+  EXPECT_EQ(game->effects[write_before].kind, kEffectAttackSpark);
+  EXPECT_EQ(p1().gauge_level, 0);
+  EXPECT_EQ(p1().gauge_points, 0);
+  EXPECT_EQ(p1().charge_level, 0);
+  EXPECT_EQ(p1().spell_slots[1].charge, 0);
+}
+
+TEST_F(SpellEffectTest, StoredAttackEndStartsTheSparkStream) {
+  p1().time = 15000;
+  p1().rows_cleared = 7;
+  const int32_t write_before = game->effect_write;
+  SpellSlot& e = add_entry(p0(), 13, 1);
+  EXPECT_FALSE(update_spell_effect(e));
+  ASSERT_EQ(game->effect_write, write_before + 1);
+  EXPECT_EQ(game->effects[write_before].kind, kEffectSparkStream);
+  EXPECT_EQ(game->effects[write_before].side, 1);
+  EXPECT_EQ(game->effects[write_before].x, 14);
+}
+
+TEST_F(SpellEffectTest, BeamEndStopsItsSound) {
+  SpellSlot& e = add_entry(p0(), 12, 1);
+  EXPECT_FALSE(update_spell_effect(e));
+  EXPECT_EQ(sounds_halted(20), 1);
+}
+
+TEST_F(SpellEffectTest, DigAndBlockerAndDollEnds) {
+  p0().stun_frames = p1().stun_frames = 250;
+  EXPECT_FALSE(update_spell_effect(add_entry(p0(), 48, 1)));
+  EXPECT_EQ(p0().stun_frames, 0);
+  EXPECT_EQ(p1().stun_frames, 0);
+
+  make_blocker(field_card(p0(), 3, 0));
+  make_doll(field_card(p0(), 1, 5));
+  p0().falling2_count = 2;
+  EXPECT_FALSE(update_spell_effect(add_entry(p0(), 39, 1)));
+  EXPECT_EQ(field_card(p0(), 3, 0).suit, 0);
+  EXPECT_EQ(field_card(p0(), 1, 5).suit, kSuitMarked);
+  EXPECT_FALSE(update_spell_effect(add_entry(p0(), 32, 1)));
+  EXPECT_EQ(field_card(p0(), 1, 5).suit, 0);
+  EXPECT_EQ(p0().falling2_count, 0);
+}
+
+TEST_F(SpellEffectTest, HeldFallingEndsThawTheLook) {
+  p0().falling_count = 2;
+  freeze_look(p0());
+  EXPECT_EQ(p0().falling[1].state, kCardFrozen);
+  EXPECT_EQ(p0().queue[11].state, kCardFrozen);
+  p0().falling_held = true;
+  EXPECT_FALSE(update_spell_effect(add_entry(p0(), 57, 1)));
+  EXPECT_FALSE(p0().falling_held);
+  EXPECT_EQ(p0().falling[1].state, kCardFalling);
+  EXPECT_EQ(p0().queue[0].state, kCardInQueue);
+  EXPECT_EQ(p0().queue[11].state, kCardInQueue);
+}
+
+TEST_F(SpellEffectTest, SpawnTakesTheQueueHeadAndRollsForGarbage) {
+  Player& owner = p0();
+  owner.fall_period = 33;
+  owner.garbage_chance = 1001;  // every roll below it
+  owner.queue[1].suit = owner.queue[1].shown_suit = 3;
+  owner.queue[1].number = owner.queue[1].shown_number = 12;
+  owner.queue[2].suit = owner.queue[2].shown_suit = 1;
+  const uint64_t draws_before = RandomDrawCount();
+
+  ASSERT_TRUE(spawn_effect_card(owner, {4, 11, true, true, false}));
+  ASSERT_EQ(owner.falling_count, 1);
+  const Card& card = owner.falling[0];
+  EXPECT_EQ(card.suit, 3);
+  EXPECT_EQ(card.number, 12);
+  EXPECT_EQ(card.column, 4);
+  EXPECT_EQ(card.row, 11);
+  EXPECT_EQ(card.state, kCardFalling);
+  EXPECT_EQ(card.fall_offset, 42);
+  EXPECT_EQ(card.fall_timer, 33);
+  EXPECT_EQ(card.fall_period, 33);
+  EXPECT_TRUE(card.controlled);
+  EXPECT_EQ(RandomDrawCount() - draws_before, 1u);
+  EXPECT_EQ(owner.garbage_chance, 1001 - 50 - 1);
+  EXPECT_EQ(owner.queue[1].suit, 1);  // the queue moved up
+  // The roll came before the refill, which took the garbage card at once.
+  EXPECT_EQ(owner.pending_garbage_cards, 0);
+  EXPECT_EQ(owner.queue[11].suit, kSuitGarbage);
+
+  // From the opponent's queue while the owner takes from it; not controlled
+  // with a card already falling.
+  owner.spawn_from_opponent_queue = true;
+  p1().queue[1].suit = 4;
+  p1().queue[1].number = 2;
+  ASSERT_TRUE(spawn_effect_card(owner, {0, 9, true, false, false}));
+  EXPECT_EQ(owner.falling[1].suit, 4);
+  EXPECT_EQ(owner.falling[1].row, 9);
+  EXPECT_FALSE(owner.falling[1].controlled);
+  EXPECT_EQ(RandomDrawCount() - draws_before, 1u);
+  ASSERT_TRUE(spawn_effect_card(owner, {0, 11, false, false, true}));
+  EXPECT_EQ(owner.falling[2].suit, 1);
+}
+
+TEST_F(SpellEffectTest, GarbageRollDrawsEvenWithoutChance) {
+  p0().garbage_chance = 0;
+  const uint64_t draws_before = RandomDrawCount();
+  garbage_roll(p0());
+  EXPECT_EQ(RandomDrawCount() - draws_before, 1u);
+  EXPECT_EQ(p0().pending_garbage_cards, 0);
+  EXPECT_EQ(p0().garbage_chance, -1);
+}
+
+TEST_F(SpellEffectTest, LastFallingCardTest) {
+  EXPECT_TRUE(last_falling_card_below(p0(), 0));
+  p0().falling_count = 2;
+  p0().falling[0].row = 11;
+  p0().falling[1].row = 9;
+  EXPECT_TRUE(last_falling_card_below(p0(), 10));
+  EXPECT_FALSE(last_falling_card_below(p0(), 9));
+}
+
+TEST_F(SpellEffectTest, MatchResetClearsEveryEffectFlag) {
+  Player& p = p0();
+  p.stun_frames = 40;
+  p.spawning_enabled = false;
+  p.fast_fall_all = p.chain_attack_bonus = p.counter_sparks = p.double_gauge_gain = true;
+  p.queue_hidden = p.auto_drop = p.chain_frozen = p.chain_kept = true;
+  p.spawn_from_opponent_queue = p.attack_from_rows = p.double_attack = true;
+  p.overflow_margin = 5;
+  p.falling_frozen = p.falling_held = p.gauge_drain = p.vanishing_spawns = true;
+  p.scripted_board = p.no_hp_defeat = p.mirror_control = true;
+  p.opponent_repeat_timer = 7;
+  p.rows_cleared = 30;
+  add_entry(p, 25, 100);
+
+  reset_player_for_match(p);
+
+  EXPECT_EQ(p.stun_frames, 0);
+  EXPECT_TRUE(p.spawning_enabled);
+  EXPECT_FALSE(p.fast_fall_all);
+  EXPECT_FALSE(p.chain_attack_bonus);
+  EXPECT_FALSE(p.counter_sparks);
+  EXPECT_FALSE(p.double_gauge_gain);
+  EXPECT_FALSE(p.queue_hidden);
+  EXPECT_FALSE(p.auto_drop);
+  EXPECT_FALSE(p.chain_frozen);
+  EXPECT_FALSE(p.chain_kept);
+  EXPECT_FALSE(p.spawn_from_opponent_queue);
+  EXPECT_FALSE(p.attack_from_rows);
+  EXPECT_EQ(p.overflow_margin, 0);
+  EXPECT_FALSE(p.double_attack);
+  EXPECT_FALSE(p.falling_frozen);
+  EXPECT_FALSE(p.falling_held);
+  EXPECT_FALSE(p.gauge_drain);
+  EXPECT_FALSE(p.vanishing_spawns);
+  EXPECT_FALSE(p.scripted_board);
+  EXPECT_FALSE(p.no_hp_defeat);
+  EXPECT_FALSE(p.mirror_control);
+  EXPECT_EQ(p.opponent_repeat_timer, 0);
+  EXPECT_EQ(p.rows_cleared, 0);
+  EXPECT_EQ(p.effect_count, 0);
+  EXPECT_EQ(p.effect_list[0].kind, 0);
+  EXPECT_EQ(p.effect_list[0].frames_left, 0);
+  EXPECT_EQ(p.effect_list[0].charge_need, 1);
+  EXPECT_EQ(p.effect_list[0].owner, &p);
+}
+
+}  // namespace

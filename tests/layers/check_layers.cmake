@@ -1,0 +1,48 @@
+# Fails when a file under SOURCE_DIR/src includes a header of a higher layer.
+# Layers bottom up: platform, battle, cpu, shell and story (one floor), app.
+# Every quoted include must name its layer folder first ("battle/card.h").
+#   cmake -DSOURCE_DIR=<folder holding src/> -P check_layers.cmake
+if(NOT DEFINED SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+
+set(rank_platform 0)
+set(rank_battle 1)
+set(rank_cpu 2)
+set(rank_shell 3)
+set(rank_story 3)
+set(rank_app 4)
+
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp")
+if(NOT files)
+  message(FATAL_ERROR "no sources under ${SOURCE_DIR}/src")
+endif()
+
+set(faults "")
+foreach(file IN LISTS files)
+  string(REGEX MATCH "^[^/]+" layer "${file}")
+  if(NOT DEFINED rank_${layer})
+    list(APPEND faults "${file}: folder '${layer}' is no layer")
+    continue()
+  endif()
+  file(STRINGS "${SOURCE_DIR}/src/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+    string(REGEX MATCH "^[^/]+" target "${header}")
+    if(header STREQUAL target OR NOT DEFINED rank_${target})
+      list(APPEND faults "${file}: \"${header}\" names no layer folder")
+    elseif(rank_${target} GREATER rank_${layer})
+      list(APPEND faults "${file}: ${layer} includes \"${header}\" of the higher layer ${target}")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  foreach(fault IN LISTS faults)
+    message(STATUS "${fault}")
+  endforeach()
+  list(LENGTH faults count)
+  message(FATAL_ERROR "${count} include(s) break the layers")
+endif()
+list(LENGTH files count)
+message(STATUS "layers hold: ${count} files checked")

@@ -1,0 +1,86 @@
+// A running headless match draws and updates without touching the heap: every
+// picture, shaded copy and buffer a frame needs was made before. Counted at
+// malloc level, so the platform's and SDL's allocations count too. This
+// program replaces malloc and so is not built with the sanitizers.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "shell/game_state.h"
+#include "shell/match_scenes.h"
+#include "shell/program.h"
+#include "support/malloc_counter.h"
+
+namespace {
+
+constexpr int kWarmUpFrames = 120;
+constexpr int kCountedFrames = 240;
+
+class MatchFrameAllocTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() / ("kvorn-alloc-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    const std::string command = std::string(KVORN_ASSETGEN_BIN) + " " + folder_.string() + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+    SetDrawTarget(kBackBuffer);
+    SetColourKey(0, 0, 0);
+  }
+  void TearDown() override {
+    game_.reset();
+    StopPlatform();
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  bool Frame() { return run_one_frame(*game_, rate_, nullptr, frame_number_++); }
+
+  std::filesystem::path folder_;
+  std::filesystem::path previous_;
+  std::unique_ptr<GameState> game_;
+  FrameRate rate_;
+  int64_t frame_number_ = 0;
+};
+
+TEST_F(MatchFrameAllocTest, AMatchFrameAllocatesNothing) {
+  game_ = std::make_unique<GameState>(kFullEdition);
+  while (game_->in_scene(Scene::Loader)) ASSERT_TRUE(Frame());
+  start_versus_match_for_test(*game_, 0, 3);
+  while (game_->in_scene(Scene::MatchIntro)) ASSERT_TRUE(Frame());
+  ASSERT_TRUE(game_->in_scene(Scene::Match));
+  for (int i = 0; i < kWarmUpFrames; ++i) ASSERT_TRUE(Frame());
+
+  malloc_counter::Start();
+  int drawn = 0;
+  for (int i = 0; i < kCountedFrames; ++i) {
+    Frame();
+    if (game_->draw_frame) ++drawn;
+  }
+  const int64_t allocations = malloc_counter::Stop();
+  ASSERT_TRUE(game_->in_scene(Scene::Match)) << "the match ended while counting";
+  EXPECT_EQ(drawn, kCountedFrames);
+  EXPECT_EQ(allocations, 0);
+}
+
+// The count is worth something only if it sees the library's own calls.
+TEST(MallocCounterTest, SeesAllocationsInsideSdl) {
+  malloc_counter::Start();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  const int64_t allocations = malloc_counter::Stop();
+  ASSERT_NE(s, nullptr);
+  SDL_FreeSurface(s);
+  EXPECT_GE(allocations, 2);  // the surface and its pixels
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "support/malloc_counter.h"
+
+#include <atomic>
+#include <cstddef>
+
+// glibc's own entry points, which the replacements below forward to.
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* p);
+}
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<int64_t> g_count{0};
+
+void Count() {
+  if (g_counting.load(std::memory_order_relaxed)) g_count.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+extern "C" {
+
+void* malloc(size_t size) {
+  Count();
+  return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) {
+  Count();
+  return __libc_calloc(count, size);
+}
+
+void* realloc(void* p, size_t size) {
+  Count();
+  return __libc_realloc(p, size);
+}
+
+void* memalign(size_t alignment, size_t size) {
+  Count();
+  return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(size_t alignment, size_t size) {
+  Count();
+  return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** out, size_t alignment, size_t size) {
+  Count();
+  void* p = __libc_memalign(alignment, size);
+  if (p == nullptr) return 12;  // ENOMEM
+  *out = p;
+  return 0;
+}
+
+void free(void* p) { __libc_free(p); }
+
+}  // extern "C"
+
+namespace malloc_counter {
+
+void Start() {
+  g_count.store(0);
+  g_counting.store(true);
+}
+
+int64_t Stop() {
+  g_counting.store(false);
+  return g_count.load();
+}
+
+}  // namespace malloc_counter
