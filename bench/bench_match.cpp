@@ -1,7 +1,8 @@
 // A busy match on the headless backend: both fields crowded, cards falling,
 // counters running and hundreds of visual effects. Measures one match update
-// without drawing, and one with its drawing (cleared and presented like a
-// frame of the loop), and counts the heap allocations each makes at malloc
+// without drawing, one with both sides played by CPU controllers that think
+// on every poll (their ticks included), and one with its drawing (cleared and
+// presented like a frame of the loop), and counts the heap allocations each makes at malloc
 // level. Run it on one core (the update and the drawing use one thread):
 //   taskset -c 2 build/kvorn_bench
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "battle/player.h"
 #include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
+#include "cpu/cpu_controller.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
@@ -66,8 +68,9 @@ class BusyMatch {
 
   // Crowds both fields again: four columns nine high (no row complete), a
   // stack of cards falling into the fifth, counters running, and the ring
-  // filled with bursts, flashes, banners and sparks.
-  void make_busy() {
+  // filled with bursts, flashes, banners and sparks. CPU sides think on every
+  // poll; the others read their pads.
+  void make_busy(bool cpu_sides) {
     GameState& g = *game_;
     g.scene = g.scene_id(Scene::Match);
     g.cut_in_freeze = 0;
@@ -78,6 +81,9 @@ class BusyMatch {
       p.defeat_pending = false;
       p.overflow_frames = 0;
       p.input_bits = 0;
+      p.input_source = cpu_sides ? kSourceCpu : (k == 0 ? kSourcePad1 : kSourcePad2);
+      configure_cpu_controller(*p.cpu, kNoSpellWeights, 0, 0, 0);
+      p.cpu->think_interval = 1;
       for (int32_t c = 0; c < kFieldColumns; ++c)
         for (int32_t r = 0; r < kColumnCards; ++r) {
           Card& cell = p.field[c][r];
@@ -145,7 +151,7 @@ void run_update(GameState& game, bool drawn) {
 
 // Reports the median and the 99th percentile of the updates as counters
 // (milliseconds) beside the usual mean, and the allocations per update.
-void BM_MatchUpdate(benchmark::State& state, bool drawn) {
+void BM_MatchUpdate(benchmark::State& state, bool drawn, bool cpu_sides) {
   BusyMatch& match = busy_match();
   GameState& game = match.game();
   std::vector<double> ms;
@@ -153,7 +159,7 @@ void BM_MatchUpdate(benchmark::State& state, bool drawn) {
   int64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    match.make_busy();
+    match.make_busy(cpu_sides);
     malloc_counter::Start();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
@@ -171,8 +177,11 @@ void BM_MatchUpdate(benchmark::State& state, bool drawn) {
   state.counters["allocs_per_update"] = static_cast<double>(allocations) / static_cast<double>(ms.size());
 }
 
-BENCHMARK_CAPTURE(BM_MatchUpdate, without_drawing, false)->Unit(benchmark::kMicrosecond)->Iterations(2000);
-BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true)->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK_CAPTURE(BM_MatchUpdate, without_drawing, false, false)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK_CAPTURE(BM_MatchUpdate, cpu_sides_without_drawing, false, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true, false)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 // The loader scene from its first step to the hand-over, one paced 17 ms
 // frame a step with its drawing, as the game runs it: the longest step (it

@@ -18,14 +18,11 @@ constexpr InputHandler kInputHandlerTable[kInputSourceCount] = {
     empty_routine,      // kSourceBoss: the boss acts by its own rules
 };
 
-// Automatic charging, for a human who chose it, inside the match only. It
-// gives characters below kAutoChargeWeightedCharacters the controller spell
-// weights of kAutoChargeSpellWeights (the others keep the controller's own),
-// then runs the CPU's maximum-desire charge routine on the player's
-// controller, which sets or clears the Spell bit.
-// CALL SITE PENDING: the CPU controller does not exist yet, so for now this
-// charges nothing and the Spell bit stays clear.
-void charge_automatically(Player&) {}
+// Automatic charging, for a human who chose it, inside the match only: the
+// handler the player's CPU controller installed decides the Spell bit.
+void charge_automatically(Player& player) {
+  if (player.auto_charge_handler != nullptr) player.auto_charge_handler(player);
+}
 
 void read_pad_and_keyboard(Player& player, int pad) {
   const BattleContext& game = *player.game;

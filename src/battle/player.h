@@ -89,6 +89,9 @@ struct Player {
   int32_t character;
   int32_t input_source;
   CpuController* cpu;
+  // Automatic charging (charge type Auto) inside a match: sets or clears the
+  // Spell bit. Installed with the player's CPU controller; null charges nothing.
+  InputHandler auto_charge_handler;
   int32_t side;
   Player* others[3];  // the other players in index order; entry 0 is the opponent
   int32_t score;

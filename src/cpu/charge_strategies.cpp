@@ -1,7 +1,7 @@
 #include "cpu/charge_strategies.h"
 
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "cpu/cpu_controller.h"
 
 namespace {
@@ -20,6 +20,8 @@ bool cpu_zero_cost_card_running(const Player& player, int32_t slot) {
   const SpellSlot& card = player.spell_slots[slot];
   return card.cost == 0 && kind_running_on(player.others[0], card.kind);
 }
+
+void cpu_charge_automatically(Player&) {}
 
 void cpu_charge_00_to_max(CpuController& cpu) {
   const Player& player = *cpu.player;

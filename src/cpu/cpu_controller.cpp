@@ -1,5 +1,6 @@
 #include "cpu/cpu_controller.h"
 
+#include "battle/battle_context.h"
 #include "battle/input.h"
 #include "battle/input_recording.h"
 #include "battle/player.h"
@@ -8,7 +9,6 @@
 #include "cpu/place_pair_fit.h"
 #include "cpu/place_variety.h"
 #include "cpu/placement_gap.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -164,10 +164,12 @@ void attach_cpu_controller(Player& player, CpuGame* game) {
   cpu->game = game;
   player.cpu = cpu;
   player.input_handlers[kSourceCpu] = read_input_cpu_controller;
+  player.auto_charge_handler = cpu_charge_automatically;
 }
 
 void detach_cpu_controller(Player& player) {
   delete player.cpu;
   player.cpu = nullptr;
   player.input_handlers[kSourceCpu] = read_input_cpu;
+  player.auto_charge_handler = nullptr;
 }

@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-struct GameState;
+struct BattleContext;
 struct Player;
 struct CpuController;
 
 // The game object the controller reads the current scene from.
-using CpuGame = GameState;
+using CpuGame = BattleContext;
 
 // Placement and charge routines take the controller and return nothing.
 using CpuRoutine = void (*)(CpuController&);
@@ -79,6 +79,7 @@ void empty_routine(CpuController& cpu);
 
 // The controller of a player, built and freed with it: allocates and links the
 // controller (player and game) and installs the CPU's input handler, which
-// ticks the controller and records the byte.
+// ticks the controller and records the byte, and the handler of automatic
+// charging. Detaching puts the battle's own handlers back.
 void attach_cpu_controller(Player& player, CpuGame* game);
 void detach_cpu_controller(Player& player);

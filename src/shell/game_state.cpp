@@ -1,5 +1,6 @@
 #include "shell/game_state.h"
 
+#include "cpu/cpu_controller.h"
 #include "shell/config_file.h"
 #include "shell/replay_store.h"
 #include "shell/score_table.h"
@@ -32,6 +33,7 @@ GameState::GameState(const Edition& e) : BattleContext(e) {
   game_instance = this;
 
   construct_battle_records(*this);
+  for (int32_t k = 0; k < kPlayerCount; ++k) attach_cpu_controller(players[k], this);
   story = new StoryScript;
   build_story_script(*story);
   scores = new ScoreTable{};
@@ -64,6 +66,8 @@ void GameState::write_files() {
 void GameState::free_records() {
   if (records_freed_) return;
   records_freed_ = true;
+  if (players != nullptr)
+    for (int32_t k = 0; k < kPlayerCount; ++k) detach_cpu_controller(players[k]);
   destroy_battle_records(*this);
   delete story;
   story = nullptr;

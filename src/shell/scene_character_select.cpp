@@ -7,6 +7,7 @@
 #include "battle/player.h"
 #include "battle/spells/spell_gauge.h"
 #include "battle/spells/spell_slot.h"
+#include "cpu/cpu_opponent_tables.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
@@ -334,13 +335,6 @@ void wrap_and_clamp(const GameState& game, Player& p) {
   if (p.charge_type > kChargeAuto) p.charge_type = kChargeHold;
 }
 
-// The CPU opponent of the run's first stage, from the tables row of the
-// difficulty at stage 1.
-// PENDING: the CPU controller and its tables do not exist yet; this is the
-// place where player 1's controller gets them, and it configures nothing
-// until they land.
-void configure_first_stage_cpu(GameState& /*game*/, Player& /*opponent*/) {}
-
 void start_match(GameState& game) {
   game.scene = game.scene_id(Scene::MatchIntro);
   game.frame = kMatchIntroStartFrame;
@@ -380,7 +374,8 @@ void start_match_if_ready(GameState& game) {
     p0.character = game.unlock_order[g0];
     p0.select_step = kStepGrid;
     p1.select_step = kStepGrid;
-    configure_first_stage_cpu(game, p1);
+    // The first opponent keeps the spell weights it has.
+    configure_cpu_for_stage(*p1.cpu, kRunStage, game.difficulty, kNoWeightRow);
     game.stage = kRunStage;
     game.replays->run_slot->stage_cursor = 0;
     p0.lives = kRunLives;

@@ -10,6 +10,7 @@
 #include "battle/player.h"
 #include "battle/stage_bonus.h"
 #include "battle/visual_effect.h"
+#include "cpu/cpu_opponent_tables.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/config_file.h"
@@ -44,7 +45,6 @@ constexpr int32_t kLastStageAfterContinue = 8;
 constexpr int32_t kArcadeStageLimit = 10;
 // The first Extra opponents come from the first ten of the unlock order.
 constexpr int32_t kExtraBossCycle = 10;
-constexpr int32_t kLunaticWrapRow = 10;
 constexpr int32_t kUnlockedAfterExtra = 11;
 constexpr int32_t kUnlockedAfterPhantasm = 13;
 enum ExtraBoss : int32_t { kCharacterZenth = 10, kCharacterQuessa = 11, kCharacterCadrel = 12 };
@@ -284,20 +284,6 @@ bool continue_used(const GameState& game) { return game.players[0].continues > 0
 // wait began must let go of the cooldown first.
 bool player0_pressed(const GameState& game) { return game.input_cooldown < 0 && game.players[0].input_bits != 0; }
 
-// The CPU side of the next stage, from the opponent tables row of the stage
-// and difficulty, with the spell weights and charge slot of `weight_row`.
-// PENDING: the CPU controller and its tables do not exist yet; this is the
-// place where player 1's controller gets them, and it configures nothing
-// until they land.
-void configure_cpu_for_stage(GameState& /*game*/, int32_t /*stage*/, int32_t /*difficulty*/,
-                             int32_t /*weight_row*/) {}
-
-// A retried stage keeps the CPU's set-up but lets it think a little slower
-// (kRetryThinkDelay more polls between decisions), each retry again.
-// PENDING: the CPU controller does not exist yet; its think interval grows
-// here once it lands.
-void slow_cpu_for_retry(Player& /*opponent*/) {}
-
 void start_ending_roll(GameState& game) {
   game.scene = game.scene_id(Scene::StoryDialogue);
   start_story_scene(*game.story, game.story->scene_count - 1);
@@ -321,7 +307,7 @@ void retry_stage(GameState& game) {
   game.frame = kIntroSkipSlideFrame;
   if (game.mode != kMatchModeStory) game.input_cooldown = 0;
   p1.input_source = game.mode == kMatchModeExtra ? kSourceBoss : kSourceCpu;
-  slow_cpu_for_retry(p1);
+  slow_cpu_for_retry(*p1.cpu);
 }
 
 void draw_continue_prompt(const GameState& game) {
@@ -364,7 +350,7 @@ void run_continue_prompt(GameState& game) {
   game.frame = kIntroSkipSlideFrame;
   if (game.mode == kMatchModeArcade) game.input_cooldown = 0;
   p1.input_source = kSourceCpu;
-  slow_cpu_for_retry(p1);
+  slow_cpu_for_retry(*p1.cpu);
   // A continued run has no stage after the eighth.
   if (game.stage == kLastStageAfterContinue) game.last_stage = true;
 }
@@ -435,12 +421,8 @@ void next_arcade_stage(GameState& game) {
 
   // On Lunatic the spell weights and charge routine follow the opponent, not
   // the stage; the base edition takes them from the opponent just beaten.
-  int32_t weight_row = game.stage;
-  if (lunatic) {
-    const int32_t by = game.edition.full() ? next : beaten;
-    weight_row = by >= 1 ? by : kLunaticWrapRow;
-  }
-  configure_cpu_for_stage(game, game.stage, game.difficulty, weight_row);
+  const int32_t weight_row = lunatic ? cpu_lunatic_weight_row(game.edition, beaten, next) : game.stage;
+  configure_cpu_for_stage(*p1.cpu, game.stage, game.difficulty, weight_row);
 }
 
 void next_extra_stage(GameState& game) {

@@ -5,6 +5,7 @@
 #include "battle/input.h"
 #include "battle/player.h"
 #include "battle/visual_effect.h"
+#include "cpu/cpu_opponent_tables.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/difficulty_select.h"
@@ -78,8 +79,7 @@ void start_stage_match(GameState& game, StoryScript& story) {
   game.scene = game.scene_id(Scene::MatchIntro);
   game.frame = 0;
   game.players[1].input_source = kSourceCpu;
-  // PENDING: configure_cpu_for_stage for the stage and difficulty once the CPU
-  // controller exists.
+  configure_cpu_for_stage(*game.players[1].cpu, game.stage, game.difficulty, game.stage);
   game.story_phase = kPhaseMatch;
   // Prepared now so that it runs when the result scene hands back.
   start_story_scene(story, story_postbattle_scene(game.stage));

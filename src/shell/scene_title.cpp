@@ -2,6 +2,7 @@
 // demo it starts after a while without input.
 #include "battle/input.h"
 #include "battle/player.h"
+#include "cpu/cpu_opponent_tables.h"
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
@@ -181,14 +182,6 @@ void decide_item(GameState& game) {
   }
 }
 
-// The CPU controller of a demo side: strategies and think interval from the
-// draws, everything it learned cleared, its spell weights kept.
-// PENDING: the CPU controller does not exist yet; the draws are made (so the
-// random sequence is already the one the demo will use) but configure nothing
-// until it lands.
-void configure_demo_cpu(Player& /*player*/, int32_t /*charge_slot*/, int32_t /*placement_slot*/,
-                        int32_t /*think_interval*/) {}
-
 void start_demo(GameState& game) {
   game.mode = 3;
   for (int32_t k = 0; k < 2; ++k) {
@@ -203,7 +196,7 @@ void start_demo(GameState& game) {
     const int32_t charge_slot = RandomUpTo(kDemoChargeSlotTop);
     const int32_t placement_slot = RandomUpTo(kDemoPlacementSlotTop);
     const int32_t think_interval = RandomUpTo(kDemoThinkSpread) + kDemoThinkMin;
-    configure_demo_cpu(p, charge_slot, placement_slot, think_interval);
+    configure_demo_cpu(*p.cpu, charge_slot, placement_slot, think_interval);
   }
   load_character_images(game, 0, game.players[0].character);
   load_character_images(game, 1, game.players[1].character);

@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/temp_dir.h"
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "cpu/cpu_controller.h"
-#include "shell/game_state.h"
+#include "support/test_battle.h"
 
 namespace cpu_test {
 
@@ -24,7 +23,6 @@ class CpuFixture : public ::testing::Test {
   }
   ~CpuFixture() override {
     for (int k = 0; k < 2; ++k) detach_cpu_controller(game.players[k]);
-    game.free_records();
   }
 
   // Public so that tables of cases can lay their fixtures out with them.
@@ -84,8 +82,7 @@ class CpuFixture : public ::testing::Test {
   // The occupancy map of the cards laid out so far, as the battle builds it.
   void update_map() { rebuild_occupancy_map(p()); }
 
-  TempWorkDir dir;
-  GameState game;
+  TestBattle game;
 };
 
 }  // namespace cpu_test

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "cpu/charge_strategies.h"
 #include "cpu/placement_gap.h"
 #include "cpu_test_support.h"

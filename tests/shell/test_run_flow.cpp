@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "battle/card.h"
 #include "battle/input.h"
 #include "battle/player.h"
+#include "cpu/cpu_controller.h"
 #include "platform/platform.h"
 #include "shell/difficulty_select.h"
 #include "shell/file_io.h"
@@ -10,6 +12,7 @@
 #include "shell/match_scenes.h"
 #include "shell/replay_store.h"
 #include "shell/score_table.h"
+#include "story/story_script.h"
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
 
@@ -44,7 +47,11 @@ class RunFlowTest : public HeadlessGameTest {
     steps(200);
     ASSERT_TRUE(game->in_scene(Scene::Match));
     game->players[loser].defeat_pending = true;
-    step();
+    // The base edition has no pending defeat: a column at the top ends it
+    // once the overflow grace has run out.
+    if (!game->edition.full())
+      for (int32_t row = 0; row < kFieldRows; ++row) game->players[loser].field[0][row].suit = 1 + row % 4;
+    for (int n = 0; n < 100 && !game->in_scene(Scene::MatchResult); ++n) step();
     ASSERT_TRUE(game->in_scene(Scene::MatchResult));
     game->mode = mode;
     game->stage = stage;
@@ -90,6 +97,10 @@ TEST_F(RunFlowTest, ArcadeLossWithALifeLeftOffersTheSaveThenRetriesTheStageOnAKe
   game->players[0].lives = 1;
   game->stage_snapshot[1] = 4321;  // the score the stage began with
   const int32_t opponent = game->players[1].character;
+  CpuController& cpu = *game->players[1].cpu;
+  cpu.think_interval = 5;
+  cpu.frame_counter = 2400;
+  cpu.fallback_level = 80;
   to_continuation();
   EXPECT_EQ(run_stages(), 1);  // captured for the run's replay
   EXPECT_EQ(game->frame, 150);
@@ -106,13 +117,16 @@ TEST_F(RunFlowTest, ArcadeLossWithALifeLeftOffersTheSaveThenRetriesTheStageOnAKe
   EXPECT_EQ(game->players[1].input_source, kSourceCpu);
   EXPECT_EQ(game->players[1].character, opponent);
   EXPECT_EQ(game->stage, 1);
-  // The CPU's think interval grows by 3 per retry once the CPU opponent
-  // exists; there is no controller to look at yet.
+  // The CPU keeps what it learned and thinks 3 polls slower.
+  EXPECT_EQ(cpu.think_interval, 8);
+  EXPECT_EQ(cpu.frame_counter, 2400);
+  EXPECT_EQ(cpu.fallback_level, 80);
 }
 
 TEST_F(RunFlowTest, ArcadeLossWithoutLivesShowsTheContinuePromptAndYesRetries) {
   end_match(0, kMatchModeArcade, 8);
   game->stage_snapshot[1] = 900;
+  game->players[1].cpu->think_interval = 11;
   to_continuation();
   decline_save();
   headless::ClearLog();
@@ -138,6 +152,7 @@ TEST_F(RunFlowTest, ArcadeLossWithoutLivesShowsTheContinuePromptAndYesRetries) {
   EXPECT_EQ(game->players[0].score, 0);
   EXPECT_EQ(game->players[1].input_source, kSourceCpu);
   EXPECT_TRUE(game->last_stage);  // a continued run ends after stage 8
+  EXPECT_EQ(game->players[1].cpu->think_interval, 14);
 }
 
 TEST_F(RunFlowTest, ContinuesNeverPassNine) {
@@ -216,6 +231,71 @@ TEST_F(RunFlowTest, ArcadeWinMeetsTheNextOpponentOfTheUnlockOrder) {
   EXPECT_EQ(game->players[1].character, game->unlock_order[2]);
   EXPECT_EQ(game->players[1].input_source, kSourceCpu);
   EXPECT_FALSE(game->last_stage);
+}
+
+struct CpuSetup {
+  int32_t placement_slot, charge_slot, think_interval, fallback_level;
+  int32_t weights[4];
+};
+
+void expect_cpu(const CpuController& cpu, const CpuSetup& want, const char* what) {
+  EXPECT_EQ(cpu.placement_slot, want.placement_slot) << what;
+  EXPECT_EQ(cpu.charge_slot, want.charge_slot) << what;
+  EXPECT_EQ(cpu.think_interval, want.think_interval) << what;
+  EXPECT_EQ(cpu.fallback_level, want.fallback_level) << what;
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(cpu.weight[k], want.weights[k]) << what << " weight " << k;
+  EXPECT_EQ(cpu.frame_counter, 0) << what;
+}
+
+TEST_F(RunFlowTest, ArcadeNextOpponentPlaysTheNewStagesRow) {
+  game->unlocked_count = 13;
+  game->difficulty = 2;  // Hard
+  end_match(1, kMatchModeArcade, 1, 0, 1);
+  game->players[1].cpu->frame_counter = 5000;
+  to_continuation();
+  press(kPadDecide);
+  ASSERT_EQ(game->stage, 2);
+  expect_cpu(*game->players[1].cpu, {6, 12, 5, -50, {10, 10, 10, 100}}, "stage 2 on Hard");
+}
+
+TEST_F(RunFlowTest, LunaticArcadeOpponentBringsItsOwnChargeAndWeightsByEdition) {
+  // The opponent at unlock place 2 is beaten; the one at place 3 plays stage 3.
+  const struct {
+    const Edition* edition;
+    int32_t unlocked;
+    CpuSetup want;
+  } cases[] = {
+      {&kFullEdition, 13, {6, 8, 5, -2000, {0, 0, 0, 50}}},  // row 3: the new opponent's
+      {&kBaseEdition, 10, {6, 3, 5, -2000, {0, 0, 0, 0}}},   // row 2: the beaten one's
+  };
+  for (const auto& c : cases) {
+    GameState& g = make_game(*c.edition);
+    for (int32_t i = 0; i < 12; ++i) g.images[110][i] = kMenuHandleBase + i;
+    g.unlocked_count = c.unlocked;
+    g.difficulty = 3;
+    end_match(1, kMatchModeArcade, 2, 0, 2);
+    to_continuation();
+    press(kPadDecide);
+    ASSERT_EQ(game->stage, 3) << c.edition->name;
+    ASSERT_EQ(game->players[1].character, game->unlock_order[3]) << c.edition->name;
+    expect_cpu(*game->players[1].cpu, c.want, c.edition->name);
+  }
+}
+
+TEST_F(RunFlowTest, StoryStageConfiguresTheCpuWhenThePreBattleSceneEnds) {
+  game->scene = game->scene_id(Scene::StoryDialogue);
+  game->mode = kMatchModeStory;
+  game->stage = 1;
+  game->difficulty = 3;  // Lunatic
+  game->story_phase = 0;
+  game->players[0].input_source = kSourcePad1;
+  start_story_scene(*game->story, 0);
+  headless::SetPadBits(1, kPadCancel);
+  for (int n = 0; n < 20000 && game->in_scene(Scene::StoryDialogue); ++n) step();
+  release();
+  ASSERT_TRUE(game->in_scene(Scene::MatchIntro));
+  EXPECT_EQ(game->players[1].input_source, kSourceCpu);
+  expect_cpu(*game->players[1].cpu, {31, 8, 2, -2000, {0, 0, 0, 1000}}, "story stage 1 on Lunatic");
 }
 
 TEST_F(RunFlowTest, ArcadeSeriesWrapsToTheStartOfTheUnlockOrder) {

@@ -4,6 +4,7 @@
 
 #include "battle/player.h"
 #include "battle/spells/spell_slot.h"
+#include "cpu/cpu_controller.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "support/headless_game.h"
@@ -186,6 +187,24 @@ TEST_F(CharacterSelectTest, ArcadeSkipsTheHandicapBothWaysAndSetsUpTheCpuSide) {
   EXPECT_EQ(g.players[1].character, 0);  // unlock_order[(3 + 1) mod 4]
   EXPECT_EQ(g.players[0].lives, 2);
   EXPECT_EQ(g.players[1].input_source, kSourceCpu);
+}
+
+TEST_F(CharacterSelectTest, ArcadeFirstStageConfiguresTheCpuFromStageOneAndKeepsItsWeights) {
+  GameState& g = make(1, 4);
+  g.difficulty = 2;  // Hard
+  set_default_bindings(g.players[0], 0);
+  CpuController& cpu = *g.players[1].cpu;
+  cpu.frame_counter = 777;
+  for (int k = 0; k < 4; ++k) cpu.weight[k] = k + 1;
+  press({kKeyZ});
+  press({kKeyZ});
+  ASSERT_EQ(g.scene, 3);
+  EXPECT_EQ(cpu.placement_slot, 21);
+  EXPECT_EQ(cpu.charge_slot, 12);
+  EXPECT_EQ(cpu.think_interval, 5);
+  EXPECT_EQ(cpu.fallback_level, -2000);
+  EXPECT_EQ(cpu.frame_counter, 0);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(cpu.weight[k], k + 1);
 }
 
 TEST_F(CharacterSelectTest, ExtraStartsOnTheFrameTheCharacterIsChosen) {

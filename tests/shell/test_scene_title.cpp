@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "battle/player.h"
+#include "cpu/cpu_controller.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/replay_store.h"
@@ -113,6 +114,52 @@ TEST(TitleRunTest, DemoDrawsBothCharactersFromTheUnlockedOnesInOrder) {
   EXPECT_TRUE(script.demo);
   EXPECT_EQ(script.source1, kSourceCpu);
   EXPECT_EQ(script.mode, 3);
+}
+
+TEST(TitleRunTest, DemoConfiguresBothCpuSidesFromItsDrawsInOrder) {
+  TempWorkDir dir;
+  struct SeededDemo : ScriptedRun {
+    void begin_frame(GameState& g, int64_t n) override {
+      ScriptedRun::begin_frame(g, n);
+      if (n == 1340) {
+        SeedRandom(4242);
+        // What an earlier match may have left: the demo keeps the weights only.
+        for (int32_t k = 0; k < 2; ++k) {
+          CpuController& cpu = *g.players[k].cpu;
+          cpu.fallback_level = 600;
+          cpu.frame_counter = 99;
+          cpu.weight[2] = 7 + k;
+        }
+      }
+    }
+    void end_frame(GameState& g, int64_t n) override {
+      if (n == 1340)
+        for (int32_t k = 0; k < 2; ++k) cpu[k] = *g.players[k].cpu;
+      ScriptedRun::end_frame(g, n);
+    }
+    CpuController cpu[2] = {};
+  } script;
+  script.close_after = 1341;
+  ASSERT_EQ(run(script), 0);
+
+  // The two polls, the two characters (four unlocked), then per side.
+  SeedRandom(4242);
+  RandomUpTo(10000);
+  RandomUpTo(10000);
+  RandomUpTo(3);
+  RandomUpTo(3);
+  for (int32_t k = 0; k < 2; ++k) {
+    const int32_t charge = RandomUpTo(7);
+    const int32_t placement = RandomUpTo(17);
+    const int32_t think = RandomUpTo(10) + 5;
+    const CpuController& cpu = script.cpu[k];
+    EXPECT_EQ(cpu.charge_slot, charge) << k;
+    EXPECT_EQ(cpu.placement_slot, placement) << k;
+    EXPECT_EQ(cpu.think_interval, think) << k;
+    EXPECT_EQ(cpu.fallback_level, 0) << k;
+    EXPECT_EQ(cpu.frame_counter, 0) << k;
+    EXPECT_EQ(cpu.weight[2], 7 + k) << k;
+  }
 }
 
 // ---- Single frames of the title -----------------------------------------------
