@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "cpu/charge_strategies.h"
 #include "cpu/cpu_controller.h"
 #include "cpu/spell_rating.h"

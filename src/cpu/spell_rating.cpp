@@ -2,9 +2,8 @@
 
 #include "battle/card.h"
 #include "battle/player.h"
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "cpu/board_evaluators.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -24,8 +23,6 @@ constexpr int32_t kFramesPerSecond = 60;
 constexpr int64_t kGaugeBehind = -10000;
 constexpr int32_t kHighOpponentStack = 8;
 constexpr int32_t kChainStockScale = 10;
-
-bool full_edition(const Player& player) { return player.game == nullptr || player.game->edition.full(); }
 
 bool has_card(const Card& cell) { return cell.suit != kSuitEmpty; }
 

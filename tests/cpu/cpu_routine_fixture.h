@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-#include "battle/spell_slot.h"
+#include "battle/spells/spell_slot.h"
 #include "cpu_test_support.h"
 
 namespace cpu_test {
