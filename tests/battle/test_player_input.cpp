@@ -219,6 +219,22 @@ TEST_F(PlayerInputTest, SpellBitFollowsTheChargeTypeOnlyInTheMatch) {
   EXPECT_EQ(poll(p), 0);
 }
 
+TEST_F(PlayerInputTest, AutomaticChargingAsksTheInstalledHandlerInTheMatchOnly) {
+  Player& p = game.players[0];
+  p.charge_type = kChargeAuto;
+  release_all();
+  press(p.key_codes[kBindRight]);
+  game.scene = game.scene_id(Scene::Match);
+  EXPECT_EQ(poll(p), kInputRight) << "no handler: nothing charges";
+  p.auto_charge_handler = [](Player& q) { q.input_bits |= kInputSpell; };
+  EXPECT_EQ(poll(p), kInputRight | kInputSpell);
+  game.scene = game.scene_id(Scene::Title);
+  EXPECT_EQ(poll(p), kInputRight) << "outside the match the handler is not asked";
+  p.charge_type = kChargeHold;
+  game.scene = game.scene_id(Scene::Match);
+  EXPECT_EQ(poll(p), kInputRight) << "only charge type Auto asks it";
+}
+
 TEST_F(PlayerInputTest, PollDrawsOneRandomValueBeforeTheHandler) {
   SeedRandom(2024);
   const int32_t first = RandomUpTo(10000);

@@ -222,7 +222,7 @@ TEST_F(CpuControllerTest, FallbackLevelFarBelowZeroNeedsItsFullClimb) {
   EXPECT_TRUE(cpu().fallback_active);
 }
 
-TEST_F(CpuControllerTest, InputHandlerTicksAndRecordsAndDetachingRestoresTheBattleDefault) {
+TEST_F(CpuControllerTest, HandlersTickAndRecordAndDetachingRestoresTheBattleDefaults) {
   configure_cpu_controller(cpu(), kNoSpellWeights, 0, kEmptyChargeSlot, 0);
   cpu().think_interval = 1;
   p().input_source = kSourceCpu;
@@ -237,9 +237,11 @@ TEST_F(CpuControllerTest, InputHandlerTicksAndRecordsAndDetachingRestoresTheBatt
   EXPECT_EQ(p().run_bits[1], kInputDown);
   EXPECT_EQ(p().run_lengths[1], 2);
 
+  EXPECT_EQ(p().auto_charge_handler, cpu_charge_automatically);
   detach_cpu_controller(p());
   EXPECT_EQ(p().cpu, nullptr);
   EXPECT_EQ(p().input_handlers[kSourceCpu], read_input_cpu);
+  EXPECT_EQ(p().auto_charge_handler, nullptr);
   attach_cpu_controller(p(), &game);
   EXPECT_EQ(p().cpu->player, &p());
   EXPECT_EQ(p().cpu->game, &game);
