@@ -1,7 +1,9 @@
 #include "cpu/charge_routines.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "battle/input.h"
 #include "battle/player.h"
 #include "battle/spells/spell_slot.h"
 #include "cpu/charge_strategies.h"
@@ -129,4 +131,14 @@ void cpu_charge_13_desire_best(CpuController& cpu) {
     cpu.trigger = false;
   }
   hold_spell(player, !release);
+}
+
+void cpu_charge_automatically(Player& player) {
+  CpuController* const cpu = player.cpu;
+  if (cpu == nullptr) return;
+  if (player.character >= 0 && player.character < kAutoChargeWeightedCharacters) {
+    const int32_t(&weights)[kCpuSpellSlots] = kAutoChargeSpellWeights[player.character];
+    std::copy(std::begin(weights), std::end(weights), cpu->weight);
+  }
+  cpu_charge_08_desire_max(*cpu);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 struct CpuController;
+struct Player;
 
 // desire[k] += rating of spell slot k x weight[k], clamped into
 // 0..kDesireFull, for k = 0..3; in 64 bits, so no product overflows.
@@ -23,3 +24,9 @@ void cpu_charge_10_desire_level2(CpuController& cpu);
 void cpu_charge_11_desire_level3(CpuController& cpu);
 void cpu_charge_12_desire_level4(CpuController& cpu);
 void cpu_charge_13_desire_best(CpuController& cpu);
+
+// Automatic charging for a human who chose it (the player's auto-charge
+// handler): the maximum-desire routine on the player's own controller, with
+// the spell weights of the player's character where it has some; other
+// characters charge with the weights the controller already holds.
+void cpu_charge_automatically(Player& player);
