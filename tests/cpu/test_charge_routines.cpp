@@ -191,4 +191,29 @@ TEST_F(ChargeRoutineTest, DesireGrowsByRatingTimesWeightAndStaysWithinItsRange) 
   }
 }
 
+TEST_F(ChargeRoutineTest, AutomaticChargingRunsTheMaximumDesireRoutineWithTheCharactersWeights) {
+  for (int k = 0; k < 4; ++k) cpu().weight[k] = 7;
+  p().character = 0;  // weights 0, 5, 10, 10
+  at(2, 2);
+  cpu().desire[1] = 9950;
+  p().input_bits = kInputSpell | kInputLeft;  // the pads' bits of this poll
+  p().auto_charge_handler(p());
+  EXPECT_EQ(p().input_bits, kInputLeft);  // 9950 + 10 x 5: full, released
+  const int32_t hollin[4] = {0, 5, 10, 10};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(cpu().weight[k], hollin[k]) << k;
+  EXPECT_EQ(cpu().desire[1], 0);
+  EXPECT_TRUE(cpu().trigger);
+  at(1, 1);  // weight 0 on slot 0: its desire never fills
+  p().input_bits = 0;
+  p().auto_charge_handler(p());
+  EXPECT_EQ(p().input_bits, kInputSpell);
+  EXPECT_EQ(cpu().desire[0], 0);
+  // A character without weights of its own keeps the controller's.
+  for (int k = 0; k < 4; ++k) cpu().weight[k] = 7;
+  p().character = 11;
+  p().auto_charge_handler(p());
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(cpu().weight[k], 7) << k;
+  EXPECT_EQ(cpu().desire[0], 70);
+}
+
 }  // namespace
