@@ -127,8 +127,8 @@ TEST_P(PlacementSlotMatchTest, AgainstSlotZeroEndsAndPlaysBackToTheSameEnd) {
   EXPECT_GE(sideways[0], 10) << "slot " << slot << " steers";
   EXPECT_EQ(spell[0], 0);
   // The move-only routines let the card fall at its own pace.
-  if (slot == 8 || slot == 9) EXPECT_EQ(drops[0], 0) << "slot " << slot;
-  if (slot != 8 && slot != 9) EXPECT_GT(drops[0], 0) << "slot " << slot;
+  const bool moves_only = slot == 8 || slot == 9;
+  EXPECT_EQ(drops[0] == 0, moves_only) << "slot " << slot << ": " << drops[0] << " polls with Down or Decide";
 }
 
 INSTANTIATE_TEST_SUITE_P(GapPairFitAndVariety, PlacementSlotMatchTest, ::testing::Range(1, 12),
@@ -223,7 +223,7 @@ TEST_F(CpuSlotMatchTest, AutoChargingHumanReleasesOnlyAtLevelsItsCharacterWeighs
     });
     EXPECT_GE(most_affordable, 2) << "character " << c.character << " could charge";
     EXPECT_EQ(levels[0] & ~c.weighted_levels, 0) << "character " << c.character;
-    if (c.weighted_levels != 0) EXPECT_NE(levels[0], 0) << "character " << c.character << " casts";
+    EXPECT_EQ(levels[0] != 0, c.weighted_levels != 0) << "character " << c.character << " casts";
     EXPECT_GT(spell[0], 0) << "character " << c.character << " charges";
   }
 }

@@ -109,28 +109,21 @@ TEST(HeadlessRunnerTest, DumpOfAMatchHoldsBothPlayersFieldsAndQueues) {
 
 struct CpuOptionCase {
   const char* value;
-  bool ok;
   int side, placement, charge, think;
   bool weighted;
 };
 
 TEST(RunnerOptionsTest, CpuSidesTakeSlotsAThinkIntervalAndWeights) {
   const CpuOptionCase cases[] = {
-      {"0:6,8", true, 0, 6, 8, 5, false},
-      {"1:11,13,3", true, 1, 11, 13, 3, false},
-      {"1:31,0,2,10,5,0,1000", true, 1, 31, 0, 2, true},
-      {"2:1,0", false},  {"0:32,0", false},   {"0:-1,0", false}, {"0:1,14", false},    {"0:1", false},
-      {"0:1,0,0", false}, {"0:1,0,5,1,2", false}, {"0:a,0", false}, {"0:1,0,5x", false}, {"01,0", false},
+      {"0:6,8", 0, 6, 8, 5, false},
+      {"1:11,13,3", 1, 11, 13, 3, false},
+      {"1:31,0,2,10,5,0,1000", 1, 31, 0, 2, true},
   };
   for (const CpuOptionCase& c : cases) {
     RunnerOptions o;
     std::string error;
     const char* argv[] = {"kvorn-headless", "--cpu", c.value};
-    EXPECT_EQ(parse_runner_args(3, argv, o, error), c.ok) << c.value;
-    if (!c.ok) {
-      EXPECT_NE(error.find("--cpu"), std::string::npos) << c.value;
-      continue;
-    }
+    ASSERT_TRUE(parse_runner_args(3, argv, o, error)) << c.value << ": " << error;
     const CpuSideOptions& side = o.cpu[c.side];
     EXPECT_EQ(side.placement_slot, c.placement) << c.value;
     EXPECT_EQ(side.charge_slot, c.charge) << c.value;
@@ -144,6 +137,13 @@ TEST(RunnerOptionsTest, CpuSidesTakeSlotsAThinkIntervalAndWeights) {
   ASSERT_TRUE(parse_runner_args(3, argv, o, error));
   EXPECT_EQ(o.cpu[1].weights[0], 10);
   EXPECT_EQ(o.cpu[1].weights[3], 1000);
+  for (const char* bad : {"2:1,0", "0:32,0", "0:-1,0", "0:1,14", "0:1", "0:1,0,0", "0:1,0,5,1,2", "0:a,0",
+                          "0:1,0,5x", "01,0"}) {
+    RunnerOptions refused;
+    const char* bad_argv[] = {"kvorn-headless", "--cpu", bad};
+    EXPECT_FALSE(parse_runner_args(3, bad_argv, refused, error)) << bad;
+    EXPECT_NE(error.find("--cpu"), std::string::npos) << bad;
+  }
 }
 
 TEST(HeadlessRunnerTest, CpuSidesPlayTheVersusMatch) {
