@@ -26,9 +26,11 @@ constexpr int32_t kLastShiftedRow = kTopRow - 1;
 constexpr int32_t kWholeFieldExtraRows = kTopRow;
 constexpr int32_t kBonusBannerY = 267;
 
-// The modes that carry lives from stage to stage, and so pay extra lives.
+// The modes that carry lives from stage to stage, and so pay extra lives. A
+// replay follows the mode its stage was recorded in, so that it earns the
+// lives the stage earned whichever menu started it.
 bool mode_keeps_lives(const Player& player) {
-  const int32_t mode = player.game->mode;
+  const int32_t mode = rules_mode(*player.game);
   if (mode == kMatchModeExtra) return full_edition(player);
   return story_or_arcade(mode);
 }
@@ -55,10 +57,11 @@ void clear_spell_progress(Player& player) {
 // the board itself fills; a board's own failed wave refills it like any loss.
 void spend_life(Player& player, bool refill_queue) {
   play_sound(*player.game, kSoundDead);
+  // A puzzle card outlives the loss: its next wave still comes.
   if (player.boss_rule) {
     expire_quick_spell_effects(player);
   } else {
-    expire_all_spell_effects(player);
+    expire_spell_effects_but_puzzle_cards(player);
   }
   clear_hand_rows(player, kTopRow, kWholeFieldExtraRows);
   empty_visual_effect_ring(*player.game);

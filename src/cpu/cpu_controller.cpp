@@ -6,9 +6,13 @@
 #include "battle/player.h"
 #include "cpu/charge_routines.h"
 #include "cpu/charge_strategies.h"
+#include "cpu/height_staged.h"
 #include "cpu/place_pair_fit.h"
 #include "cpu/place_variety.h"
 #include "cpu/placement_gap.h"
+#include "cpu/row_chasers.h"
+#include "cpu/row_choosers.h"
+#include "cpu/row_planners.h"
 
 namespace {
 
@@ -20,8 +24,7 @@ constexpr int32_t kFallbackRerollPolls = 60;
 // random_value (0..10000) becomes a per-mille roll.
 constexpr int32_t kPerMille = 1000;
 
-// Placement slots not built yet run slot 0's routine until their own arrives;
-// slots 23 and 30 hold no routine, and no configuration selects them.
+// Slots 23 and 30 hold no routine, and no configuration selects them.
 constexpr CpuRoutine kCpuPlacementTable[kPlacementSlotCount] = {
     cpu_place_00_lowest_gap,  // 0 (also the fallback routine)
     cpu_place_01_pair_fit,
@@ -35,26 +38,26 @@ constexpr CpuRoutine kCpuPlacementTable[kPlacementSlotCount] = {
     cpu_place_09_pair_height_rules,
     cpu_place_10_pair_two_pass,
     cpu_place_11_pair_single_pass,
-    cpu_place_00_lowest_gap,  // 12 sets planner
-    cpu_place_00_lowest_gap,  // 13 sets planner with emergency
-    cpu_place_00_lowest_gap,  // 14 hand builder
-    cpu_place_00_lowest_gap,  // 15 hand builder by the spawn cursor
-    cpu_place_00_lowest_gap,  // 16 hand builder b
-    cpu_place_00_lowest_gap,  // 17 hand builder alt
-    cpu_place_00_lowest_gap,  // 18 straight
-    cpu_place_00_lowest_gap,  // 19 straight b
-    cpu_place_00_lowest_gap,  // 20 straight c
-    cpu_place_00_lowest_gap,  // 21 runs planner
-    cpu_place_00_lowest_gap,  // 22 runs planner with emergency
+    cpu_plan_12_sets,
+    cpu_plan_13_sets_emergency,
+    cpu_place_14_hand_builder,
+    cpu_place_15_hand_builder_cursor,
+    cpu_place_16_hand_builder_b,
+    cpu_place_17_hand_builder_alt,
+    cpu_place_18_straight,
+    cpu_place_19_straight_b,
+    cpu_place_20_straight_c,
+    cpu_plan_21_runs,
+    cpu_plan_22_runs_emergency,
     empty_routine,            // 23
-    cpu_place_00_lowest_gap,  // 24 suit pair
-    cpu_place_00_lowest_gap,  // 25 suit pair b
-    cpu_place_00_lowest_gap,  // 26 suit pair c
-    cpu_place_00_lowest_gap,  // 27 suits planner
-    cpu_place_00_lowest_gap,  // 28 suits planner with emergency
-    cpu_place_00_lowest_gap,  // 29 suits planner with wild cards
+    cpu_place_24_suit_pair,
+    cpu_place_25_suit_pair_b,
+    cpu_place_26_suit_pair_c,
+    cpu_plan_27_suits,
+    cpu_plan_28_suits_emergency,
+    cpu_plan_29_suits_wild,
     empty_routine,            // 30
-    cpu_place_00_lowest_gap,  // 31 by height
+    cpu_place_31_by_height,
 };
 
 constexpr CpuRoutine kCpuChargeTable[kChargeSlotCount] = {

@@ -85,7 +85,10 @@ bool run_match_update(GameState& game) {
 
   update_and_draw_visual_effects(game);
 
-  if (!frozen) {
+  // Asked again: a spell cast in this update has started the freeze, and the
+  // casting update then tests nobody for defeat and already counts as the
+  // first frozen one.
+  if (game.cut_in_freeze <= 0) {
     // Both are tested: a match can end with both sides losing together.
     const int32_t updates = game.frame;
     for (Player* p : {&p0, &p1}) {

@@ -45,8 +45,14 @@ constexpr int32_t kLastStageAfterContinue = 8;
 constexpr int32_t kArcadeStageLimit = 10;
 // The first Extra opponents come from the first ten of the unlock order.
 constexpr int32_t kExtraBossCycle = 10;
-constexpr int32_t kUnlockedAfterExtra = 11;
-constexpr int32_t kUnlockedAfterPhantasm = 13;
+// Clearing the Extra route unlocks its boss, clearing Phantasm both of its
+// own; a count already past the route's start is left alone.
+struct ExtraUnlock {
+  int32_t at_most;
+  int32_t becomes;
+};
+constexpr ExtraUnlock kExtraUnlock{10, 11};
+constexpr ExtraUnlock kPhantasmUnlock{11, 13};
 enum ExtraBoss : int32_t { kCharacterZenth = 10, kCharacterQuessa = 11, kCharacterCadrel = 12 };
 enum StoryPhase : int32_t { kStoryPhasePostBattle = 2, kStoryPhaseEnding = 3 };
 
@@ -280,8 +286,11 @@ constexpr int32_t kContinuesRunClosed = -1;
 
 bool continue_used(const GameState& game) { return game.players[0].continues > 0; }
 
-// Waiting for a key is player 0's alone; the pad that held a button when the
-// wait began must let go of the cooldown first.
+// Waiting for a key is player 0's alone, and, like every menu of the game,
+// it acts only once input_cooldown is below 0: the bonus frames leave it at
+// 30, so a key held from the bonus on first acts 30 frames into the wait
+// (a retry, a next stage, the continue prompt alike), and a fresh press of
+// the key that ended the match cannot skip past the result unseen.
 bool player0_pressed(const GameState& game) { return game.input_cooldown < 0 && game.players[0].input_bits != 0; }
 
 void start_ending_roll(GameState& game) {
@@ -291,12 +300,12 @@ void start_ending_roll(GameState& game) {
 }
 
 // The way out of a run: the ranking when the score entered it, else the title.
+// The frame count goes on as the result scene left it, so the title's idle
+// count towards the attract demo starts from there.
 void end_lost_run(GameState& game) {
   const bool ranked = game.scores != nullptr && insert_high_score(*game.scores, game.players[0]);
   game.input_cooldown = kTitleCooldown;
   game.cursor = 0;
-  // The title counts its idle frames towards the attract demo from here.
-  game.frame = 0;
   game.scene = game.scene_id(ranked ? Scene::Ranking : Scene::Title);
 }
 
@@ -389,7 +398,9 @@ int32_t unlock_position(const GameState& game, int32_t character, int32_t among)
   return -1;
 }
 
-void raise_unlocked_count(GameState& game, int32_t to) {
+// Raises the unlocked count to `to` when it is at most `at_most`.
+void raise_unlocked_count(GameState& game, int32_t at_most, int32_t to) {
+  if (game.unlocked_count > at_most) return;
   const int32_t before = game.unlocked_count;
   game.unlocked_count = std::max(game.unlocked_count, std::min(to, game.edition.max_unlocked_count));
   // Progress is kept at once, not only at the end of the game.
@@ -429,7 +440,8 @@ void next_extra_stage(GameState& game) {
   Player& p1 = game.players[1];
   game.stage += 1;
   if (game.stage >= game.difficulty) {
-    raise_unlocked_count(game, game.difficulty == kDifficultyExtra ? kUnlockedAfterExtra : kUnlockedAfterPhantasm);
+    const ExtraUnlock& unlock = game.difficulty == kDifficultyExtra ? kExtraUnlock : kPhantasmUnlock;
+    raise_unlocked_count(game, unlock.at_most, unlock.becomes);
     start_ending_roll(game);
   } else {
     game.last_stage = game.stage == game.difficulty - 1;
@@ -455,7 +467,8 @@ void after_won_stage(GameState& game) {
   if (!player0_pressed(game)) return;
   switch (game.mode) {
     case kMatchModeStory:
-      if (game.unlocked_count <= game.stage && !continue_used(game)) raise_unlocked_count(game, game.unlocked_count + 1);
+      if (game.unlocked_count <= game.stage && !continue_used(game))
+        raise_unlocked_count(game, game.unlocked_count, game.unlocked_count + 1);
       game.scene = game.scene_id(Scene::StoryDialogue);
       game.story_phase = kStoryPhasePostBattle;
       break;
@@ -498,6 +511,8 @@ void step_run_end(GameState& game) {
   if (game.input_cooldown > 0) return;
   if (p0.continues < 0) p0.continues = 0;
   end_lost_run(game);
+  // After the story's closing the next scene counts from the start.
+  game.frame = 0;
 }
 
 int32_t select_grid_position(const GameState& game, int32_t character) {

@@ -23,20 +23,23 @@ const Edition& edition_of(const ScoreTable& table) {
   return table.game != nullptr ? table.game->edition : kFullEdition;
 }
 
-// An empty ranking: no score, no continue, names never entered, and a blank
-// name to offer at the first entry.
-void fill_empty(ScoreTable& t) {
+// No score and no continue anywhere; every name and the last name filled with
+// the given glyphs.
+void fill_table(ScoreTable& t, int32_t name_glyph, int32_t last_name_glyph) {
   for (int32_t r = 0; r < kScoreRowCapacity; ++r)
     for (int32_t d = 0; d < kScoreDifficultyCapacity; ++d)
       for (int32_t p = 0; p < kScorePlaceCapacity; ++p) {
         t.scores[r][d][p] = 0;
         t.continues[r][d][p] = 0;
-        for (int32_t i = 0; i < kScoreNameCapacity; ++i)
-          t.names[r][d][p][i] = i < kScoreNameLength ? kGlyphNeverEntered : 0;
+        for (int32_t i = 0; i < kScoreNameCapacity; ++i) t.names[r][d][p][i] = i < kScoreNameLength ? name_glyph : 0;
       }
-  for (int32_t& g : t.last_name) g = kGlyphBlank;
+  for (int32_t& g : t.last_name) g = last_name_glyph;
   t.last_name_length = 0;
 }
+
+// The ranking without a file: names never entered, and a blank name to offer
+// at the first entry.
+void fill_empty(ScoreTable& t) { fill_table(t, kGlyphNeverEntered, kGlyphBlank); }
 
 // Everything later code indexes a table with must be in range, whatever the
 // file held.
@@ -84,9 +87,14 @@ void load_score_file(ScoreTable& scores) {
   const ScoreFileLayout own = score_file_layout(edition);
   const ScoreFileLayout other = edition.full() ? kBaseLayout : kFullLayout;
   scores.file_layout = own;
-  fill_empty(scores);
   std::vector<uint8_t> bytes;
-  if (!read_whole_file(kScoreFile, bytes)) return;
+  if (!read_whole_file(kScoreFile, bytes)) {
+    fill_empty(scores);
+    return;
+  }
+  // A file that opened is read over the zeroed record: what a short file does
+  // not reach stays zero, as the file would have held it.
+  fill_table(scores, 0, 0);
   // The file has no header; only its size tells the editions apart. Read in
   // the wrong layout, every ranking would land on another character and
   // difficulty.

@@ -605,14 +605,17 @@ void run_step(StoryScript& script, const SceneStep& step) {
       play_scheduled_sounds(game, step, clock);
       if (clock > kPauseFrames) advance_story_step(script);
       return;
-    case StepAction::kSprites:
+    case StepAction::kSprites: {
       draw_cast(script, step);
-      // First thrown on the step's first frame after an automatic advance.
-      if (clock >= 1 && (clock - 1) % kThrowInterval == 0 && (clock - 1) / kThrowInterval < kThrownSpriteCount) {
-        throw_story_sprite(game, (clock - 1) / kThrowInterval);
+      // The first is thrown on the step's first frame, whether a key or the
+      // step before ended that step.
+      const int32_t f = story_step_frame(script);
+      if (f >= 0 && f % kThrowInterval == 0 && f / kThrowInterval < kThrownSpriteCount) {
+        throw_story_sprite(game, f / kThrowInterval);
       }
       if (clock > kSpriteFrames) advance_story_step(script);
       return;
+    }
     case StepAction::kClosingFade:
       script.input_locked = true;
       draw_cast(script, step);

@@ -71,6 +71,7 @@ void start_story_scene(StoryScript& script, int32_t scene) {
   script.prev_left_expr = 0;
   script.prev_right_expr = 0;
   script.step = -1;
+  script.step_first_clock = 0;
   script.input_locked = true;
   script.left_slide = kPortraitSlideStart;
   script.right_slide = kPortraitSlideStart;
@@ -79,6 +80,8 @@ void start_story_scene(StoryScript& script, int32_t scene) {
 void advance_story_step(StoryScript& script) {
   script.step += 1;
   script.step_frames = 0;
+  // The caller counts the frame this advance came in before the next step runs.
+  script.step_first_clock = 1;
   script.reveal_frames = 0;
   script.lines_shown = 0;
   if (script.text_drawn) script.page += 1;
@@ -93,6 +96,8 @@ void handle_story_advance_key(StoryScript& script) {
   }
   if (script.lines_shown == kStoryRowsPerPage) {
     advance_story_step(script);
+    // The key comes after the caller's count: the next step first sees 0.
+    script.step_first_clock = 0;
   } else {
     script.lines_shown = kStoryRowsPerPage;
   }

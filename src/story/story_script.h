@@ -108,6 +108,9 @@ struct StoryScript {
   int32_t prev_right_expr;
   int32_t left_slide;
   int32_t right_slide;
+  // The clock the current step saw on its first frame: 1 after a step
+  // function's own advance, 0 after a start or the advance key.
+  int32_t step_first_clock;
 };
 
 // ---- Engine ----
@@ -123,6 +126,9 @@ void handle_story_advance_key(StoryScript& script);
 inline int32_t story_clock(const StoryScript& script) { return script.step_frames; }
 // Keeps the clock at its value for this frame (the caller adds 1 back).
 inline void hold_story_clock(StoryScript& script) { script.step_frames -= 1; }
+// Frames the current step has run before this one, 0 on its first frame
+// however the step began (for a step that never holds its clock).
+inline int32_t story_step_frame(const StoryScript& script) { return script.step_frames - script.step_first_clock; }
 
 // Builder helpers: a builder calls add_story_line for each line of a scene in
 // order (an empty row is ""), then finish_story_scene with its step function.

@@ -120,6 +120,40 @@ TEST_F(PlayerUpdateTest, NoExtraLifeInAVersusMatch) {
   EXPECT_EQ(sounds(kSoundExtend), 0);
 }
 
+// A replay earns the extra lives its stage earned when it was played: the
+// mode the stage was recorded in decides, not the replay menu's mode.
+TEST_F(PlayerUpdateTest, PlaybackEarnsExtraLivesByTheModeTheStageWasRecordedIn) {
+  struct Case {
+    const char* what;
+    int32_t mode;
+    bool playback;
+    int32_t recorded_mode;
+    int expected_lives;
+  };
+  const Case cases[] = {
+      {"story stage in the viewer", kMatchModeReplayViewer, true, kMatchModeStory, 3},
+      {"arcade stage in a chain", kMatchModeReplayChain, true, kMatchModeArcade, 3},
+      {"Extra stage in a chain", kMatchModeReplayChain, true, kMatchModeExtra, 3},
+      {"versus match in a chain", kMatchModeReplayChain, true, kMatchModeVersus, 2},
+      {"versus match in the viewer", kMatchModeReplayViewer, true, kMatchModeVersus, 2},
+      {"older run file in a chain", kMatchModeReplayChain, true, kModeNotRecorded, 3},
+      {"older versus file in the viewer", kMatchModeReplayViewer, true, kModeNotRecorded, 2},
+      {"live story stage after a versus replay", kMatchModeStory, false, kMatchModeVersus, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game->mode = c.mode;
+    game->replay_playback = c.playback;
+    game->recorded_mode = c.recorded_mode;
+    p0().lives = 2;
+    p0().score = 1999999;
+    p0().extend_score = 1999999;
+    update_player_frame(p0());
+    EXPECT_EQ(p0().lives, c.expected_lives);
+    EXPECT_EQ(p0().extend_score, 2000000);
+  }
+}
+
 TEST_F(PlayerUpdateTest, RightHandPlayerHasNoLivesInAnOrdinaryMatch) {
   p0().lives = 3;
   p1().lives = 3;

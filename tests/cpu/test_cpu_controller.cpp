@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <vector>
 
 #include "battle/input.h"
 #include "cpu/charge_routines.h"
 #include "cpu/charge_strategies.h"
 #include "cpu/cpu_controller.h"
+#include "cpu/height_staged.h"
 #include "cpu/place_pair_fit.h"
 #include "cpu/place_variety.h"
 #include "cpu/placement_gap.h"
+#include "cpu/row_chasers.h"
+#include "cpu/row_choosers.h"
+#include "cpu/row_planners.h"
 #include "cpu_test_support.h"
 
 namespace {
@@ -18,6 +21,60 @@ using cpu_test::CpuFixture;
 
 constexpr int kEmptyChargeSlot = 7;
 constexpr int kEmptyPlacementSlot = 23;
+
+// The routine every placement slot holds.
+constexpr CpuRoutine kPlacementRoutines[kPlacementSlotCount] = {
+    cpu_place_00_lowest_gap,           // 0
+    cpu_place_01_pair_fit,             // 1
+    cpu_place_02_stack_then_pair,      // 2
+    cpu_place_03_relaxed_then_pair,    // 3
+    cpu_place_04_pair_fit_cursor,      // 4
+    cpu_place_05_cursor_then_pair,     // 5
+    cpu_place_06_pair_height_modes,    // 6
+    cpu_place_07_pair_cursor_b,        // 7
+    cpu_place_08_pair_move_only,       // 8
+    cpu_place_09_pair_height_rules,    // 9
+    cpu_place_10_pair_two_pass,        // 10
+    cpu_place_11_pair_single_pass,     // 11
+    cpu_plan_12_sets,                  // 12
+    cpu_plan_13_sets_emergency,        // 13
+    cpu_place_14_hand_builder,         // 14
+    cpu_place_15_hand_builder_cursor,  // 15
+    cpu_place_16_hand_builder_b,       // 16
+    cpu_place_17_hand_builder_alt,     // 17
+    cpu_place_18_straight,             // 18
+    cpu_place_19_straight_b,           // 19
+    cpu_place_20_straight_c,           // 20
+    cpu_plan_21_runs,                  // 21
+    cpu_plan_22_runs_emergency,        // 22
+    empty_routine,                     // 23
+    cpu_place_24_suit_pair,            // 24
+    cpu_place_25_suit_pair_b,          // 25
+    cpu_place_26_suit_pair_c,          // 26
+    cpu_plan_27_suits,                 // 27
+    cpu_plan_28_suits_emergency,       // 28
+    cpu_plan_29_suits_wild,            // 29
+    empty_routine,                     // 30
+    cpu_place_31_by_height,            // 31
+};
+
+// The routine every charge slot holds.
+constexpr CpuRoutine kChargeRoutines[kChargeSlotCount] = {
+    cpu_charge_00_to_max,         // 0
+    cpu_charge_01_level1,         // 1
+    cpu_charge_02_level2,         // 2
+    cpu_charge_03_level3,         // 3
+    cpu_charge_04_level4,         // 4
+    cpu_charge_05_max_over1,      // 5
+    cpu_charge_06_max_over2,      // 6
+    empty_routine,                // 7
+    cpu_charge_08_desire_max,     // 8
+    cpu_charge_09_desire_level1,  // 9
+    cpu_charge_10_desire_level2,  // 10
+    cpu_charge_11_desire_level3,  // 11
+    cpu_charge_12_desire_level4,  // 12
+    cpu_charge_13_desire_best,    // 13
+};
 
 class CpuControllerTest : public CpuFixture {
  protected:
@@ -33,27 +90,10 @@ TEST_F(CpuControllerTest, ConstructionFillsBothTablesAndZeroesTheRest) {
   CpuController c;
   c.frame_counter = 99;
   construct_cpu_controller(c);
-  // Placement slots without a routine of their own yet run slot 0's.
-  const CpuRoutine own_placement[] = {
-      cpu_place_00_lowest_gap,        cpu_place_01_pair_fit,         cpu_place_02_stack_then_pair,
-      cpu_place_03_relaxed_then_pair, cpu_place_04_pair_fit_cursor,  cpu_place_05_cursor_then_pair,
-      cpu_place_06_pair_height_modes, cpu_place_07_pair_cursor_b,    cpu_place_08_pair_move_only,
-      cpu_place_09_pair_height_rules, cpu_place_10_pair_two_pass,    cpu_place_11_pair_single_pass,
-  };
-  for (int slot = 0; slot < kPlacementSlotCount; ++slot) {
-    CpuRoutine expected = cpu_place_00_lowest_gap;
-    if (slot < static_cast<int>(std::size(own_placement))) expected = own_placement[slot];
-    if (slot == 23 || slot == 30) expected = empty_routine;
-    EXPECT_EQ(c.placement_table[slot], expected) << "placement slot " << slot;
-  }
-  const CpuRoutine charge[kChargeSlotCount] = {
-      cpu_charge_00_to_max,     cpu_charge_01_level1,        cpu_charge_02_level2,        cpu_charge_03_level3,
-      cpu_charge_04_level4,     cpu_charge_05_max_over1,     cpu_charge_06_max_over2,     empty_routine,
-      cpu_charge_08_desire_max, cpu_charge_09_desire_level1, cpu_charge_10_desire_level2, cpu_charge_11_desire_level3,
-      cpu_charge_12_desire_level4, cpu_charge_13_desire_best,
-  };
+  for (int slot = 0; slot < kPlacementSlotCount; ++slot)
+    EXPECT_EQ(c.placement_table[slot], kPlacementRoutines[slot]) << "placement slot " << slot;
   for (int slot = 0; slot < kChargeSlotCount; ++slot)
-    EXPECT_EQ(c.charge_table[slot], charge[slot]) << "charge slot " << slot;
+    EXPECT_EQ(c.charge_table[slot], kChargeRoutines[slot]) << "charge slot " << slot;
   EXPECT_EQ(c.player, nullptr);
   EXPECT_EQ(c.frame_counter, 0);
   EXPECT_EQ(c.think_interval, 0);

@@ -41,9 +41,9 @@ MatchPlan plan_of(const Edition& edition, int32_t c0, int32_t c1, int32_t lives0
 
 const CorpusEntry kCorpus[] = {
     {"versus_full.dat", plan_of(kFullEdition, 4, 11, 0, false, 424242, 101, 300, -1), {2819, 2819}, 2819, 0},
-    {"lives_paused_full.dat", plan_of(kFullEdition, 6, 2, 2, false, 777, 2, 600, 900), {12480, 4480}, 2540, 1},
-    {"life_gauge_full.dat", plan_of(kFullEdition, 12, 10, 0, true, 31337, 59, 120, -1), {7225, 22225}, 6285, 0},
-    {"versus_base.dat", plan_of(kBaseEdition, 9, 0, 1, false, 2024, 47, 200, -1), {23611, 8611}, 5671, 1},
+    {"lives_paused_full.dat", plan_of(kFullEdition, 6, 2, 2, false, 777, 2, 600, 900), {13481, 4481}, 2540, 1},
+    {"life_gauge_full.dat", plan_of(kFullEdition, 12, 10, 0, true, 31337, 59, 120, -1), {7225, 22225}, 6284, 0},
+    {"versus_base.dat", plan_of(kBaseEdition, 9, 0, 1, false, 2024, 47, 200, -1), {23612, 8612}, 5671, 1},
 };
 
 std::filesystem::path corpus_path(const char* file) {
@@ -72,8 +72,11 @@ TEST_P(DeterminismCorpusTest, PlaysBackToTheSameEnd) {
     std::filesystem::create_directories(corpus_path(entry.file).parent_path());
     std::filesystem::copy_file(replay_file_name(0), corpus_path(entry.file),
                                std::filesystem::copy_options::overwrite_existing);
-    std::printf("%s: scores %d %d, match_frames %d, results %d %d\n", entry.file, live.score[0], live.score[1],
-                live.match_frames, live.result[0], live.result[1]);
+    // What the match went through, to check that a new recording still covers
+    // what the old one did (lives lost, rows sent, hands scored).
+    std::printf("%s: scores %d %d, match_frames %d, results %d %d, lives lost %d, most pending rows %d, rows cleared %d\n",
+                entry.file, live.score[0], live.score[1], live.match_frames, live.result[0], live.result[1],
+                live.lives_lost, live.most_pending_rows, live.hands_scored);
     return;
   }
   const std::vector<uint8_t> bytes = replay_fixture::read_file(corpus_path(entry.file));

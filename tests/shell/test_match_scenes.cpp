@@ -3,8 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "battle/card.h"
 #include "battle/input.h"
 #include "battle/player.h"
+#include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/headless_runner.h"
@@ -302,6 +304,48 @@ TEST_F(MatchScenesTest, EscapeAlsoPausesAndPausesDuringACutInFreeze) {
   EXPECT_EQ(game->scene, scene_id(Scene::Pause));
   EXPECT_EQ(game->cut_in_freeze, 4);
   headless::SetKey(1, false);
+}
+
+// A cast starts the freeze inside the update that casts: that update tests
+// nobody for defeat and counts down already, so 59 frozen updates follow it.
+TEST_F(MatchScenesTest, ACastFreezesItsOwnUpdateAndFiftyNineMore) {
+  start_match();
+  Player& p0 = game->players[0];
+  Player& p1 = game->players[1];
+  p0.gauge_level = 1;  // enough for the quick spell
+  // Player 1 holds a column at its limit (three cards under a margin of nine),
+  // so every defeat test counts one more update there.
+  p1.overflow_margin = 9;
+  for (int32_t r = 0; r < 3; ++r) {
+    Card& cell = p1.field[0][r];
+    cell.suit = cell.shown_suit = 5;
+    cell.number = cell.shown_number = 15;
+    cell.row = r;
+    cell.state = kCardInField;
+    p1.occupied[0][r] = 1;
+  }
+  step();
+  ASSERT_EQ(p1.overflow_frames, 1);
+  ASSERT_EQ(game->cut_in_freeze, 0);
+
+  hold(kPadCancel);
+  step();  // player 0 casts its quick spell in this update
+  hold(0);
+  ASSERT_EQ(p0.effect_count, 1);
+  EXPECT_EQ(p0.effect_list[0].kind, 82);
+  EXPECT_EQ(game->cut_in_freeze, 59);
+  EXPECT_EQ(p1.overflow_frames, 1);
+
+  const uint64_t draws = RandomDrawCount();
+  for (int32_t k = 1; k <= 59; ++k) {
+    step();
+    ASSERT_EQ(game->cut_in_freeze, 59 - k) << "frozen update " << k;
+  }
+  EXPECT_EQ(RandomDrawCount(), draws);  // nobody was polled
+  EXPECT_EQ(p1.overflow_frames, 1);
+  step();  // the match runs again
+  EXPECT_GT(RandomDrawCount(), draws);
+  EXPECT_EQ(p1.overflow_frames, 2);
 }
 
 TEST_F(MatchScenesTest, SpellListsOpenAndCloseFromThePauseMenu) {

@@ -155,6 +155,41 @@ TEST_F(RunFlowTest, ArcadeLossWithoutLivesShowsTheContinuePromptAndYesRetries) {
   EXPECT_EQ(game->players[1].cpu->think_interval, 14);
 }
 
+// The waits after the bonus honour the cooldown the bonus frames leave at 30:
+// a key held from the first frame of the wait acts on its 31st.
+TEST_F(RunFlowTest, AKeyHeldThroughTheResultFirstActsThirtyFramesIntoTheWait) {
+  struct Case {
+    const char* what;
+    int loser;
+    int32_t mode;
+    int32_t lives;
+  };
+  const Case cases[] = {
+      {"retry with a life left", 0, kMatchModeArcade, 1},
+      {"the continue prompt", 0, kMatchModeArcade, 0},
+      {"the next arcade stage", 1, kMatchModeArcade, 0},
+      {"the story after a won stage", 1, kMatchModeStory, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game->unlocked_count = 13;
+    end_match(c.loser, c.mode, 2);
+    game->players[0].lives = c.lives;
+    game->players[0].continues = 1;  // no replay capture, no save dialog
+    steps(149);
+    ASSERT_EQ(game->input_cooldown, 30);
+    headless::SetPadBits(1, kPadDecide);
+    int32_t waited = 0;
+    while (game->in_scene(Scene::MatchResult) && waited < 100) {
+      step();
+      ++waited;
+    }
+    release();
+    EXPECT_EQ(waited, 31);
+    EXPECT_FALSE(game->in_scene(Scene::MatchResult));
+  }
+}
+
 TEST_F(RunFlowTest, ContinuesNeverPassNine) {
   end_match(0, kMatchModeStory, 3);
   game->players[0].continues = 9;
@@ -171,11 +206,15 @@ TEST_F(RunFlowTest, DecliningTheContinueWithScoreZeroLeadsToTheTitle) {
   to_continuation();
   decline_save();
   press(kPadDown);
+  while (game->input_cooldown >= 0) step();
+  const int32_t result_frame = game->frame;
   press(kPadDecide);
   EXPECT_TRUE(game->in_scene(Scene::Title));
   EXPECT_EQ(game->input_cooldown, 30);
   EXPECT_EQ(game->cursor, 0);
-  EXPECT_EQ(game->frame, 0);
+  // The count goes on from the result scene's: the title's idle frames
+  // towards the demo start there.
+  EXPECT_EQ(game->frame, result_frame + 1);
   EXPECT_FALSE(game->scores->entering);
 }
 
@@ -213,7 +252,7 @@ TEST_F(RunFlowTest, ExtraLossGoesToTheSaveDialogAndThenTheRankingCheck) {
   EXPECT_EQ(game->frame, 150);  // the dialog holds the scene
   decline_save();
   EXPECT_TRUE(game->in_scene(Scene::Title));
-  EXPECT_EQ(game->frame, 0);
+  EXPECT_EQ(game->frame, 152);  // the frame after the dialog's, where the run ended
 }
 
 TEST_F(RunFlowTest, ArcadeWinMeetsTheNextOpponentOfTheUnlockOrder) {
@@ -440,6 +479,29 @@ TEST_F(RunFlowTest, PhantasmRunMeetsQuessaThenCadrelAndUnlocksThirteen) {
   press(kPadDecide);
   EXPECT_EQ(game->unlocked_count, 13);
   EXPECT_TRUE(game->in_scene(Scene::StoryDialogue));
+}
+
+// Extra unlocks its boss for a count of 10 or less, Phantasm its two bosses
+// for a count of 11 or less; a larger count stays.
+TEST_F(RunFlowTest, ClearingTheExtraRoutesUnlocksOnlyFromBelowTheirBosses) {
+  struct Case {
+    int32_t difficulty, before, after;
+  };
+  const Case cases[] = {
+      {kDifficultyExtra, 10, 11},    {kDifficultyExtra, 11, 11},    {kDifficultyExtra, 12, 12},
+      {kDifficultyExtra, 13, 13},    {kDifficultyPhantasm, 10, 13}, {kDifficultyPhantasm, 11, 13},
+      {kDifficultyPhantasm, 12, 12}, {kDifficultyPhantasm, 13, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty << ", " << c.before << " unlocked");
+    game->unlocked_count = c.before;
+    game->difficulty = c.difficulty;
+    end_match(1, kMatchModeExtra, c.difficulty - 1, 0, 2);  // the route's last stage, won
+    to_continuation();
+    press(kPadDecide);
+    ASSERT_TRUE(game->in_scene(Scene::StoryDialogue));
+    EXPECT_EQ(game->unlocked_count, c.after);
+  }
 }
 
 TEST_F(RunFlowTest, TheRunEndShowsTheSaveDialogOnceThenTheRankingCheck) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -137,7 +138,9 @@ TEST_F(ScoreTableTest, FieldsLandAtTheirOffsetsAndReadBack) {
   EXPECT_EQ(file_bytes("Score.dat"), bytes);
 }
 
-TEST_F(ScoreTableTest, ShortFileKeepsWhatItHoldsAndLeavesTheRestEmpty) {
+// The defaults belong to a missing file only: a file that opens is read over
+// a zeroed table, so whatever it does not reach stays zero.
+TEST_F(ScoreTableTest, ShortFileKeepsWhatItHoldsAndLeavesTheRestZero) {
   // One block and a half: place 0 of (0, 0) named, the second block cut
   // inside its scores.
   std::vector<uint8_t> bytes(kBlock + 6, 0);
@@ -155,12 +158,41 @@ TEST_F(ScoreTableTest, ShortFileKeepsWhatItHoldsAndLeavesTheRestEmpty) {
   EXPECT_EQ(t.names[0][0][1][0], 0);  // inside the file: a zero is the glyph 0
   EXPECT_EQ(t.scores[0][1][0], 777);
   EXPECT_EQ(t.scores[0][1][1], 0);  // cut: two bytes of it were there
-  EXPECT_EQ(t.names[0][1][0][0], kGlyphNeverEntered);
-  EXPECT_EQ(t.names[13][5][9][7], kGlyphNeverEntered);
-  for (int32_t g : t.last_name) EXPECT_EQ(g, kGlyphBlank);
+  EXPECT_EQ(t.names[0][1][0][0], 0);
+  EXPECT_EQ(t.names[13][5][9][7], 0);
+  for (int32_t g : t.last_name) EXPECT_EQ(g, 0);
   EXPECT_EQ(t.last_name_length, 0);
   end_game();
-  EXPECT_EQ(file_bytes("Score.dat").size(), kFullSize);
+  const std::vector<uint8_t> written = file_bytes("Score.dat");
+  ASSERT_EQ(written.size(), kFullSize);
+  EXPECT_EQ(int_at(written, kBlock), 777);
+  size_t nonzero_after = 0;
+  for (size_t at = kBlock + 4; at < kFullSize; ++at) nonzero_after += written[at] != 0 ? 1 : 0;
+  EXPECT_EQ(nonzero_after, 0u);
+}
+
+TEST_F(ScoreTableTest, AFileOfFourHundredBytesIsTheFirstBlockAndZerosAfterIt) {
+  std::vector<uint8_t> bytes(kBlock, 0);
+  for (int32_t p = 0; p < 10; ++p) put_int(bytes, 4 * p, 10000 - 1000 * p);
+  for (int32_t i = 0; i < 80; ++i) put_int(bytes, 80 + 4 * i, 76);
+  write_bytes("Score.dat", bytes);
+  for (const Edition* edition : {&kFullEdition, &kBaseEdition}) {
+    SCOPED_TRACE(edition->name);
+    make_game(*edition);
+    const ScoreTable& t = table();
+    EXPECT_EQ(t.scores[0][0][9], 1000);
+    EXPECT_EQ(t.names[0][0][9][7], kGlyphBlank);
+    EXPECT_EQ(t.scores[0][1][0], 0);
+    EXPECT_EQ(t.names[0][1][0][0], 0);
+    for (int32_t g : t.last_name) EXPECT_EQ(g, 0);
+    EXPECT_EQ(t.last_name_length, 0);
+    end_game();
+    const std::vector<uint8_t> written = file_bytes("Score.dat");
+    ASSERT_EQ(written.size(), edition->full() ? kFullSize : kBaseSize);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), written.begin()));
+    EXPECT_TRUE(std::all_of(written.begin() + kBlock, written.end(), [](uint8_t b) { return b == 0; }));
+    write_bytes("Score.dat", bytes);
+  }
 }
 
 TEST_F(ScoreTableTest, DamagedGlyphsAndLengthAreMadeSafe) {
@@ -227,7 +259,10 @@ TEST_F(ScoreTableTest, FullEditionReadsABaseFileByItsSize) {
   EXPECT_EQ(t.scores[7][2][5], 5150);
   EXPECT_EQ(t.continues[7][2][5], 2);
   EXPECT_EQ(t.names[7][2][5][0], 50);
-  EXPECT_EQ(t.names[0][4][0][0], kGlyphNeverEntered);  // no Extra in the base file
+  // No Extra in the base file: like any field a file does not hold, zero.
+  EXPECT_EQ(t.scores[0][4][0], 0);
+  EXPECT_EQ(t.names[0][4][0][0], 0);
+  EXPECT_EQ(t.names[13][5][9][7], 0);
   EXPECT_EQ(t.last_name[0], 44);
   EXPECT_EQ(t.last_name_length, 3);
   end_game();

@@ -259,6 +259,38 @@ TEST_F(StageScriptTest, StageOneThrowsFourSpritesTwentyFramesApart) {
   }
 }
 
+// After a key advance the sprites step's clock starts at 0, not 1; the first
+// sprite still flies on the step's first frame. With Cancel held from the
+// start, steps -1..7 take frames 1..80 (the fade 65, then two frames a step
+// but one for the entrance, whose portrait was snapped in place), so the
+// sprites step runs at frames 81 and 82.
+TEST_F(StageScriptTest, AfterAKeyAdvanceTheFirstSpriteFliesOnTheStepsFirstFrame) {
+  struct Case {
+    const char* what;
+    bool hold_through_sprites;
+    std::vector<int32_t> throw_frames;
+  };
+  const Case cases[] = {
+      {"Cancel held throughout", true, {81}},
+      {"Cancel let go once the sprites step began", false, {81, 101, 121, 141}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_story_scene(story(), kStoryStage1Pre);
+    game->effect_write = game->effect_oldest = 0;
+    std::vector<int32_t> throw_frames;
+    for (int32_t n = 1; n <= 400 && !story().scene_finished && story().step <= 8; ++n) {
+      const int32_t before = game->effect_write;
+      const FrameRecord f = frame(c.hold_through_sprites || story().step < 8);
+      if (game->effect_write != before) {
+        EXPECT_EQ(f.step, 8);
+        throw_frames.push_back(n);
+      }
+    }
+    EXPECT_EQ(throw_frames, c.throw_frames);
+  }
+}
+
 TEST_F(StageScriptTest, PostbattleEndsWithALockedClosingFade) {
   const std::vector<FrameRecord> frames = run_unattended(kStoryStage2Post);
   ASSERT_TRUE(story().scene_finished);

@@ -123,7 +123,9 @@ void draw_beam(const BattleContext& game, const SpellSlot& entry, const Player& 
   if (entry.age < kGrowAges) {
     level = w = entry.age * 8;
   } else if (entry.age >= kFadeAge) {
-    level = w = (kEndAge - entry.age) * 8;
+    // A beam cast again while it runs outlives its fade: it stays at nothing
+    // rather than going below.
+    level = w = std::max(kEndAge - entry.age, 0) * 8;
   }
   SetBlendMode(kBlendAdd, level);
   DrawImageStretched(c - w, 42, c + w, 546, picture(game, kPicBeams, kBeamPicture), 1);

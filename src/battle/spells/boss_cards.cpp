@@ -281,6 +281,26 @@ bool cards_left_from_row(const Player& owner, int32_t first_row) {
   return false;
 }
 
+// The wave is over: cards left on the board cost a life, and the count moves
+// on to the next wave. Returns the card where it lies now (null only if the
+// life loss had ended it).
+SpellSlot* judge_wave(SpellSlot& entry) {
+  Player& owner = effect_owner(entry);
+  SpellSlot* card = &entry;
+  // Cadrel's boards may leave their bottom row standing.
+  if (cards_left_from_row(owner, entry.kind == kPuzzleCardCadrel ? 1 : 0)) {
+    const int32_t kind = entry.kind;
+    lose_life_and_reset_field(owner);
+    // The life loss spares the card, but the entries it ends ahead of it move
+    // it forward in the list.
+    card = running_spell_effect(owner, kind);
+    if (card == nullptr) return nullptr;
+  }
+  --card->stacks;
+  card->age = kCountdownAge;
+  return card;
+}
+
 void step_puzzle_card(SpellSlot& entry) {
   Player& owner = effect_owner(entry);
   Player& boss = effect_opponent(entry);
@@ -295,17 +315,14 @@ void step_puzzle_card(SpellSlot& entry) {
     return;
   }
   if (entry.age == kLayoutAge) lay_next_wave(entry);
-  if (wave_played_out(owner)) {
-    // Cadrel's boards may leave their bottom row standing.
-    if (cards_left_from_row(owner, cadrel ? 1 : 0)) lose_life_and_reset_field(owner);
-    --entry.stacks;
-    entry.age = kCountdownAge;
-  }
-  boss.hp = boss.hp_max * entry.stacks / kPuzzleWaves;
+  SpellSlot* card = &entry;
+  if (wave_played_out(owner)) card = judge_wave(entry);
+  if (card == nullptr) return;
+  boss.hp = boss.hp_max * card->stacks / kPuzzleWaves;
   owner.pending_rows = 0;
   owner.pressure = 0;
   if (cadrel) boss.time = 0;
-  entry.frames_left = kEffectFramesHeld;
+  card->frames_left = kEffectFramesHeld;
 }
 
 // ---- The endurance card -------------------------------------------------------------

@@ -13,6 +13,9 @@ constexpr int32_t kPuzzleCardZenth = 76;
 constexpr int32_t kPuzzleCardCadrel = 80;
 constexpr int32_t kEnduranceCard = 81;
 
+// The two cards that lay preset boards wave after wave.
+constexpr bool is_puzzle_card(int32_t kind) { return kind == kPuzzleCardZenth || kind == kPuzzleCardCadrel; }
+
 // Writes the card's duration into the slot and the card's time, hit-point
 // maximum and bonus rate onto the boss (the slot's owner). Cards without
 // values of their own get no time and 1000 hit points; their rate stays.

@@ -348,9 +348,10 @@ void step_held_block(SpellSlot& entry) {
     owner.auto_drop = false;
     owner.spawning_enabled = true;
     owner.falling_held = true;
-    // The block's own cards take the still look with the rest.
-    if (entry.age <= kBlockCards) build_held_block(entry);
     freeze_look(owner);
+    // Built after the still look: a new block card falls in its spawn look
+    // until the next step.
+    if (entry.age <= kBlockCards) build_held_block(entry);
     return;
   }
   owner.fast_fall_all = true;

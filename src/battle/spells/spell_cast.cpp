@@ -3,6 +3,7 @@
 #include "battle/assets.h"
 #include "battle/battle_context.h"
 #include "battle/player.h"
+#include "battle/spells/spell_effects.h"
 #include "battle/spells/spell_gauge.h"
 #include "battle/spells/spell_slot.h"
 #include "battle/spells/spell_table.h"
@@ -26,15 +27,8 @@ int32_t multiplied_duration(int32_t frames, int32_t factor) {
   return frames * factor;
 }
 
-SpellSlot* running_entry(Player& list_owner, int32_t kind) {
-  for (int32_t i = 0; i < list_owner.effect_count; ++i) {
-    if (list_owner.effect_list[i].kind == kind) return &list_owner.effect_list[i];
-  }
-  return nullptr;
-}
-
 bool has_room_for(Player& list_owner, int32_t kind) {
-  return running_entry(list_owner, kind) != nullptr || list_owner.effect_count < kEffectListSize;
+  return running_spell_effect(list_owner, kind) != nullptr || list_owner.effect_count < kEffectListSize;
 }
 
 void start_cut_in(const Player& caster, int32_t kind) {
@@ -45,7 +39,7 @@ void start_cut_in(const Player& caster, int32_t kind) {
 
 // Shared by both casts; the caller has made sure the list has room.
 SpellInsertion insert_spell_effect(Player& list_owner, const SpellSlot& slot, const Player& caster, bool forced) {
-  if (SpellSlot* const running = running_entry(list_owner, slot.kind)) {
+  if (SpellSlot* const running = running_spell_effect(list_owner, slot.kind)) {
     ++running->stacks;
     running->frames_left += slot.frames_left;
     return SpellInsertion::Merged;

@@ -9,6 +9,7 @@
 #include "battle/field.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
+#include "battle/spells/boss_cards.h"
 #include "battle/spells/spell_gauge.h"
 #include "battle/spells/spell_slot.h"
 #include "battle/spells/spell_table.h"
@@ -287,6 +288,21 @@ void expire_all_spell_effects(Player& player) {
   reset_effect_list(player);
 }
 
+void expire_spell_effects_but_puzzle_cards(Player& player) {
+  for (int32_t i = 0; i < player.effect_count; ++i) {
+    if (!is_puzzle_card(player.effect_list[i].kind)) expire_spell_effect_now(player.effect_list[i]);
+  }
+  int32_t kept = 0;
+  for (int32_t i = 0; i < player.effect_count; ++i) {
+    if (is_puzzle_card(player.effect_list[i].kind)) player.effect_list[kept++] = player.effect_list[i];
+  }
+  for (int32_t i = kept; i < kEffectListSize; ++i) {
+    construct_spell_slot(player.effect_list[i]);
+    player.effect_list[i].owner = &player;
+  }
+  player.effect_count = kept;
+}
+
 void expire_quick_spell_effects(Player& player) {
   const int32_t quick = quick_spell_kind(edition_of(player));
   for (int32_t i = 0; i < player.effect_count;) {
@@ -306,6 +322,13 @@ void remove_spell_effect(Player& player, int32_t index) {
   SpellSlot& vacated = player.effect_list[player.effect_count];
   construct_spell_slot(vacated);
   vacated.owner = &player;
+}
+
+SpellSlot* running_spell_effect(Player& player, int32_t kind) {
+  for (int32_t i = 0; i < player.effect_count; ++i) {
+    if (player.effect_list[i].kind == kind) return &player.effect_list[i];
+  }
+  return nullptr;
 }
 
 // ---- Shared operations ------------------------------------------------------

@@ -25,13 +25,18 @@ void step_spell_effects(Player& player);
 // removes it.
 void expire_spell_effect_now(SpellSlot& entry);
 // Ends every entry of the player's list with its expiry action and empties
-// the list (a life loss).
+// the list (a boss card that ends takes every effect on the challenger along).
 void expire_all_spell_effects(Player& player);
+// A life loss: ends every entry but a running puzzle card, which goes on with
+// its next wave; the cards kept move to the front of the list in their order.
+void expire_spell_effects_but_puzzle_cards(Player& player);
 // Ends and removes only the quick-spell entries, keeping the others in order
 // (a life loss under the boss rule).
 void expire_quick_spell_effects(Player& player);
 // Removes entry index, moving the later entries one place forward.
 void remove_spell_effect(Player& player, int32_t index);
+// The player's entry of that kind (a list holds at most one), or null.
+SpellSlot* running_spell_effect(Player& player, int32_t kind);
 
 // ---- Operations shared by the spell kinds ----------------------------------
 

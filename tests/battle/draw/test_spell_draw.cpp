@@ -198,6 +198,21 @@ TEST_F(SpellDrawTest, TheBeamGrowsHoldsItsWidthAndFades) {
   EXPECT_TRUE(stretched(beam, 652 - 160, 42, 652 + 160, 546));
 }
 
+// A beam cast again while it runs lives past 360 frames: it stays at no
+// width instead of turning inside out.
+TEST_F(SpellDrawTest, AStackedBeamPastItsFadeKeepsNoWidth) {
+  const int beam = handle_of(120, 4);
+  for (const int age : {359, 360, 361, 400, 5000}) {
+    SCOPED_TRACE(age);
+    headless::ClearLog();
+    player(0).effect_count = 0;
+    add_effect(0, 12, age, 600);
+    draw_spell_effects(*game);
+    const int w = age < 360 ? 8 : 0;
+    EXPECT_TRUE(stretched(beam, 147 - w, 42, 147 + w, 546));
+  }
+}
+
 TEST_F(SpellDrawTest, TheStoredAttackGrowsWithTheCastersRows) {
   player(1).time = 14400;
   player(1).rows_cleared = 4;  // d = 2 * 4 * 3 = 24

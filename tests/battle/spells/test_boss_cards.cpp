@@ -350,6 +350,90 @@ TEST_F(BossCardTest, AfterTheFifthWaveTheBossIsAtZeroAndTheCardEnds) {
   EXPECT_FALSE(challenger().scripted_board);
 }
 
+// A wave left with cards costs the challenger a life and the waves go on: the
+// life loss spares the running card, whatever else it ends, and nothing of it
+// reaches the boss.
+TEST_F(BossCardTest, AFailedWaveCostsALifeAndTheNextWaveStillComes) {
+  struct Case {
+    int kind;
+    bool challenger_boss_rule;
+    int wave2_scripted;  // wave 2's scripted cards
+    int wave2_first_suit, wave2_first_column, joker;
+    int wave2_field;     // cards wave 2 lays on the field
+    int boss_time;       // after the failed wave: the life loss's 7200, or kind 80's 0
+  };
+  const Case cases[] = {
+      {76, true, 10, 5, 4, 10, 40, 7200},
+      {76, false, 10, 5, 4, 10, 40, 7200},
+      {80, true, 25, 5, 1, 12, 0, 0},
+      {80, false, 25, 5, 1, 12, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.challenger_boss_rule ? ", both" : ", boss only")
+                                    << " under the boss rule");
+    reset_player_for_match(challenger());
+    reset_player_for_match(boss());
+    challenger().boss_rule = c.challenger_boss_rule;
+    boss().boss_rule = true;
+    game->stage = 3;
+    game->difficulty = 4;
+    // The boss as its card phase left it.
+    boss().lives = 3;
+    boss().hp_max = 100000;
+    boss().boss_card_active = true;
+    boss().boss_card_timer = 60000;
+    boss().boss_card_bonus_rate = 30;
+    boss().time = 1234;
+    challenger().lives = 1;
+    challenger().score = 12345;
+    challenger().effect_count = 0;
+    // Around the card: a spell the challenger runs on itself, and a quick spell.
+    SpellSlot& before = run_card(17);
+    before.frames_left = 900;
+    run_card(c.kind);
+    SpellSlot& quick = run_card(82);
+    quick.frames_left = 200;
+    quick.age = 10;
+    for (int k = 0; k < 3; ++k) step_spell_effects(challenger());  // the first board is laid
+    ASSERT_TRUE(challenger().scripted_board);
+
+    play_out_wave(challenger());
+    fill_column(challenger(), 2, 6);  // cards left in rows 0..5
+    step_spell_effects(challenger());
+    EXPECT_EQ(challenger().lives, 0);
+    EXPECT_FALSE(challenger().defeat_pending);
+    EXPECT_EQ(field_cards(challenger()), 0);
+    // The card runs on, counting the next wave; only the boss rule keeps the
+    // other spell.
+    const std::vector<int> kinds_left =
+        c.challenger_boss_rule ? std::vector<int>{17, c.kind} : std::vector<int>{c.kind};
+    ASSERT_EQ(challenger().effect_count, static_cast<int>(kinds_left.size()));
+    for (size_t i = 0; i < kinds_left.size(); ++i) EXPECT_EQ(challenger().effect_list[i].kind, kinds_left[i]);
+    const SpellSlot& card = challenger().effect_list[kinds_left.size() - 1];
+    EXPECT_EQ(card.stacks, 4);
+    EXPECT_EQ(card.age, 1);
+    EXPECT_EQ(card.frames_left, 59999);
+    EXPECT_EQ(boss().hp, 80000);
+    EXPECT_EQ(boss().time, c.boss_time);
+    EXPECT_TRUE(boss().no_hp_defeat);
+
+    // Nothing of it costs the boss a life or pays a card bonus.
+    EXPECT_FALSE(check_player_defeat(boss()));
+    EXPECT_EQ(boss().lives, 3);
+    EXPECT_EQ(boss().hp, 80000);
+    EXPECT_EQ(challenger().score, 12345);
+    EXPECT_EQ(ring_count(kEffectBonusBanner), 0);
+
+    step_spell_effects(challenger());  // the second board
+    EXPECT_TRUE(challenger().scripted_board);
+    EXPECT_EQ(challenger().scripted_count, c.wave2_scripted);
+    expect_scripted(challenger().scripted[0], c.wave2_first_suit, 15, c.joker, c.wave2_first_column);
+    EXPECT_EQ(field_cards(challenger()), c.wave2_field);
+    EXPECT_EQ(challenger().queue[1].suit, c.wave2_first_suit);
+    EXPECT_EQ(boss().hp, 80000);
+  }
+}
+
 // ---- The endurance card -----------------------------------------------------------
 
 TEST_F(BossCardTest, EnduranceThrowsThirtyUnitsAndHoldsTheBoss) {

@@ -543,7 +543,8 @@ TEST_F(CardDropSpellTest, HeldBlockFillsTheFreeCellsOfRows10To7ThenDropsAndResta
   EXPECT_EQ(p0().falling[0].row, 10);
   EXPECT_TRUE(p0().falling[0].controlled);
   for (int32_t i = 0; i < 18; ++i) {
-    EXPECT_EQ(p0().falling[i].state, kCardFrozen) << i;
+    // The card built in the last step takes the still look at the next one.
+    EXPECT_EQ(p0().falling[i].state, i == 17 ? kCardFalling : kCardFrozen) << i;
     EXPECT_FALSE(p0().falling[i].column == 1 && p0().falling[i].row <= 8) << i;
   }
   EXPECT_EQ(p0().queue[1].state, kCardFrozen);
@@ -562,6 +563,27 @@ TEST_F(CardDropSpellTest, HeldBlockFillsTheFreeCellsOfRows10To7ThenDropsAndResta
   EXPECT_EQ(e.age, 1);
   EXPECT_TRUE(p0().falling_held);
   EXPECT_EQ(p0().falling_count, 1);
+}
+
+// Each held step first gives the falling cards and the queue the still look,
+// then builds: a new block card falls in its spawn look for one step, and
+// the queue slot refilled behind it shows as queued until the next step.
+TEST_F(CardDropSpellTest, ANewBlockCardTakesTheStillLookOneStepAfterItIsBuilt) {
+  SpellSlot& e = add_entry(p0(), 78, 5000);
+  ASSERT_TRUE(update_spell_effect(e));  // age 0: the drop phase, nothing falling
+  for (int32_t age = 1; age <= 21; ++age) {
+    SCOPED_TRACE(testing::Message() << "age " << age);
+    ASSERT_TRUE(update_spell_effect(e));
+    ASSERT_EQ(e.age, age);
+    const int32_t built = age <= 20 ? age : 20;
+    ASSERT_EQ(p0().falling_count, built);
+    for (int32_t i = 0; i < built; ++i) {
+      const bool new_this_step = i == age - 1;
+      EXPECT_EQ(p0().falling[i].state, new_this_step ? kCardFalling : kCardFrozen) << "card " << i;
+    }
+    for (int32_t j = 0; j < 11; ++j) EXPECT_EQ(p0().queue[j].state, kCardFrozen) << "slot " << j;
+    EXPECT_EQ(p0().queue[11].state, age <= 20 ? kCardInQueue : kCardFrozen);
+  }
 }
 
 TEST_F(BaseCardDropSpellTest, KindsFromTheQuickSpellOnAreNotCardDrops) {

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cpu/row_chasers.h"
+#include "row_routine_fixture.h"
+
+namespace {
+
+using Routine = void (*)(CpuController&);
+
+class RowChaserTest : public cpu_test::RowRoutineFixture {
+ protected:
+  struct Outcome {
+    uint8_t bits;
+    bool drop;
+  };
+  Outcome run(Routine routine) {
+    cpu().drop_request = true;  // a think frame starts without one
+    p().input_bits = 0;
+    routine(cpu());
+    return {p().input_bits, cpu().drop_request};
+  }
+};
+
+struct EmptyFieldCase {
+  const char* slot;
+  Routine routine;
+  int card_column;
+  uint8_t bits;
+  bool drop;
+};
+
+TEST_F(RowChaserTest, OnAnEmptyFieldStraightChasersHeadForColumn0AndFlushChasersDoNothing) {
+  const EmptyFieldCase cases[] = {
+      {"18", cpu_place_18_straight, 3, kInputLeft, false},   {"18", cpu_place_18_straight, 0, 0, false},
+      {"19", cpu_place_19_straight_b, 3, kInputLeft, false}, {"19", cpu_place_19_straight_b, 0, 0, true},
+      {"20", cpu_place_20_straight_c, 3, kInputLeft, false}, {"20", cpu_place_20_straight_c, 0, 0, true},
+      {"24", cpu_place_24_suit_pair, 3, 0, false},           {"25", cpu_place_25_suit_pair_b, 0, 0, false},
+      {"26", cpu_place_26_suit_pair_c, 3, 0, false},
+  };
+  for (const EmptyFieldCase& c : cases) {
+    clear_cards();
+    fall(1, 6, c.card_column, 11, true);
+    const Outcome got = run(c.routine);
+    EXPECT_EQ(got.bits, c.bits) << "slot " << c.slot << ", column " << c.card_column;
+    EXPECT_EQ(got.drop, c.drop) << "slot " << c.slot << ", column " << c.card_column;
+  }
+}
+
+struct StraightRowCase {
+  std::vector<int> row0;  // numbers from column 0; 0 is empty
+  int card;
+  bool accepted;  // into row 0's first empty column, else the row above
+};
+
+TEST_F(RowChaserTest, StraightChaserAcceptsACardThatExtendsTheRowsWindow) {
+  const StraightRowCase cases[] = {
+      // 4 5 7: the window 3..8 wants 3, 6 and 8.
+      {{4, 5, 7, 0, 0}, 6, true},
+      {{4, 5, 7, 0, 0}, 3, true},
+      {{4, 5, 7, 0, 0}, 8, true},
+      {{4, 5, 7, 0, 0}, 2, false},
+      {{4, 5, 7, 0, 0}, 13, false},
+      // Q K A: no plain window, the cyclic one wants 10, J, 2 and 3.
+      {{12, 13, 1, 0, 0}, 10, true},
+      {{12, 13, 1, 0, 0}, 11, true},
+      {{12, 13, 1, 0, 0}, 2, true},
+      {{12, 13, 1, 0, 0}, 3, true},
+      {{12, 13, 1, 0, 0}, 4, false},
+      {{12, 13, 1, 0, 0}, 9, false},
+      // Two 9s: no window, but the pair takes any card.
+      {{9, 9, 3, 4, 0}, 6, true},
+  };
+  for (const StraightRowCase& c : cases) {
+    clear_cards();
+    int column = 0;
+    for (const int n : c.row0) {
+      if (n != 0) put_field_card(column, 0, 1 + column % 4, n);
+      ++column;
+    }
+    const int first_empty = static_cast<int>(std::count_if(c.row0.begin(), c.row0.end(), [](int n) { return n; }));
+    // Standing over row 0's first empty column: accepted means a drop there,
+    // declined means the blind take of row 1's first open column, column 0.
+    fall(2, c.card, first_empty, 11, true);
+    const Outcome got = run(cpu_place_19_straight_b);
+    EXPECT_EQ(got.drop, c.accepted) << "card " << c.card << " over row starting " << c.row0[0];
+    EXPECT_EQ(got.bits, c.accepted ? 0 : kInputLeft) << "card " << c.card << " over row starting " << c.row0[0];
+  }
+}
+
+TEST_F(RowChaserTest, AfterADeclinedRowSlot18TakesTheNextRowBlindWhileSlot20AnalysesIt) {
+  // Row 0 (4 5 7) declines a 2; row 1 holds only a 9 in column 0 and its
+  // first open empty cell is column 1. Slot 18 takes it unseen; slot 20 finds
+  // no window for a 2 there either and goes on to row 2's column 0.
+  put_numbers(0, {4, 5, 7, 0, 0});
+  put_field_card(0, 1, 1, 9);
+  fall(3, 2, 1, 11, true);
+  EXPECT_EQ(run(cpu_place_18_straight).bits, 0);
+  const Outcome slot20 = run(cpu_place_20_straight_c);
+  EXPECT_EQ(slot20.bits, kInputLeft);
+  EXPECT_FALSE(slot20.drop);
+}
+
+TEST_F(RowChaserTest, FlushChaserWantsARowOfItsSuitWhileTheStackIsLow) {
+  struct Case {
+    std::vector<int> row0;  // suits
+    int card_suit;
+    int extra_height;  // cards of the row's first suit stacked on column 0
+    bool accepted;
+  };
+  const Case cases[] = {
+      {{2, 2, 0, 0, 0}, 2, 0, true},
+      {{2, 2, 0, 0, 0}, 3, 0, false},
+      {{1, 2, 0, 0, 0}, 3, 0, true},   // mixed row: more than one empty cell
+      {{1, 2, 1, 2, 0}, 3, 0, false},  // mixed row, one empty cell, no pair
+      {{2, 2, 0, 0, 0}, 3, 8, true},   // high stack: any row with two empty cells
+  };
+  for (const Case& c : cases) {
+    clear_cards();
+    int column = 0;
+    for (const int s : c.row0) {
+      if (s != 0) put_field_card(column, 0, s, 1 + column);  // distinct numbers: no pair
+      ++column;
+    }
+    for (int row = 1; row <= c.extra_height; ++row) put_field_card(0, row, c.row0[0], 13 - row);
+    const int first_empty = c.row0[2] == 0 ? 2 : 4;
+    fall(c.card_suit, 6, first_empty, 11, true);
+    const Outcome got = run(cpu_place_25_suit_pair_b);
+    EXPECT_EQ(got.drop, c.accepted) << "suit " << c.card_suit << ", height " << c.extra_height;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "battle/field.h"
+#include "cpu/row_choosers.h"
+#include "row_routine_fixture.h"
+
+namespace {
+
+using cpu_test::Plan;
+using cpu_test::plan_of;
+
+class RowChooserTest : public cpu_test::RowRoutineFixture {};
+
+TEST_F(RowChooserTest, NumberChooserPutsTheCardWhereItIsTheRowsBestChance) {
+  struct Case {
+    const char* what;
+    std::vector<int> row0;
+    int card;
+    std::vector<int> queue;
+    Plan expected;
+  };
+  const Case cases[] = {
+      // Three 7s coming (the card included), no other number more than three.
+      {"empty field", {}, 7, {7, 7, 2, 3, 2}, {0, 0}},
+      // 4 4 9: min(2 coming, 2 empties) + 2 = 4, no number beats it.
+      {"two 4s", {4, 4, 9, 0, 0}, 4, {4}, {0, 3}},
+      // Four 3s and a gap: the card's number lies in the row and fills it.
+      {"one gap", {3, 3, 3, 3, 0}, 3, {}, {0, 4}},
+      // The four 3s beat a 9, which goes to the row above, over the full columns.
+      {"not the row's number", {3, 3, 3, 3, 0}, 9, {9, 9, 9}, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    clear_cards();
+    int column = 0;
+    for (const int n : c.row0) {
+      if (n != 0) put_field_card(column, 0, 1, n);
+      ++column;
+    }
+    fall(2, c.card, 2, 11, true);
+    int slot = 1;
+    for (const int n : c.queue) {
+      queued(slot).shown_suit = queued(slot).suit = 3;
+      queued(slot++).shown_number = n;
+    }
+    cpu_place_14_hand_builder(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.what;
+  }
+}
+
+TEST_F(RowChooserTest, NumberChooserTakesALowRowWhenRisingRowsPress) {
+  struct Case {
+    int pending_rows;
+    int rise_delay;
+    Plan expected;
+  };
+  // Column 0 holds 5s up to row 3 (height 3); two more 5s are coming, so the
+  // king is not the row's best card. With 12 rows pending 3 + 4 x 2 reaches
+  // 11 and the king goes into row 0; otherwise it passes the rows over the
+  // closed columns and takes row 4 as a dump.
+  const Case cases[] = {{12, 0, {0, 1}}, {12, 5, {4, 0}}, {0, 0, {4, 0}}};
+  for (const Case& c : cases) {
+    clear_cards();
+    for (int row = 0; row < 4; ++row) put_field_card(0, row, 1, 5);
+    fall(2, 13, 2, 11, true);
+    queue_numbers({5, 5});
+    p().pending_rows = c.pending_rows;
+    p().rise_delay = c.rise_delay;
+    cpu_place_14_hand_builder(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.pending_rows << " pending, delay " << c.rise_delay;
+  }
+}
+
+TEST_F(RowChooserTest, NumberChooserStacksJunkOnTheTallestColumnWithRoom) {
+  struct Case {
+    const char* what;
+    int full_to_row10;  // columns 0.. that also hold rows 9 and 10
+    Plan expected;
+  };
+  const Case cases[] = {{"rows 0..8 full", 0, {9, 0}}, {"columns 0 and 1 full to row 10", 2, {9, 2}},
+                        {"no room anywhere", 5, {-1, 0}}};
+  for (const Case& c : cases) {
+    clear_cards();
+    for (int column = 0; column < kFieldColumns; ++column)
+      for (int row = 0; row < 9; ++row) put_field_card(column, row, 1 + (row + column) % 4, 1 + (row + column) % 13);
+    for (int column = 0; column < c.full_to_row10; ++column) {
+      put_field_card(column, 9, 1, 2);
+      put_field_card(column, 10, 1, 2);
+    }
+    fall(2, 7, 2, 11, true);
+    cpu_place_14_hand_builder(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.what;
+  }
+}
+
+TEST_F(RowChooserTest, DirectSteeringSwitchesToTheFirstCardMovesItAndDropsWhenBlocked) {
+  struct Case {
+    const char* what;
+    bool controlled;
+    int card_column;
+    uint8_t bits;
+    bool drop;
+  };
+  // Row 0 holds a 7 in column 1; a 7 is best there, first open empty column 0.
+  const Case cases[] = {{"not controlled", false, 3, kInputDown, false},
+                        {"on its way", true, 3, kInputLeft, false},
+                        {"blocked by the stack left of it", true, 2, 0, true},
+                        {"over its column", true, 0, 0, true}};
+  for (const Case& c : cases) {
+    clear_cards();
+    put_field_card(1, 0, 1, 7);
+    put_field_card(1, 1, 1, 7);
+    fall(2, 7, c.card_column, 1, c.controlled);
+    rebuild_occupancy_map(p());
+    cpu().drop_request = !c.drop;
+    cpu_place_14_hand_builder(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 0})) << c.what;
+    EXPECT_EQ(p().input_bits, c.bits) << c.what;
+    EXPECT_EQ(cpu().drop_request, c.drop) << c.what;
+  }
+}
+
+TEST_F(RowChooserTest, RuleNumberChooserSeesThroughADisguise) {
+  // Shown 9, rule number 3: slot 17 completes the four 3s, slot 14 treats
+  // the card as a 9 and takes the row above.
+  using Routine = void (*)(CpuController&);
+  const struct {
+    Routine routine;
+    Plan expected;
+  } cases[] = {{cpu_place_17_hand_builder_alt, {0, 4}}, {cpu_place_14_hand_builder, {1, 0}}};
+  for (const auto& c : cases) {
+    clear_cards();
+    put_numbers(0, {3, 3, 3, 3, 0});
+    Card& card = fall(2, 3, 2, 11, true);
+    card.shown_number = 9;
+    c.routine(cpu());
+    EXPECT_EQ(plan_of(card), c.expected);
+  }
+}
+
+TEST_F(RowChooserTest, CursorChooserPlacesTheQueueHeadOverTheFallingCards) {
+  // The falling 4 lands in column 0 of the picture first, so the head, a 4
+  // with another 4 behind it, is planned beside it: row 0, column 1.
+  fall(1, 4, 0, 11, false);
+  queue_numbers({4, 4});
+  p().cursor_ready = true;
+  queued(1).spawn_column = 2;
+  cpu_place_15_hand_builder_cursor(cpu());
+  EXPECT_EQ(plan_of(queued(1)), (Plan{0, 1}));
+  EXPECT_EQ(p().input_bits, kInputLeft);  // the spawn cursor moves from 2 toward 1
+}
+
+TEST_F(RowChooserTest, WeightedChooserPlansFiveCardsAndNeverFavoursAFive) {
+  struct Case {
+    int number;
+    int weight;  // of every card, all planned into row 0, column 0
+  };
+  // Five cards of one number on an empty field: E = 5, weight 2E - s - i
+  // with s = (5 coming - 5 empties) = 0. A 5 counts E = 0 and is planned by
+  // the last rule of the row with weight -2i = 0.
+  const Case cases[] = {{6, 10}, {5, 0}};
+  for (const Case& c : cases) {
+    clear_cards();
+    fall(1, c.number, 2, 11, true);
+    fall(1, c.number, 3, 11, false);
+    queue_numbers({c.number, c.number, c.number});
+    cpu_place_16_hand_builder_b(cpu());
+    const Card* placed[] = {&p().falling[0], &p().falling[1], &queued(1), &queued(2), &queued(3)};
+    for (const Card* card : placed) {
+      EXPECT_EQ(plan_of(*card), (Plan{0, 0})) << c.number;
+      EXPECT_EQ(card->plan_weight, c.weight) << c.number;
+    }
+    EXPECT_EQ(queued(3).row, 14);  // queue cards are placed from above the field
+    EXPECT_EQ(queued(4).row, 0);   // the sixth coming card is not placed
+  }
+}
+
+struct SuitCase {
+  const char* what;
+  std::vector<int> row0;  // shown suits from column 0; 0 is empty
+  int card_suit;
+  std::vector<int> queue;  // suits
+  Plan expected;
+  int weight;
+};
+
+TEST_F(RowChooserTest, SuitChooserWeighsCompletionMixedRowsAndFlushRows) {
+  const SuitCase cases[] = {
+      {"completes four of its suit", {2, 2, 2, 2, 0}, 2, {1, 1, 1, 1, 1}, {0, 4}, 100},
+      {"five of its suit coming, a wild one among them", {}, 3, {3, 3, 3, kSuitWild}, {0, 0}, 5},
+      {"too few of its suit coming", {}, 3, {3, 3}, {0, 0}, 0},
+      {"scarce suit into a mixed row", {1, 4, 0, 0, 0}, 2, {2}, {0, 2}, 3},
+  };
+  for (const SuitCase& c : cases) {
+    clear_cards();
+    int column = 0;
+    for (const int s : c.row0) {
+      if (s != 0) put_field_card(column, 0, s, 8);
+      ++column;
+    }
+    fall(c.card_suit, 8, 2, 11, true);
+    int slot = 1;
+    for (const int s : c.queue) {
+      queued(slot).shown_suit = queued(slot).suit = s;
+      queued(slot++).shown_number = 8;
+    }
+    cpu_plan_29_suits_wild(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.what;
+    EXPECT_EQ(p().falling[0].plan_weight, c.weight) << c.what;
+  }
+}
+
+TEST_F(RowChooserTest, SuitChooserGoesLowOnceSixRowsArePassed) {
+  // Columns 0..3 hold suit 1 up to row 5, column 4 is empty: a card of suit 2
+  // with five of its suit coming passes rows 0..5, then goes low into the
+  // empty column 4, landing on row 0 with weight 0.
+  for (int column = 0; column < 4; ++column)
+    for (int row = 0; row < 6; ++row) put_field_card(column, row, 1, 8);
+  fall(2, 8, 2, 11, true);
+  queue_suits({2, 2, 2, 2});
+  cpu_plan_29_suits_wild(cpu());
+  EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 4}));
+  EXPECT_EQ(p().falling[0].plan_weight, 0);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cpu/row_planners.h"
+#include "cpu/scratch_field.h"
+#include "row_routine_fixture.h"
+
+namespace {
+
+using cpu_test::Plan;
+using cpu_test::plan_of;
+
+constexpr Plan kUnplanned{kNoPlanRow, 0};
+
+class RowPlannerTest : public cpu_test::RowRoutineFixture {
+ protected:
+  // The plans of the falling cards, then of queue slots 1..8.
+  std::vector<Plan> plans() {
+    std::vector<Plan> out;
+    for (int i = 0; i < p().falling_count; ++i) out.push_back(plan_of(p().falling[i]));
+    for (int slot = 1; slot <= 8; ++slot) out.push_back(plan_of(queued(slot)));
+    return out;
+  }
+  void expect_plans(const std::vector<Plan>& expected, const char* what) {
+    const std::vector<Plan> got = plans();
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << what << ": coming card " << i;
+  }
+};
+
+TEST_F(RowPlannerTest, SetsPlannerFillsRowsWithOneNumberThenTheRarestCards) {
+  fall_numbers({7, 7, 7, 7, 7, 2});
+  queue_numbers({1, 3, 4, 5, 6, 8, 9, 10});
+  p().falling[0].controlled = true;
+  rebuild_occupancy_map(p());
+  cpu_plan_12_sets(cpu());
+  // The steering follows the first 7, planned lowest, from column 2 to 0.
+  EXPECT_EQ(p().input_bits, kInputLeft);
+  EXPECT_FALSE(cpu().drop_request);
+  // Row 0 takes the five 7s; row 1 the 2, 1, 3, 4, 5; row 2 the rest.
+  expect_plans({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 0},  //
+                {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 0}, {2, 1}, {2, 2}, {2, 3}},
+               "five of a kind");
+}
+
+TEST_F(RowPlannerTest, SetsPlannerCompletesAThreeWithAPairOrTheCardItHoldsOnce) {
+  // 9 9 9 and two free cells: the first 4 has the only coming count above 1,
+  // the fill then gives the second 4: a full house. The 6 goes higher.
+  put_numbers(0, {9, 9, 9, 0, 0});
+  fall_numbers({4, 4, 6});
+  queue_numbers({1, 2, 3, 5, 8, 10, 11, 12});
+  cpu_plan_12_sets(cpu());
+  EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 3}));
+  EXPECT_EQ(plan_of(p().falling[1]), (Plan{0, 4}));
+  EXPECT_EQ(plan_of(p().falling[2]), (Plan{1, 0}));
+}
+
+TEST_F(RowPlannerTest, SetsPlannerGivesTheLastCellOfAThreeToANumberTheRowHoldsOnce) {
+  put_numbers(0, {9, 9, 9, 5, 0});
+  fall_numbers({2, 5});  // the queue is empty: eight cards of number 0
+  cpu_plan_12_sets(cpu());
+  EXPECT_EQ(plan_of(p().falling[1]), (Plan{0, 4}));
+  EXPECT_EQ(plan_of(p().falling[0]), (Plan{1, 0}));
+}
+
+TEST_F(RowPlannerTest, SetsPlannerPairsTheSinglesThenStartsANewPair) {
+  put_numbers(0, {3, 0, 0, 0, 0});
+  fall_numbers({6, 8, 8, 3});
+  cpu_plan_12_sets(cpu());
+  // The 3 joins its partner, the two 8s make a new pair, the fill adds the 6.
+  expect_plans({{0, 4}, {0, 2}, {0, 3}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 0}, {2, 1}, {2, 2}},
+               "two pair");
+}
+
+TEST_F(RowPlannerTest, SetsPlannerPrefersTheScarcerNumberOfATieAndPlansEmptyQueueSlotsAsNumberZero) {
+  // A 2 in the row with three more coming ties with five coming 6s at four
+  // cards; the scarcer 2 wins although a 6 arrives first. The empty queue
+  // slots are planned wherever number 0 is the rarest count.
+  put_numbers(0, {2, 0, 0, 0, 0});
+  fall_numbers({6, 6, 6, 6, 6, 2, 2, 2});
+  cpu_plan_12_sets(cpu());
+  expect_plans({{0, 4}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {0, 1}, {0, 2}, {0, 3},  //
+                {1, 4}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 0}, {3, 1}},
+               "tie");
+}
+
+struct RunsCase {
+  const char* what;
+  std::vector<int> row;        // row 0 from column 0; 0 is a free cell
+  int row_suit;                // suit of the row's cards
+  std::vector<int> falling;    // numbers
+  std::vector<int> queue;      // numbers of slots 1..; the rest are empty
+  std::vector<Plan> expected;  // of the falling cards
+};
+
+TEST_F(RowPlannerTest, RunsPlannerPlansTheWindowWhoseMissingCardsArriveSoonest) {
+  const RunsCase cases[] = {
+      {"ace and 3: only A..5 is possible", {1, 0, 3, 0, 0}, 1, {5, 2, 4, 7}, {}, {{0, 1}, {0, 3}, {0, 4}, {2, 2}}},
+      {"J Q K: 10..A", {11, 12, 13, 0, 0}, 1, {10, 1}, {}, {{0, 3}, {0, 4}}},
+      {"J Q K: the 9 arrives before the ace", {11, 12, 13, 0, 0}, 1, {10, 9, 1}, {}, {{0, 3}, {0, 4}, {2, 2}}},
+      {"J Q K: the ace arrives before the 9", {11, 12, 13, 0, 0}, 1, {10, 1, 9}, {}, {{0, 3}, {0, 4}, {2, 2}}},
+      {"J Q K: a tie goes to the wrap-around window", {11, 12, 13, 0, 0}, 1, {1, 9, 10}, {},
+       {{0, 3}, {2, 2}, {0, 4}}},
+      {"2..5: the 6 first", {2, 3, 4, 5, 0}, 1, {6, 1}, {}, {{0, 4}, {2, 2}}},
+      {"2..5: the ace first", {2, 3, 4, 5, 0}, 1, {1, 6}, {}, {{0, 4}, {2, 2}}},
+      {"2..5 with neither: fill with the most plentiful", {2, 3, 4, 5, 0}, 1, {9, 9}, {7, 8, 10, 11, 12, 13},
+       {{0, 4}, {1, 0}}},
+      {"two 6s: no run, fill", {6, 6, 0, 0, 0}, 1, {3, 9, 4, 9, 5}, {1, 2, 7, 8, 10, 11, 12, 13},
+       {{0, 3}, {0, 2}, {0, 4}, {1, 0}, {2, 0}}},
+      {"garbage: no run, fill", {15, 0, 0, 0, 0}, kSuitGarbage, {3, 9, 4, 9, 5}, {1, 2, 7, 8, 10, 11, 12, 13},
+       {{0, 2}, {0, 1}, {0, 3}, {0, 4}, {2, 0}}},
+  };
+  for (const RunsCase& c : cases) {
+    clear_cards();
+    int column = 0;
+    for (const int n : c.row) {
+      if (n != 0) put_field_card(column, 0, c.row_suit, n);
+      ++column;
+    }
+    for (const int n : c.falling) fall(1, n);
+    int slot = 1;
+    for (const int n : c.queue) {
+      queued(slot).shown_suit = queued(slot).suit = 1;
+      queued(slot++).shown_number = n;
+    }
+    cpu_plan_21_runs(cpu());
+    for (size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_EQ(plan_of(p().falling[i]), c.expected[i]) << c.what << ": falling card " << i;
+  }
+}
+
+TEST_F(RowPlannerTest, SuitPlannerPlansOnlyRowsThatCanBecomeAFlush) {
+  // Four cards of suit 1 cannot make a flush: row 0 takes the five others.
+  fall(1, 8);
+  queue_suits({1, 1, 1, 2, 2, 3, 4, 4});
+  cpu_plan_27_suits(cpu());
+  expect_plans({kUnplanned, kUnplanned, kUnplanned, kUnplanned, {0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}},
+               "no flush");
+}
+
+TEST_F(RowPlannerTest, SuitPlannerCompletesAFlushWithTheFirstCardOfItsSuit) {
+  put_suits(0, {1, 1, 1, 1, 0});
+  fall(1, 3);
+  fall(1, 4);
+  queue_suits({2, 3, 4, 2, 3, 4, 2, 3});
+  cpu_plan_27_suits(cpu());
+  EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 4}));
+  // Row 1 cannot be a flush; its fill passes over suits 2 and 3 (three each).
+  EXPECT_EQ(plan_of(p().falling[1]), (Plan{1, 0}));
+}
+
+TEST_F(RowPlannerTest, SuitPlannerFillsAMixedRowWithTheScarceSuitsAndPassesOverTiedPlentifulOnes) {
+  // Suit 4 and the empty slots (suit 0) tie at four coming cards: neither is
+  // ever planned.
+  put_suits(0, {1, 2, 0, 0, 0});
+  fall(3, 8);
+  fall(4, 8);
+  fall(4, 9);
+  queue_suits({4, 3, 1, 4});
+  cpu_plan_27_suits(cpu());
+  expect_plans({{0, 2}, kUnplanned, kUnplanned, kUnplanned, {0, 3}, {0, 4}, kUnplanned, kUnplanned, kUnplanned,
+                kUnplanned, kUnplanned},
+               "mixed row");
+}
+
+struct WrapperCase {
+  int mode_before;
+  int column_cards;  // cards in column 0: the stack's height is one less
+  int mode_after;
+};
+
+TEST_F(RowPlannerTest, EmergencyWrapperClearsFromAboveHeight8UntilBelow4) {
+  const WrapperCase cases[] = {{0, 9, 0}, {0, 10, 1}, {1, 5, 1}, {1, 4, 0}, {1, 12, 1}};
+  using Routine = void (*)(CpuController&);
+  const Routine wrappers[] = {cpu_plan_13_sets_emergency, cpu_plan_22_runs_emergency, cpu_plan_28_suits_emergency};
+  for (const Routine wrapper : wrappers) {
+    for (const WrapperCase& c : cases) {
+      clear_cards();
+      for (int row = 0; row < c.column_cards; ++row) put_field_card(0, row);
+      build_scratch_field(p());  // what the emergency routine reads when nothing falls
+      cpu().mode = c.mode_before;
+      wrapper(cpu());
+      EXPECT_EQ(cpu().mode, c.mode_after) << "mode " << c.mode_before << ", " << c.column_cards << " cards";
+    }
+  }
+}
+
+TEST_F(RowPlannerTest, PlannersActOnlyOnThinkFrames) {
+  fall_numbers({7, 7});
+  p().falling[0].plan_row = 3;
+  cpu().think_interval = 5;
+  cpu().frame_counter = 7;
+  cpu().drop_request = true;
+  cpu_plan_12_sets(cpu());
+  EXPECT_EQ(p().falling[0].plan_row, 3);
+  EXPECT_TRUE(cpu().drop_request);
+  cpu().frame_counter = 10;
+  cpu_plan_12_sets(cpu());
+  EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 0}));
+}
+
+}  // namespace
