@@ -1,8 +1,10 @@
 // A busy match on the headless backend: both fields crowded, cards falling,
 // counters running and hundreds of visual effects. Measures one match update
-// without drawing, one with both sides played by CPU controllers that think
-// on every poll (their ticks included), and one with its drawing (cleared and
-// presented like a frame of the loop), and counts the heap allocations each makes at malloc
+// without drawing, with both sides played by CPU controllers that think on
+// every poll (their ticks included; once with the plain charge routine and
+// once with each desire routine, which rates four spell cards a poll), and
+// one with its drawing (cleared and presented like a frame of the loop), and
+// counts the heap allocations each makes at malloc
 // level. Run it on one core (the update and the drawing use one thread):
 //   taskset -c 2 build/kvorn_bench
 #include <benchmark/benchmark.h>
@@ -68,9 +70,11 @@ class BusyMatch {
 
   // Crowds both fields again: four columns nine high (no row complete), a
   // stack of cards falling into the fifth, counters running, and the ring
-  // filled with bursts, flashes, banners and sparks. CPU sides think on every
-  // poll; the others read their pads.
-  void make_busy(bool cpu_sides) {
+  // filled with bursts, flashes, banners and sparks. CPU sides (a charge
+  // slot of 0 or more) think on every poll; the others read their pads.
+  void make_busy(int32_t cpu_charge_slot) {
+    constexpr int32_t kWeights[kCpuSpellSlots] = {10, 10, 10, 10};
+    const bool cpu_sides = cpu_charge_slot >= 0;
     GameState& g = *game_;
     g.scene = g.scene_id(Scene::Match);
     g.cut_in_freeze = 0;
@@ -82,7 +86,7 @@ class BusyMatch {
       p.overflow_frames = 0;
       p.input_bits = 0;
       p.input_source = cpu_sides ? kSourceCpu : (k == 0 ? kSourcePad1 : kSourcePad2);
-      configure_cpu_controller(*p.cpu, kNoSpellWeights, 0, 0, 0);
+      configure_cpu_controller(*p.cpu, kWeights, 0, cpu_sides ? cpu_charge_slot : 0, 0);
       p.cpu->think_interval = 1;
       for (int32_t c = 0; c < kFieldColumns; ++c)
         for (int32_t r = 0; r < kColumnCards; ++r) {
@@ -151,7 +155,10 @@ void run_update(GameState& game, bool drawn) {
 
 // Reports the median and the 99th percentile of the updates as counters
 // (milliseconds) beside the usual mean, and the allocations per update.
-void BM_MatchUpdate(benchmark::State& state, bool drawn, bool cpu_sides) {
+// Sides played from the pads, not by the CPU.
+constexpr int32_t kPadSides = -1;
+
+void BM_MatchUpdate(benchmark::State& state, bool drawn, int32_t cpu_charge_slot) {
   BusyMatch& match = busy_match();
   GameState& game = match.game();
   std::vector<double> ms;
@@ -159,7 +166,7 @@ void BM_MatchUpdate(benchmark::State& state, bool drawn, bool cpu_sides) {
   int64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    match.make_busy(cpu_sides);
+    match.make_busy(cpu_charge_slot);
     malloc_counter::Start();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
@@ -177,11 +184,24 @@ void BM_MatchUpdate(benchmark::State& state, bool drawn, bool cpu_sides) {
   state.counters["allocs_per_update"] = static_cast<double>(allocations) / static_cast<double>(ms.size());
 }
 
-BENCHMARK_CAPTURE(BM_MatchUpdate, without_drawing, false, false)->Unit(benchmark::kMicrosecond)->Iterations(2000);
-BENCHMARK_CAPTURE(BM_MatchUpdate, cpu_sides_without_drawing, false, true)
+BENCHMARK_CAPTURE(BM_MatchUpdate, without_drawing, false, kPadSides)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK_CAPTURE(BM_MatchUpdate, cpu_sides_without_drawing, false, 0)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(2000);
-BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true, false)->Unit(benchmark::kMicrosecond)->Iterations(500);
+// The desire routines rate four spell cards on every poll: each of them on
+// both sides.
+constexpr int32_t kFirstDesireChargeSlot = 8;
+constexpr int32_t kLastDesireChargeSlot = 13;
+const bool kDesireBenchmarksRegistered = [] {
+  for (int32_t slot = kFirstDesireChargeSlot; slot <= kLastDesireChargeSlot; ++slot) {
+    const std::string name = "BM_MatchUpdate/cpu_desire_" + std::to_string(slot) + "_without_drawing";
+    benchmark::RegisterBenchmark(name.c_str(), BM_MatchUpdate, false, slot)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(2000);
+  }
+  return true;
+}();
+BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true, kPadSides)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 // The loader scene from its first step to the hand-over, one paced 17 ms
 // frame a step with its drawing, as the game runs it: the longest step (it

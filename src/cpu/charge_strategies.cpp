@@ -21,8 +21,6 @@ bool cpu_zero_cost_card_running(const Player& player, int32_t slot) {
   return card.cost == 0 && kind_running_on(player.others[0], card.kind);
 }
 
-void cpu_charge_automatically(Player&) {}
-
 void cpu_charge_00_to_max(CpuController& cpu) {
   const Player& player = *cpu.player;
   const int32_t affordable = player.affordable_slots;

@@ -12,10 +12,5 @@ struct Player;
 // not worth casting while an effect of its kind already runs on the opponent.
 bool cpu_zero_cost_card_running(const Player& player, int32_t slot);
 
-// Automatic charging for a human player who chose it, on the player's own
-// controller. Charges nothing yet: the desire-driven routine it runs, with the
-// character's spell weights, is still to come.
-void cpu_charge_automatically(Player& player);
-
 // Releases at the highest affordable level.
 void cpu_charge_00_to_max(CpuController& cpu);

@@ -4,8 +4,11 @@
 #include "battle/input.h"
 #include "battle/input_recording.h"
 #include "battle/player.h"
+#include "cpu/charge_routines.h"
 #include "cpu/charge_strategies.h"
 #include "cpu/height_staged.h"
+#include "cpu/place_pair_fit.h"
+#include "cpu/place_variety.h"
 #include "cpu/placement_gap.h"
 #include "cpu/row_chasers.h"
 #include "cpu/row_choosers.h"
@@ -21,21 +24,20 @@ constexpr int32_t kFallbackRerollPolls = 60;
 // random_value (0..10000) becomes a per-mille roll.
 constexpr int32_t kPerMille = 1000;
 
-// Placement slots not built yet run slot 0's routine until their own arrives;
-// slots 23 and 30 hold no routine, and no configuration selects them.
+// Slots 23 and 30 hold no routine, and no configuration selects them.
 constexpr CpuRoutine kCpuPlacementTable[kPlacementSlotCount] = {
     cpu_place_00_lowest_gap,  // 0 (also the fallback routine)
-    cpu_place_00_lowest_gap,  // 1 pair fit
-    cpu_place_00_lowest_gap,  // 2 stack then pair
-    cpu_place_00_lowest_gap,  // 3 relaxed then pair
-    cpu_place_00_lowest_gap,  // 4 pair fit by the spawn cursor
-    cpu_place_00_lowest_gap,  // 5 cursor then pair
-    cpu_place_00_lowest_gap,  // 6 pair height modes
-    cpu_place_00_lowest_gap,  // 7 pair by the spawn cursor b
-    cpu_place_00_lowest_gap,  // 8 pair, move only
-    cpu_place_00_lowest_gap,  // 9 pair height rules
-    cpu_place_00_lowest_gap,  // 10 pair two pass
-    cpu_place_00_lowest_gap,  // 11 pair single pass
+    cpu_place_01_pair_fit,
+    cpu_place_02_stack_then_pair,
+    cpu_place_03_relaxed_then_pair,
+    cpu_place_04_pair_fit_cursor,
+    cpu_place_05_cursor_then_pair,
+    cpu_place_06_pair_height_modes,
+    cpu_place_07_pair_cursor_b,
+    cpu_place_08_pair_move_only,
+    cpu_place_09_pair_height_rules,
+    cpu_place_10_pair_two_pass,
+    cpu_place_11_pair_single_pass,
     cpu_plan_12_sets,
     cpu_plan_13_sets_emergency,
     cpu_place_14_hand_builder,
@@ -58,22 +60,21 @@ constexpr CpuRoutine kCpuPlacementTable[kPlacementSlotCount] = {
     cpu_place_31_by_height,
 };
 
-// Charge slots not built yet run slot 0's routine until their own arrives.
 constexpr CpuRoutine kCpuChargeTable[kChargeSlotCount] = {
     cpu_charge_00_to_max,  // 0
-    cpu_charge_00_to_max,  // 1 level 1
-    cpu_charge_00_to_max,  // 2 level 2
-    cpu_charge_00_to_max,  // 3 level 3
-    cpu_charge_00_to_max,  // 4 level 4
-    cpu_charge_00_to_max,  // 5 highest level from 2
-    cpu_charge_00_to_max,  // 6 highest level from 3
+    cpu_charge_01_level1,
+    cpu_charge_02_level2,
+    cpu_charge_03_level3,
+    cpu_charge_04_level4,
+    cpu_charge_05_max_over1,
+    cpu_charge_06_max_over2,
     empty_routine,         // 7 never charges
-    cpu_charge_00_to_max,  // 8 desire, highest level
-    cpu_charge_00_to_max,  // 9 desire, level 1
-    cpu_charge_00_to_max,  // 10 desire, level 2
-    cpu_charge_00_to_max,  // 11 desire, level 3
-    cpu_charge_00_to_max,  // 12 desire, level 4
-    cpu_charge_00_to_max,  // 13 desire, best level
+    cpu_charge_08_desire_max,
+    cpu_charge_09_desire_level1,
+    cpu_charge_10_desire_level2,
+    cpu_charge_11_desire_level3,
+    cpu_charge_12_desire_level4,
+    cpu_charge_13_desire_best,
 };
 
 bool in_match_scene(const CpuController& cpu) { return cpu.game != nullptr && cpu.game->in_scene(Scene::Match); }

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "battle/player.h"
+#include "cpu/cpu_controller.h"
+#include "cpu/cpu_opponent_tables.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
@@ -66,6 +69,43 @@ bool parse_pad_name(const std::string& name, HeldInput& in) {
   return false;
 }
 
+void make_cpu_side(Player& player, const CpuSideOptions& side) {
+  if (side.placement_slot < 0) return;
+  player.input_source = kSourceCpu;
+  configure_demo_cpu(*player.cpu, side.charge_slot, side.placement_slot, side.think_interval);
+  if (side.weighted) std::copy(std::begin(side.weights), std::end(side.weights), player.cpu->weight);
+}
+
+// "P:PLACEMENT,CHARGE[,THINK[,W0,W1,W2,W3]]".
+bool parse_cpu_side(const std::string& text, RunnerOptions& o) {
+  const auto colon = text.find(':');
+  if (colon != 1 || (text[0] != '0' && text[0] != '1')) return false;
+  std::vector<int> values;
+  std::istringstream list(text.substr(colon + 1));
+  std::string item;
+  while (std::getline(list, item, ',')) {
+    try {
+      size_t used = 0;
+      values.push_back(std::stoi(item, &used));
+      if (used != item.size()) return false;
+    } catch (...) {
+      return false;
+    }
+  }
+  if (values.size() != 2 && values.size() != 3 && values.size() != 7) return false;
+  CpuSideOptions side;
+  side.placement_slot = values[0];
+  side.charge_slot = values[1];
+  if (values.size() >= 3) side.think_interval = values[2];
+  side.weighted = values.size() == 7;
+  if (side.weighted) std::copy(values.begin() + 3, values.end(), side.weights);
+  if (side.placement_slot < 0 || side.placement_slot >= kPlacementSlotCount || side.charge_slot < 0 ||
+      side.charge_slot >= kChargeSlotCount || side.think_interval < 1)
+    return false;
+  o.cpu[text[0] - '0'] = side;
+  return true;
+}
+
 class RunnerHooks : public FrameHooks {
  public:
   RunnerHooks(const RunnerOptions& options, std::ostream& out) : options_(options), out_(out) {}
@@ -91,6 +131,7 @@ class RunnerHooks : public FrameHooks {
     if (options_.versus[0] >= 0 && !versus_started_ && game.in_scene(Scene::Logo)) {
       versus_started_ = true;
       start_versus_match_for_test(game, options_.versus[0], options_.versus[1]);
+      for (int32_t k = 0; k < 2; ++k) make_cpu_side(game.players[k], options_.cpu[k]);
     }
     if (game.draw_frame) ++shown_;
     if (options_.trace) out_ << "frame " << n << " scene " << game.scene << " scene_frame " << game.frame << "\n";
@@ -169,6 +210,9 @@ const char* runner_usage() {
          "  --dump N                print the game state as one JSON line after frame N\n"
          "  --trace                 print 'frame N scene S scene_frame F' after every frame\n"
          "  --versus C0,C1          after loading, start a versus match of characters C0 and C1\n"
+         "  --cpu P:PL,CH[,T[,W0,W1,W2,W3]]   side P (0 or 1) of that match is played by the CPU\n"
+         "                          with placement slot PL, charge slot CH, think interval T\n"
+         "                          (default 5) and, when given, spell weights W0..W3\n"
          "  --window                run in a real window on the real clock instead (the script's keys\n"
          "                          and pads add to the real ones); prints frames shown per second\n"
          "  --full-screen           with --window: full screen whatever config.dat says\n"
@@ -259,6 +303,13 @@ bool parse_runner_args(int argc, const char* const* argv, RunnerOptions& o, std:
       o.window = true;
     } else if (arg == "--full-screen") {
       o.full_screen = true;
+    } else if (arg == "--cpu") {
+      if (!value(v)) return false;
+      if (!parse_cpu_side(v, o)) {
+        error = "--cpu wants P:PLACEMENT,CHARGE[,THINK[,W0,W1,W2,W3]] with P 0 or 1, placement 0..31, charge "
+                "0..13 and a think interval of 1 or more";
+        return false;
+      }
     } else if (arg == "--dump") {
       int64_t n = 0;
       if (!value(v) || !number(v, n)) return false;

@@ -18,6 +18,14 @@ struct HeldInput {
   uint32_t pad_bits = 0;
 };
 
+struct CpuSideOptions {
+  int placement_slot = -1;  // -1: the side reads its pad
+  int charge_slot = 0;
+  int think_interval = 5;
+  bool weighted = false;
+  int weights[4] = {};
+};
+
 struct RunnerOptions {
   const Edition* edition = &kFullEdition;
   std::string workdir;
@@ -30,6 +38,10 @@ struct RunnerOptions {
   // --versus C0,C1: once loading is done, a versus match between these
   // characters starts in place of the logo (-1: not asked for).
   int versus[2] = {-1, -1};
+  // --cpu P:PLACEMENT,CHARGE[,THINK[,W0,W1,W2,W3]]: side P of that match is
+  // played by the CPU, set up as the attract demo sets up its sides, then
+  // given the spell weights when they are named.
+  CpuSideOptions cpu[2];
   // --window: a real window on the real clock (for measuring); the script's
   // keys and pad bits come on top of the keyboard's and the pads'.
   bool window = false;

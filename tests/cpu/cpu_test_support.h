@@ -16,7 +16,7 @@ namespace cpu_test {
 
 class CpuFixture : public ::testing::Test {
  protected:
-  CpuFixture() {
+  explicit CpuFixture(const Edition& edition = kFullEdition) : game(edition) {
     game.scene = game.scene_id(Scene::Match);
     for (int k = 0; k < 2; ++k) attach_cpu_controller(game.players[k], &game);
     for (int slot = 0; slot < kQueueSlots; ++slot) game.players[0].queue[slot].plan_row = kNoPlanRow;

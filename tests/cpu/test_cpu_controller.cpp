@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "battle/input.h"
+#include "cpu/charge_routines.h"
 #include "cpu/charge_strategies.h"
 #include "cpu/cpu_controller.h"
 #include "cpu/height_staged.h"
+#include "cpu/place_pair_fit.h"
+#include "cpu/place_variety.h"
 #include "cpu/placement_gap.h"
 #include "cpu/row_chasers.h"
 #include "cpu/row_choosers.h"
@@ -22,17 +25,17 @@ constexpr int kEmptyPlacementSlot = 23;
 // The routine every placement slot holds.
 constexpr CpuRoutine kPlacementRoutines[kPlacementSlotCount] = {
     cpu_place_00_lowest_gap,           // 0
-    cpu_place_00_lowest_gap,           // 1
-    cpu_place_00_lowest_gap,           // 2
-    cpu_place_00_lowest_gap,           // 3
-    cpu_place_00_lowest_gap,           // 4
-    cpu_place_00_lowest_gap,           // 5
-    cpu_place_00_lowest_gap,           // 6
-    cpu_place_00_lowest_gap,           // 7
-    cpu_place_00_lowest_gap,           // 8
-    cpu_place_00_lowest_gap,           // 9
-    cpu_place_00_lowest_gap,           // 10
-    cpu_place_00_lowest_gap,           // 11
+    cpu_place_01_pair_fit,             // 1
+    cpu_place_02_stack_then_pair,      // 2
+    cpu_place_03_relaxed_then_pair,    // 3
+    cpu_place_04_pair_fit_cursor,      // 4
+    cpu_place_05_cursor_then_pair,     // 5
+    cpu_place_06_pair_height_modes,    // 6
+    cpu_place_07_pair_cursor_b,        // 7
+    cpu_place_08_pair_move_only,       // 8
+    cpu_place_09_pair_height_rules,    // 9
+    cpu_place_10_pair_two_pass,        // 10
+    cpu_place_11_pair_single_pass,     // 11
     cpu_plan_12_sets,                  // 12
     cpu_plan_13_sets_emergency,        // 13
     cpu_place_14_hand_builder,         // 14
@@ -55,6 +58,24 @@ constexpr CpuRoutine kPlacementRoutines[kPlacementSlotCount] = {
     cpu_place_31_by_height,            // 31
 };
 
+// The routine every charge slot holds.
+constexpr CpuRoutine kChargeRoutines[kChargeSlotCount] = {
+    cpu_charge_00_to_max,         // 0
+    cpu_charge_01_level1,         // 1
+    cpu_charge_02_level2,         // 2
+    cpu_charge_03_level3,         // 3
+    cpu_charge_04_level4,         // 4
+    cpu_charge_05_max_over1,      // 5
+    cpu_charge_06_max_over2,      // 6
+    empty_routine,                // 7
+    cpu_charge_08_desire_max,     // 8
+    cpu_charge_09_desire_level1,  // 9
+    cpu_charge_10_desire_level2,  // 10
+    cpu_charge_11_desire_level3,  // 11
+    cpu_charge_12_desire_level4,  // 12
+    cpu_charge_13_desire_best,    // 13
+};
+
 class CpuControllerTest : public CpuFixture {
  protected:
   // Ticks once with the given random value and returns the input byte.
@@ -71,11 +92,8 @@ TEST_F(CpuControllerTest, ConstructionFillsBothTablesAndZeroesTheRest) {
   construct_cpu_controller(c);
   for (int slot = 0; slot < kPlacementSlotCount; ++slot)
     EXPECT_EQ(c.placement_table[slot], kPlacementRoutines[slot]) << "placement slot " << slot;
-  for (int slot = 0; slot < kChargeSlotCount; ++slot) {
-    CpuRoutine expected = cpu_charge_00_to_max;
-    if (slot == kEmptyChargeSlot) expected = empty_routine;
-    EXPECT_EQ(c.charge_table[slot], expected) << "charge slot " << slot;
-  }
+  for (int slot = 0; slot < kChargeSlotCount; ++slot)
+    EXPECT_EQ(c.charge_table[slot], kChargeRoutines[slot]) << "charge slot " << slot;
   EXPECT_EQ(c.player, nullptr);
   EXPECT_EQ(c.frame_counter, 0);
   EXPECT_EQ(c.think_interval, 0);

@@ -10,20 +10,17 @@ using cpu_test::CpuFixture;
 
 constexpr int kStages = 9;
 constexpr int kDemoPlacementSlotTop = 17;
-// The first slot of the row routines; the gap, pair-fit and variety slots
-// below it still run slot 0's routine.
-constexpr int kFirstRowRoutineSlot = 12;
 
 class CpuOpponentRoutinesTest : public CpuFixture {
  protected:
-  // The routine the configured slot runs is a real one, and a row routine
-  // slot runs its own.
+  // The routine the configured slot runs is a real one, and every slot but
+  // the lowest-gap one runs a routine of its own.
   void expect_own_routine(const char* road, int stage, int difficulty) {
     const int slot = cpu().placement_slot;
     const CpuRoutine routine = cpu().placement_table[slot];
     EXPECT_NE(routine, nullptr) << road << " " << stage << "/" << difficulty;
     EXPECT_NE(routine, empty_routine) << road << " " << stage << "/" << difficulty << ": slot " << slot;
-    if (slot >= kFirstRowRoutineSlot) {
+    if (slot != 0) {
       EXPECT_NE(routine, cpu_place_00_lowest_gap) << road << " " << stage << "/" << difficulty << ": slot " << slot;
     }
   }

@@ -31,7 +31,7 @@ constexpr int32_t kGroups = 5;
 constexpr int32_t kSlotsPerGroup = kSlotCount / kGroups;
 static_assert(kSlotsPerGroup * kGroups == kSlotCount);
 
-constexpr int32_t kShortMatchUpdates = 4000;
+constexpr int32_t kShortMatchUpdates = 6000;
 constexpr int32_t kLongMatchUpdates = 20000;
 constexpr int32_t kReplaySlot = 0;
 
@@ -86,12 +86,6 @@ class CpuSoak : public ::testing::TestWithParam<int32_t> {
     SeedRandom(1);
   }
 
-  // The CPU's poll records the digest as the pads' and the replay's do.
-  static void record_cpu_polls(Player& p) {
-    Recorder::original[kSourceCpu] = p.input_handlers[kSourceCpu];
-    p.input_handlers[kSourceCpu] = Recorder::handler<kSourceCpu>;
-  }
-
   MatchEnd play(Harness& h, const SoakMatch& m, int32_t update_limit, SoakTotals& totals) {
     MatchEnd end;
     GameState& game = *h.game;
@@ -100,7 +94,6 @@ class CpuSoak : public ::testing::TestWithParam<int32_t> {
     start_versus_match_for_test(game, m.character[0], m.character[1]);
     for (int32_t k = 0; k < 2; ++k) {
       Player& p = game.players[k];
-      record_cpu_polls(p);
       p.input_source = kSourceCpu;
       configure_cpu_controller(*p.cpu, kNoSpellWeights, m.placement[k], m.charge[k], 0);
       p.cpu->think_interval = m.think_interval[k];

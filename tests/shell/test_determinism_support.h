@@ -119,8 +119,11 @@ struct Recorder {
       original[kSourcePad1] = read_input_pad1;
       original[kSourcePad2] = read_input_pad2;
       original[kSourceReplay] = read_input_replay;
+      // The CPU side's handler comes with its controller.
+      if (p.input_handlers[kSourceCpu] != handler<kSourceCpu>) original[kSourceCpu] = p.input_handlers[kSourceCpu];
       p.input_handlers[kSourcePad1] = handler<kSourcePad1>;
       p.input_handlers[kSourcePad2] = handler<kSourcePad2>;
+      p.input_handlers[kSourceCpu] = handler<kSourceCpu>;
       p.input_handlers[kSourceReplay] = handler<kSourceReplay>;
     }
   }

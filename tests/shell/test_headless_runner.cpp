@@ -107,6 +107,56 @@ TEST(HeadlessRunnerTest, DumpOfAMatchHoldsBothPlayersFieldsAndQueues) {
   EXPECT_EQ(count_of(out, "\"queue\":["), 2);
 }
 
+struct CpuOptionCase {
+  const char* value;
+  int side, placement, charge, think;
+  bool weighted;
+};
+
+TEST(RunnerOptionsTest, CpuSidesTakeSlotsAThinkIntervalAndWeights) {
+  const CpuOptionCase cases[] = {
+      {"0:6,8", 0, 6, 8, 5, false},
+      {"1:11,13,3", 1, 11, 13, 3, false},
+      {"1:31,0,2,10,5,0,1000", 1, 31, 0, 2, true},
+  };
+  for (const CpuOptionCase& c : cases) {
+    RunnerOptions o;
+    std::string error;
+    const char* argv[] = {"kvorn-headless", "--cpu", c.value};
+    ASSERT_TRUE(parse_runner_args(3, argv, o, error)) << c.value << ": " << error;
+    const CpuSideOptions& side = o.cpu[c.side];
+    EXPECT_EQ(side.placement_slot, c.placement) << c.value;
+    EXPECT_EQ(side.charge_slot, c.charge) << c.value;
+    EXPECT_EQ(side.think_interval, c.think) << c.value;
+    EXPECT_EQ(side.weighted, c.weighted) << c.value;
+    EXPECT_EQ(o.cpu[1 - c.side].placement_slot, -1) << c.value;
+  }
+  RunnerOptions o;
+  std::string error;
+  const char* argv[] = {"kvorn-headless", "--cpu", "1:31,0,2,10,5,0,1000"};
+  ASSERT_TRUE(parse_runner_args(3, argv, o, error));
+  EXPECT_EQ(o.cpu[1].weights[0], 10);
+  EXPECT_EQ(o.cpu[1].weights[3], 1000);
+  for (const char* bad : {"2:1,0", "0:32,0", "0:-1,0", "0:1,14", "0:1", "0:1,0,0", "0:1,0,5,1,2", "0:a,0",
+                          "0:1,0,5x", "01,0"}) {
+    RunnerOptions refused;
+    const char* bad_argv[] = {"kvorn-headless", "--cpu", bad};
+    EXPECT_FALSE(parse_runner_args(3, bad_argv, refused, error)) << bad;
+    EXPECT_NE(error.find("--cpu"), std::string::npos) << bad;
+  }
+}
+
+TEST(HeadlessRunnerTest, CpuSidesPlayTheVersusMatch) {
+  TempWorkDir dir;
+  int status = 0;
+  const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
+                                          " --versus 0,3 --cpu 0:6,8 --cpu 1:11,13,3,10,10,10,10 --frames 600 --dump 599",
+                                      status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("{\"at_frame\":599,\"state\":{\"edition\":\"full\",\"scene\":4,"), std::string::npos) << out;
+  EXPECT_EQ(count_of(out, "\"input_source\":4,"), 2);
+}
+
 TEST(HeadlessRunnerTest, BadOptionsExitWith2) {
   int status = 0;
   const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --frames x 2>&1", status);
