@@ -200,6 +200,14 @@ TEST_F(VarietyAimTest, HeightModesSwitchAtTheirHeightsAndFillByPairsWhileTheChai
   p().chain = 0;
   place(6);
   EXPECT_EQ(cpu().mode, kHeightPhaseLow);
+  // Filling by pairs, a row's last two gaps are taken without a pair.
+  clear_field();
+  put_row(0, {4, 9, 11, 0, 0});
+  tower(6);
+  hold_card(2, 5);
+  cpu().mode = kHeightPhaseHigh;
+  p().chain_stock = 5;
+  EXPECT_EQ(place(6), kInputRight);
 }
 
 TEST_F(VarietyAimTest, CursorRoutineCountsTheFallingCardsAsLanded) {
