@@ -70,12 +70,32 @@ TEST_F(ChargeRoutineTest, FreeCardAlreadyRunningOnTheOpponentIsNotCast) {
     at(c.affordable, c.level);
     EXPECT_EQ(charge(c.slot), c.spell) << "running, slot " << c.slot << " level " << c.level;
   }
+  // Slot 9, its desire full and its charge triggered, waits without charging.
+  cpu().trigger = true;
+  cpu().desire[0] = 10000;
+  for (const int level : {0, 1}) {
+    at(1, level);
+    EXPECT_FALSE(charge(9)) << "running, slot 9 level " << level;
+  }
+  EXPECT_TRUE(cpu().trigger);
+  EXPECT_EQ(cpu().desire[0], 10000);
+  // Slot 13, with level 1 chosen, holds there instead of releasing.
+  cpu().chosen_level = 1;
+  EXPECT_TRUE(charge(13));
+  EXPECT_TRUE(cpu().trigger);
+  EXPECT_EQ(cpu().desire[0], 10000);
   // Once the effect has ended slot 1 charges and releases as usual.
   opponent().effect_count = 0;
   at(1, 0);
   EXPECT_TRUE(charge(1));
   at(1, 1);
   EXPECT_FALSE(charge(1));
+  // And so does slot 9.
+  at(1, 0);
+  EXPECT_TRUE(charge(9));
+  at(1, 1);
+  EXPECT_FALSE(charge(9));
+  EXPECT_FALSE(cpu().trigger);
   // A card that costs something is cast even while its kind runs.
   give_card(0, kOrrelFreeKind, 1);
   run_on_opponent(kOrrelFreeKind);
