@@ -54,6 +54,10 @@ TEST_F(SpellRatingTest, FieldShapesOfCasterAndOpponent) {
       {32, (5 - 2) * (5 - 2) * 10},
   };
   for (const RatingCase& c : cases) EXPECT_EQ(rate(c.kind), c.rating) << "kind " << c.kind;
+  // The kinds that share a formula.
+  for (const int kind : {2, 3, 7, 11, 21, 22, 26, 35, 37, 41, 43, 47})
+    EXPECT_EQ(rate(kind), 10 * 3 - 60) << "kind " << kind;
+  for (const int kind : {12, 27, 50, 63}) EXPECT_EQ(rate(kind), 10 * 5 - 70) << "kind " << kind;
   // The opponent higher than the caster but below 8, then 8 and above.
   for (int r = 3; r <= 6; ++r) put(1, 0, r, 1, 9);
   EXPECT_EQ(rate(28), -1);
@@ -192,6 +196,7 @@ TEST_F(SpellRatingTest, OpenRowRatingsOfCasterAndOpponent) {
 TEST_F(SpellRatingTest, KindsWithoutAFormulaRateMinusOne) {
   for (const int kind : {4, 9, 30, 36, 45, 48, 51, 53, 58, 62, 64, 65, 81, 82, 200, -3})
     EXPECT_EQ(rate(kind), kNoRating) << "kind " << kind;
+  for (int ultimate = 4; ultimate <= 64; ultimate += 5) EXPECT_EQ(rate(ultimate), kNoRating) << "kind " << ultimate;
   p().spell_slots[1].owner = nullptr;
   give_card(1, 13, 1);
   EXPECT_EQ(cpu_rate_spell(p().spell_slots[1]), kNoRating);
