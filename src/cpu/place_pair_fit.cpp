@@ -1,6 +1,7 @@
 #include "cpu/place_pair_fit.h"
 
 #include "battle/card.h"
+#include "battle/next_queue.h"
 #include "battle/player.h"
 #include "cpu/cpu_controller.h"
 #include "cpu/row_scan.h"
@@ -103,7 +104,7 @@ void cpu_place_04_pair_fit_cursor(CpuController& cpu) {
     cpu_press(cpu, kInputUp);
     return;
   }
-  Card& head = player.queue[1];
+  Card& head = player.queue[kQueueHead];
   head.plan_column = scan_pair_fit(player, kPairFitGaps, head.shown_number).target;
   cpu_steer_spawn_cursor(cpu);
 }
@@ -121,7 +122,7 @@ void cpu_place_05_cursor_then_pair(CpuController& cpu) {
       }
       const LowestGap gap = lowest_scratch_gap(player, kFieldColumns);
       // Decide releases the head at once, but never into a nearly full column.
-      if (gap.column != player.queue[1].spawn_column || !scratch_card_at(player, gap.column, kCursorBlockRow))
+      if (gap.column != player.queue[kQueueHead].spawn_column || !scratch_card_at(player, gap.column, kCursorBlockRow))
         cpu_release_head_at(cpu, gap.column);
       // A full scratch field counts as the highest open row.
       if (gap.row >= kCursorTopRow) cpu.mode = kCursorPhaseTakeControl;

@@ -1,6 +1,7 @@
 #include "cpu/place_variety.h"
 
 #include "battle/card.h"
+#include "battle/next_queue.h"
 #include "battle/player.h"
 #include "cpu/cpu_controller.h"
 #include "cpu/row_scan.h"
@@ -134,7 +135,7 @@ void cpu_place_07_pair_cursor_b(CpuController& cpu) {
     cpu_press(cpu, kInputUp);
     return;
   }
-  Card& head = player.queue[1];
+  Card& head = player.queue[kQueueHead];
   const VarietyResult result = scan_rows(
       player, {ColumnRule::FirstGapRow, RowJudge::Variety, 1, player.scratch_height, head.shown_number});
   head.plan_column = target_or_fallback(result.target);

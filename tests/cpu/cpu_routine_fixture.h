@@ -25,11 +25,13 @@ class CpuRoutineFixture : public CpuFixture {
   }
 
   // One row of field cards from column 0 on; a number of 0 leaves the cell
-  // empty. Suits cycle so that no row is a flush.
+  // empty, and kNumberGarbage lays a garbage card. Suits cycle so that no row
+  // is a flush.
   void put_row(int row, std::initializer_list<int> numbers) {
     int column = 0;
     for (const int number : numbers) {
-      if (number != 0) put_field_card(column, row, 1 + (column + row) % 4, number);
+      const int suit = number == kNumberGarbage ? kSuitGarbage : 1 + (column + row) % 4;
+      if (number != 0) put_field_card(column, row, suit, number);
       ++column;
     }
   }

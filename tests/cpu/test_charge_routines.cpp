@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "battle/spells/spell_cast.h"
+#include "battle/spells/spell_gauge.h"
 #include "cpu/charge_routines.h"
 #include "cpu_routine_fixture.h"
 
@@ -68,16 +70,75 @@ TEST_F(ChargeRoutineTest, FreeCardAlreadyRunningOnTheOpponentIsNotCast) {
     at(c.affordable, c.level);
     EXPECT_EQ(charge(c.slot), c.spell) << "running, slot " << c.slot << " level " << c.level;
   }
+  // Slot 9, its desire full and its charge triggered, waits without charging.
+  cpu().trigger = true;
+  cpu().desire[0] = 10000;
+  for (const int level : {0, 1}) {
+    at(1, level);
+    EXPECT_FALSE(charge(9)) << "running, slot 9 level " << level;
+  }
+  EXPECT_TRUE(cpu().trigger);
+  EXPECT_EQ(cpu().desire[0], 10000);
+  // Slot 13, with level 1 chosen, holds there instead of releasing.
+  cpu().chosen_level = 1;
+  EXPECT_TRUE(charge(13));
+  EXPECT_TRUE(cpu().trigger);
+  EXPECT_EQ(cpu().desire[0], 10000);
   // Once the effect has ended slot 1 charges and releases as usual.
   opponent().effect_count = 0;
   at(1, 0);
   EXPECT_TRUE(charge(1));
   at(1, 1);
   EXPECT_FALSE(charge(1));
+  // And so does slot 9.
+  at(1, 0);
+  EXPECT_TRUE(charge(9));
+  at(1, 1);
+  EXPECT_FALSE(charge(9));
+  EXPECT_FALSE(cpu().trigger);
   // A card that costs something is cast even while its kind runs.
   give_card(0, kOrrelFreeKind, 1);
   run_on_opponent(kOrrelFreeKind);
   EXPECT_FALSE(charge(1));
+  at(1, 0);
+  EXPECT_TRUE(charge(1));  // charged first
+  at(1, 1);
+  EXPECT_FALSE(charge(0));  // and released at the highest affordable level
+}
+
+// A free card while the gauge is empty: it counts as affordable, but charging
+// needs a gauge level, so the charge never climbs and the routines that wait
+// for the affordable level hold Spell until the gauge fills.
+TEST_F(ChargeRoutineTest, FreeCardOnAnEmptyGaugeIsHeldUntilTheGaugeFills) {
+  for (const int slot : {0, 8}) {
+    construct_spell_slot(p().spell_slots[0]);
+    p().spell_slots[0].owner = &p();
+    give_card(0, kSteadyKind, 0);
+    p().spell_slots[0].charge_need = 30;
+    cpu().weight[0] = 1000;  // full from the first poll on
+    cpu().desire[0] = 0;
+    p().gauge_level = 0;
+    p().gauge_points = 0;
+    at(0, 0);
+    for (int poll = 1; poll <= 200; ++poll) {
+      update_spell_gauge(p());
+      ASSERT_TRUE(charge(slot)) << "slot " << slot << " poll " << poll;
+      step_spell_charge(p());
+    }
+    EXPECT_EQ(p().affordable_slots, 1) << "slot " << slot;
+    EXPECT_EQ(p().charge_level, 0) << "slot " << slot;
+    // One gauge level (slot 1's card costs 2): thirty polls charge level 1,
+    // which is then released.
+    p().gauge_level = 1;
+    p().gauge_points = 0;
+    for (int poll = 1; poll <= 30; ++poll) {
+      update_spell_gauge(p());
+      ASSERT_TRUE(charge(slot)) << "slot " << slot << " charging poll " << poll;
+      step_spell_charge(p());
+    }
+    EXPECT_EQ(p().charge_level, 1) << "slot " << slot;
+    EXPECT_FALSE(charge(slot)) << "slot " << slot;
+  }
 }
 
 TEST_F(ChargeRoutineTest, MaximumDesireReleasesWhenTheDesireOfTheReachedLevelIsFull) {
@@ -119,9 +180,12 @@ TEST_F(ChargeRoutineTest, DesireLevelRoutineWatchesThenHoldsThenReleasesAtItsLev
 TEST_F(ChargeRoutineTest, EachDesireLevelRoutineWatchesItsOwnCard) {
   for (int slot = 9; slot <= 12; ++slot) {
     const int level = slot - 8;
-    for (int k = 0; k < 4; ++k) cpu().desire[k] = k == level - 1 ? 10000 : 9999;
+    for (int k = 0; k < 4; ++k) cpu().desire[k] = 9999;
     cpu().trigger = false;
     at(4, 0);
+    EXPECT_FALSE(charge(slot));
+    EXPECT_FALSE(cpu().trigger) << "slot " << slot << " at 9999";
+    cpu().desire[level - 1] = 10000;
     EXPECT_FALSE(charge(slot));
     EXPECT_TRUE(cpu().trigger) << "slot " << slot;
     at(4, level - 1);
@@ -209,11 +273,14 @@ TEST_F(ChargeRoutineTest, AutomaticChargingRunsTheMaximumDesireRoutineWithTheCha
   EXPECT_EQ(p().input_bits, kInputSpell);
   EXPECT_EQ(cpu().desire[0], 0);
   // A character without weights of its own keeps the controller's.
-  for (int k = 0; k < 4; ++k) cpu().weight[k] = 7;
-  p().character = 11;
-  p().auto_charge_handler(p());
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(cpu().weight[k], 7) << k;
-  EXPECT_EQ(cpu().desire[0], 70);
+  for (const int character : {10, 11, 12}) {
+    for (int k = 0; k < 4; ++k) cpu().weight[k] = 7;
+    cpu().desire[0] = 0;
+    p().character = character;
+    p().auto_charge_handler(p());
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(cpu().weight[k], 7) << "character " << character << " slot " << k;
+    EXPECT_EQ(cpu().desire[0], 70) << "character " << character;
+  }
 }
 
 }  // namespace

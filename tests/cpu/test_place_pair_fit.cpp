@@ -40,6 +40,8 @@ TEST_F(PairFitTest, LowestGapAndPairFitSteerCarefully) {
       {"slot 1: no pair, gap skipped", 1, {2, 5, 0, 8, 11}, {}, 1, 7, true, -1, kInputLeft, false},
       {"slot 1: the card pairs the row", 1, {2, 5, 0, 8, 11}, {}, 1, 5, true, -1, kInputRight, false},
       {"slot 1: the row holds a pair", 1, {2, 2, 0, 8, 11}, {}, 1, 7, true, -1, kInputRight, false},
+      {"slot 1: two garbage cards are a pair", 1, {15, 15, 0, 8, 11}, {}, 1, 7, true, -1, kInputRight, false},
+      {"slot 1: one garbage card pairs nothing", 1, {15, 5, 0, 8, 11}, {}, 1, 7, true, -1, kInputLeft, false},
       {"slot 1: skipped gap never taken above", 1, {2, 5, 0, 8, 11}, {3, 4, 0, 6, 0}, 3, 7, true, -1,
        kInputRight, false},
       {"slot 1: skipped gap, pair above", 1, {2, 5, 0, 8, 11}, {3, 4, 0, 6, 0}, 3, 5, true, -1, kInputLeft,
@@ -83,6 +85,29 @@ TEST_F(PairFitTest, StackPhaseKeepsColumnFourFreeUntilEightRowsThenPairFitUntilT
   EXPECT_EQ(place(2), kInputLeft);          // stacking again: row 5, column 0
 }
 
+struct CalmStackCase {
+  int slot;
+  int height;  // of columns 0..3: the scratch height
+  int chain;
+  int mode_after;
+};
+
+TEST_F(PairFitTest, PairFitPhasesGoBackOnceTheStackIsBelowSixWithNoChain) {
+  const CalmStackCase cases[] = {
+      {2, 6, 0, kStackPhasePairFit}, {2, 5, 0, kStackPhaseStack}, {2, 5, 1, kStackPhasePairFit},
+      {3, 6, 0, kRelaxedPhasePairFit}, {3, 5, 0, kRelaxedPhaseRelaxed}, {3, 5, 1, kRelaxedPhasePairFit},
+  };
+  for (const CalmStackCase& c : cases) {
+    clear_field();
+    for (int column = 0; column < 4; ++column) put_column(column, c.height);
+    hold_card(2, 9);
+    p().chain = c.chain;
+    cpu().mode = 1;
+    place(c.slot);
+    EXPECT_EQ(cpu().mode, c.mode_after) << "slot " << c.slot << " height " << c.height << " chain " << c.chain;
+  }
+}
+
 TEST_F(PairFitTest, RelaxedPhaseJudgesTwoGapRowsUntilTheDecidingRowIsEight) {
   put_row(0, {2, 5, 8, 0, 0});
   hold_card(2, 7);
@@ -123,6 +148,21 @@ TEST_F(PairFitTest, CursorPairFitPlansTheQueueHead) {
   EXPECT_EQ(place(4), kInputUp);
   EXPECT_FALSE(cpu().drop_request);
   EXPECT_EQ(p().queue[1].plan_column, 0);
+  // The plan counts the falling cards as landed: a free-falling 9 closes the
+  // gap, so even a 5 goes to row 1, column 0.
+  clear_field();
+  put_row(0, {2, 5, 0, 8, 11});
+  hold_card(2, 9, false);
+  head(4, 5, true);
+  EXPECT_EQ(place(4), kInputLeft);
+  EXPECT_EQ(p().queue[1].plan_column, 0);
+  // The top row's last gap refused: the plan lies far past the right wall.
+  clear_field();
+  fill_rows(11);
+  put_row(11, {2, 5, 0, 8, 11});
+  head(4, 7, true);
+  EXPECT_EQ(place(4), kInputRight);
+  EXPECT_EQ(p().queue[1].plan_column, 20);
 }
 
 TEST_F(PairFitTest, CursorPhaseReleasesOverTheLowestGapButNotIntoANearlyFullColumn) {
@@ -139,6 +179,13 @@ TEST_F(PairFitTest, CursorPhaseReleasesOverTheLowestGapButNotIntoANearlyFullColu
   EXPECT_EQ(place(5), 0);
   EXPECT_FALSE(cpu().drop_request);
   EXPECT_EQ(cpu().mode, kCursorPhaseTakeControl);
+  // A gap at row 10 over a card at row 9: only row 10 counts, so it releases.
+  clear_field();
+  fill_rows(10);
+  put_row(10, {1, 2, 0, 4, 5});
+  cpu().mode = kCursorPhaseCursor;
+  EXPECT_EQ(place(5), 0);
+  EXPECT_TRUE(cpu().drop_request);
 }
 
 TEST_F(PairFitTest, CursorThenPairWalksItsPhases) {
@@ -164,6 +211,10 @@ TEST_F(PairFitTest, CursorThenPairWalksItsPhases) {
   EXPECT_EQ(place(5), 0);
   EXPECT_TRUE(cpu().drop_request);
   EXPECT_EQ(cpu().mode, kCursorPhasePairFit);
+  p().falling_count = 4;  // fewer than five: back to the cursor
+  EXPECT_EQ(place(5), 0);
+  EXPECT_TRUE(cpu().drop_request);
+  EXPECT_EQ(cpu().mode, kCursorPhaseCursor);
 }
 
 TEST_F(PairFitTest, MoveOnlyNeverPressesDownOrDecide) {

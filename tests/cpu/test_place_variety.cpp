@@ -166,6 +166,12 @@ TEST_F(VarietyAimTest, HeightModesPassOverOneGapRowsAndJudgeEveryLaterRowWithTwo
 
 TEST_F(VarietyAimTest, HeightModesSwitchAtTheirHeightsAndFillByPairsWhileTheChainStockIsLow) {
   put_row(0, {4, 9, 0, 0, 0});
+  tower(8);
+  hold_card(3, 5);
+  place(6);
+  EXPECT_EQ(cpu().mode, kHeightPhaseLow);  // 8 is not above 8
+  clear_field();
+  put_row(0, {4, 9, 0, 0, 0});
   tower(9);
   hold_card(3, 5);
   place(6);
@@ -194,6 +200,25 @@ TEST_F(VarietyAimTest, HeightModesSwitchAtTheirHeightsAndFillByPairsWhileTheChai
   p().chain = 0;
   place(6);
   EXPECT_EQ(cpu().mode, kHeightPhaseLow);
+  // Filling by pairs, a row's last two gaps are taken without a pair.
+  clear_field();
+  put_row(0, {4, 9, 11, 0, 0});
+  tower(6);
+  hold_card(2, 5);
+  cpu().mode = kHeightPhaseHigh;
+  p().chain_stock = 5;
+  EXPECT_EQ(place(6), kInputRight);
+}
+
+TEST_F(VarietyAimTest, CursorRoutineCountsTheFallingCardsAsLanded) {
+  put_row(0, {4, 9, 0, 0, 0});
+  tower(2);
+  // Without it a 5 fits nowhere (column 0); the free-falling 5 in column 2
+  // makes row 0 a row of three numbers with two gaps: column 3.
+  hold_card(2, 5, false);
+  head(0, 5);
+  EXPECT_EQ(place(7), kInputRight);
+  EXPECT_EQ(p().queue[1].plan_column, 3);
 }
 
 TEST_F(VarietyAimTest, HeightRulesAimPastTheWallWhenTheTopRowIsJudgedAndFails) {

@@ -54,10 +54,15 @@ TEST_F(SpellRatingTest, FieldShapesOfCasterAndOpponent) {
       {32, (5 - 2) * (5 - 2) * 10},
   };
   for (const RatingCase& c : cases) EXPECT_EQ(rate(c.kind), c.rating) << "kind " << c.kind;
+  // The kinds that share a formula.
+  for (const int kind : {2, 3, 7, 11, 21, 22, 26, 35, 37, 41, 43, 47})
+    EXPECT_EQ(rate(kind), 10 * 3 - 60) << "kind " << kind;
+  for (const int kind : {12, 27, 50, 63}) EXPECT_EQ(rate(kind), 10 * 5 - 70) << "kind " << kind;
   // The opponent higher than the caster but below 8, then 8 and above.
   for (int r = 3; r <= 6; ++r) put(1, 0, r, 1, 9);
   EXPECT_EQ(rate(28), -1);
   put(1, 0, 7, 1, 9);
+  EXPECT_EQ(rate(28), (8 - 5) * 100);
   put(1, 0, 8, 1, 9);
   EXPECT_EQ(rate(28), (9 - 5) * 100);
 }
@@ -147,9 +152,51 @@ TEST_F(SpellRatingTest, RowEvaluatorsOfTheCaster) {
   EXPECT_EQ(rate(18), 0);
 }
 
+TEST_F(SpellRatingTest, OpenRowRatingsOfCasterAndOpponent) {
+  // Opponent: a full bottom row of one pair (100 points); its open row 1
+  // holds three 7s of three suits; two 9s fall; nothing is queued.
+  const int pair_row[5] = {2, 2, 5, 8, 11};
+  for (int c = 0; c < 5; ++c) put(1, c, 0, 1 + c % 4, pair_row[c]);
+  for (int c = 0; c < 3; ++c) put(1, c, 1, 1 + c, 7);
+  for (int i = 0; i < 2; ++i) {
+    Card& card = opponent().falling[i];
+    card = Card{};
+    card.shown_suit = card.suit = 4;
+    card.shown_number = card.number = 9;
+    card.column = 4;
+    card.row = 9 + i;
+    card.state = kCardFalling;
+  }
+  opponent().falling_count = 2;
+  for (int slot = 0; slot < kQueueSlots; ++slot) opponent().queue[slot] = Card{};
+  // Caster: its open row 0 holds two 4s; nothing falls or is queued.
+  put(0, 0, 0, 1, 4);
+  put(0, 1, 0, 2, 4);
+  for (int slot = 0; slot < kQueueSlots; ++slot) p().queue[slot] = Card{};
+  // (class constant + min(R, cap)) x Nr. The opponent, R 1, Nr 3: three 7s
+  // with the two 9s a full house, (6 + 1) x 3 = 21; with one more wild card
+  // four of a kind, (9 + 1) x 3 = 30; with the queue alone three of a kind,
+  // (2 + 1) x 3 = 9. The caster, R 0, Nr 2: one pair rates 0; with one more
+  // wild card three of a kind, (2 + 0) x 2 = 4.
+  const RatingCase cases[] = {
+      {0, 21 - 10},
+      {1, 4 - 10},
+      {5, 30 + 4 - 50},
+      {17, 9 - 10},
+      {20, 9},
+      {61, 9},
+      {52, 21 + 0 - 20},
+      // Two falling cards; the pair row below the open row scores 100.
+      {16, 10 * 2 - 100 / 100},
+      {56, 19},
+  };
+  for (const RatingCase& c : cases) EXPECT_EQ(rate(c.kind), c.rating) << "kind " << c.kind;
+}
+
 TEST_F(SpellRatingTest, KindsWithoutAFormulaRateMinusOne) {
   for (const int kind : {4, 9, 30, 36, 45, 48, 51, 53, 58, 62, 64, 65, 81, 82, 200, -3})
     EXPECT_EQ(rate(kind), kNoRating) << "kind " << kind;
+  for (int ultimate = 4; ultimate <= 64; ultimate += 5) EXPECT_EQ(rate(ultimate), kNoRating) << "kind " << ultimate;
   p().spell_slots[1].owner = nullptr;
   give_card(1, 13, 1);
   EXPECT_EQ(cpu_rate_spell(p().spell_slots[1]), kNoRating);
