@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -140,6 +141,11 @@ struct ChargeCase {
   int32_t slot;
   int allowed_levels;  // the levels a release may happen at
 };
+
+// Test lists name the case, not its bytes.
+void PrintTo(const ChargeCase& c, std::ostream* os) {
+  *os << "charge slot " << c.slot << ", levels mask 0x" << std::hex << c.allowed_levels << std::dec;
+}
 
 class ChargeSlotMatchTest : public CpuSlotMatchTest, public ::testing::WithParamInterface<ChargeCase> {};
 
