@@ -5,6 +5,7 @@
 // level. Run it on one core (the update and the drawing use one thread):
 //   taskset -c 2 build/kvorn_bench
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +132,12 @@ class BusyMatch {
   std::unique_ptr<GameState> game_;
 };
 
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 BusyMatch& busy_match() {
   static BusyMatch match;
   return match;
@@ -175,35 +182,58 @@ BENCHMARK_CAPTURE(BM_MatchUpdate, without_drawing, false)->Unit(benchmark::kMicr
 BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 // The loader scene from its first step to the hand-over, one paced 17 ms
-// frame a step with its drawing, as the game runs it: the longest step (it
-// must stay within its frame so the animation keeps its pace) and the step it
-// was. Runs after the match benchmarks: it reloads every picture.
+// frame a step with its drawing, as the game runs it (the worker decodes
+// ahead while the frames sleep). Each step's time is its longest over the
+// runs; reported are the five slowest steps (each must stay within its frame
+// so the animation keeps its pace), how many steps take over half a frame and
+// over a whole one, and the most processor time one step took on this thread
+// (what the step costs when no other program competes for the cores). Runs
+// after the match benchmarks: its first step frees every picture and sound
+// the match loaded, as a restart does.
 void BM_LoaderSteps(benchmark::State& state) {
   constexpr double kFrameMs = 17.0;
+  constexpr int kReported = 5;
   GameState& game = busy_match().game();
-  double longest = 0.0;
-  int32_t longest_step = -1;
+  std::vector<double> step_ms;
+  double most_cpu_ms = 0.0;
+  int most_cpu_step = -1;
   for (auto _ : state) {
     game.scene = game.scene_id(Scene::Loader);
     game.frame = 0;
     while (game.in_scene(Scene::Loader)) {
-      const int32_t step = game.frame;
+      const auto step = static_cast<size_t>(game.frame);
       game.draw_frame = true;
+      const double cpu_start = thread_cpu_ms();
       const auto start = std::chrono::steady_clock::now();
       ClearDrawTarget();
       game.run_loader_scene();
       PresentFrame();
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      if (ms > longest) {
-        longest = ms;
-        longest_step = step;
+      const double cpu_ms = thread_cpu_ms() - cpu_start;
+      if (step_ms.size() <= step) step_ms.resize(step + 1, 0.0);
+      step_ms[step] = std::max(step_ms[step], ms);
+      if (cpu_ms > most_cpu_ms) {
+        most_cpu_ms = cpu_ms;
+        most_cpu_step = static_cast<int>(step);
       }
       if (ms < kFrameMs) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kFrameMs - ms));
     }
   }
-  state.counters["longest_step_ms"] = longest;
-  state.counters["longest_step"] = longest_step;
+  std::vector<size_t> order(step_ms.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return step_ms[a] > step_ms[b]; });
+  for (int i = 0; i < kReported && i < static_cast<int>(order.size()); ++i) {
+    const std::string rank = std::to_string(i + 1);
+    state.counters["slowest" + rank + "_step"] = static_cast<double>(order[static_cast<size_t>(i)]);
+    state.counters["slowest" + rank + "_ms"] = step_ms[order[static_cast<size_t>(i)]];
+  }
+  state.counters["steps_over_8ms"] =
+      static_cast<double>(std::count_if(step_ms.begin(), step_ms.end(), [&](double ms) { return ms > kFrameMs / 2; }));
+  state.counters["steps_over_17ms"] =
+      static_cast<double>(std::count_if(step_ms.begin(), step_ms.end(), [&](double ms) { return ms > kFrameMs; }));
+  state.counters["most_cpu_ms"] = most_cpu_ms;
+  state.counters["most_cpu_step"] = most_cpu_step;
 }
 
 BENCHMARK(BM_LoaderSteps)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -22,7 +22,7 @@
 namespace {
 
 using platform_internal::FileIdentity;
-using platform_internal::IdentityOf;
+using platform_internal::PictureIdentity;
 using platform_internal::Layer;
 using platform_internal::Rect;
 using platform_internal::Shade;
@@ -80,7 +80,7 @@ int AddPicture(const std::shared_ptr<Source>& source, const Rect& rect) {
 std::shared_ptr<Source> LoadSource(const char* path) {
   if (path == nullptr || !Running()) return nullptr;
   FileIdentity identity;
-  if (!IdentityOf(path, g_colour_key, &identity)) return nullptr;
+  if (!PictureIdentity(path, g_colour_key, &identity)) return nullptr;
   CachedFile& cached = g_loaded_files[path];
   if (cached.identity == identity) {
     if (auto alive = cached.source.lock()) return alive;
@@ -151,7 +151,6 @@ bool Adds() { return g_blend_mode == 2; }
 namespace platform_internal {
 
 void StopPictures() {
-  platform_internal::StopDecoding();
   g_pictures.clear();
   g_loaded_files.clear();
   g_shaded_bytes = 0;
@@ -171,7 +170,7 @@ Shade DrawShade() {
 
 void PrefetchImageFile(const char* path) {
   FileIdentity identity;
-  if (path == nullptr || !Running() || !IdentityOf(path, g_colour_key, &identity)) return;
+  if (path == nullptr || !Running() || !PictureIdentity(path, g_colour_key, &identity)) return;
   const auto cached = g_loaded_files.find(path);
   if (cached != g_loaded_files.end() && cached->second.identity == identity && !cached->second.source.expired()) {
     return;
@@ -221,12 +220,18 @@ int DeleteImage(int handle) {
   const auto it = g_pictures.find(handle);
   if (it == g_pictures.end()) return -1;
   if (it->second.shaded) g_shaded_bytes -= ShadedBytes(*it->second.shaded);
+  // Its pixels may be the last of a large file: freed off the frame.
+  platform_internal::FreeLater(std::make_shared<Picture>(std::move(it->second)));
   g_pictures.erase(it);
   return 0;
 }
 
 void DeleteAllImages() {
+  // One by one, so the worker can decode the next files in between.
+  for (auto& [handle, p] : g_pictures) platform_internal::FreeLater(std::make_shared<Picture>(std::move(p)));
   g_pictures.clear();
+  // Nothing is taken back from the worker's garbage: the files are read afresh.
+  g_loaded_files.clear();
   g_shaded_bytes = 0;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ahead.h"
 #include "platform/internal.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
@@ -308,6 +309,7 @@ void TearDown() {
   platform_internal::StopPictures();
   platform_internal::StopText();
   platform_internal::StopAudio();
+  platform_internal::StopWorker();  // after everything that hands it work
   platform_internal::SetTargetFrame(nullptr, 0);
   for (SDL_Joystick* pad : g_pads) SDL_JoystickClose(pad);
   g_pads.clear();
