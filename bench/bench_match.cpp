@@ -150,31 +150,49 @@ void run_update(GameState& game, bool drawn) {
   if (drawn) PresentFrame();
 }
 
+constexpr int kWarmUpUpdates = 10;
+
 // Reports the median and the 99th percentile of the updates as counters
-// (milliseconds) beside the usual mean, and the allocations per update.
+// (milliseconds) beside the usual mean, the same of the thread's processor
+// time (what an update costs when no other program takes the core away), and
+// the allocations per update after the match's set-up.
 void BM_MatchUpdate(benchmark::State& state, bool drawn) {
   BusyMatch& match = busy_match();
   GameState& game = match.game();
   std::vector<double> ms;
+  std::vector<double> cpu_ms;
   ms.reserve(4096);
+  cpu_ms.reserve(4096);
   int64_t allocations = 0;
+  // The match's set-up: the first drawn updates shade the pictures they show.
+  for (int i = 0; i < kWarmUpUpdates; ++i) {
+    match.make_busy();
+    run_update(game, drawn);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     match.make_busy();
     malloc_counter::Start();
     state.ResumeTiming();
+    const double cpu_start = thread_cpu_ms();
     const auto start = std::chrono::steady_clock::now();
     run_update(game, drawn);
     const auto end = std::chrono::steady_clock::now();
+    cpu_ms.push_back(thread_cpu_ms() - cpu_start);
     state.PauseTiming();
     allocations += malloc_counter::Stop();
     ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     state.ResumeTiming();
   }
   std::sort(ms.begin(), ms.end());
-  const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-  state.counters["p50_ms"] = at(0.50);
-  state.counters["p99_ms"] = at(0.99);
+  std::sort(cpu_ms.begin(), cpu_ms.end());
+  const auto at = [](const std::vector<double>& sorted, double q) {
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))];
+  };
+  state.counters["p50_ms"] = at(ms, 0.50);
+  state.counters["p99_ms"] = at(ms, 0.99);
+  state.counters["cpu_p50_ms"] = at(cpu_ms, 0.50);
+  state.counters["cpu_p99_ms"] = at(cpu_ms, 0.99);
   state.counters["allocs_per_update"] = static_cast<double>(allocations) / static_cast<double>(ms.size());
 }
 
