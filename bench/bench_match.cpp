@@ -22,6 +22,7 @@
 #include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
+#include "shell/character_pictures.h"
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
 #include "shell/program.h"
@@ -132,11 +133,13 @@ class BusyMatch {
   std::unique_ptr<GameState> game_;
 };
 
-double thread_cpu_ms() {
+double cpu_ms(clockid_t clock) {
   timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  clock_gettime(clock, &ts);
   return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
+double thread_cpu_ms() { return cpu_ms(CLOCK_THREAD_CPUTIME_ID); }
+double process_cpu_ms() { return cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
 
 BusyMatch& busy_match() {
   static BusyMatch match;
@@ -172,6 +175,7 @@ void BM_MatchUpdate(benchmark::State& state, bool drawn) {
   for (auto _ : state) {
     state.PauseTiming();
     match.make_busy();
+    headless::ClearLog();  // as the runner does every frame; the log is the headless backend's own
     malloc_counter::Start();
     state.ResumeTiming();
     const double cpu_start = thread_cpu_ms();
@@ -198,6 +202,58 @@ void BM_MatchUpdate(benchmark::State& state, bool drawn) {
 
 BENCHMARK_CAPTURE(BM_MatchUpdate, without_drawing, false)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// What the frame that starts a match costs: freeing the last match's
+// character pictures, loading both characters' (as the match set-up does, in
+// one frame), then the first drawn frame of the match intro, which shows
+// them. The frame loop switches frame skipping on for good once a measuring
+// interval of about a second falls below 50 frames, so this frame must stay
+// well within about 170 ms beyond its own 17. Character pairs change every
+// iteration, as they would from match to match, or stay for a rematch (the
+// last match's pictures are still at hand then). Also reported: the most
+// processor time one match start took on all threads (the worker decodes
+// beside the main thread), which another program's load does not inflate.
+void BM_MatchStart(benchmark::State& state, bool rematch) {
+  constexpr int32_t kPairs[][2] = {{0, 3}, {5, 9}, {1, 7}, {12, 2}};
+  GameState& game = busy_match().game();
+  double longest_load = 0.0;
+  double longest_first_frame = 0.0;
+  double most_cpu = 0.0;
+  double most_first_frame_cpu = 0.0;
+  size_t pair = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int32_t k = 0; k < 2; ++k) unload_character_images(game, k, game.players[k].character);
+    clear_visual_effects(game);  // the busy match's bursts are not a new match's
+    headless::ClearLog();
+    const int32_t* characters = kPairs[rematch ? 0 : pair++ % std::size(kPairs)];
+    // The freeing is handed to the worker; let it finish as frames would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    state.ResumeTiming();
+    const double cpu_start = process_cpu_ms();
+    const auto start = std::chrono::steady_clock::now();
+    start_versus_match_for_test(game, characters[0], characters[1]);
+    const auto loaded = std::chrono::steady_clock::now();
+    const double frame_cpu_start = thread_cpu_ms();
+    game.draw_frame = true;
+    ClearDrawTarget();
+    game.run_match_intro_scene();
+    PresentFrame();
+    const auto drawn = std::chrono::steady_clock::now();
+    most_first_frame_cpu = std::max(most_first_frame_cpu, thread_cpu_ms() - frame_cpu_start);
+    most_cpu = std::max(most_cpu, process_cpu_ms() - cpu_start);
+    longest_load = std::max(longest_load, std::chrono::duration<double, std::milli>(loaded - start).count());
+    longest_first_frame =
+        std::max(longest_first_frame, std::chrono::duration<double, std::milli>(drawn - loaded).count());
+  }
+  state.counters["longest_load_ms"] = longest_load;
+  state.counters["longest_first_frame_ms"] = longest_first_frame;
+  state.counters["most_cpu_ms"] = most_cpu;  // both threads
+  state.counters["most_first_frame_cpu_ms"] = most_first_frame_cpu;
+}
+
+BENCHMARK_CAPTURE(BM_MatchStart, new_characters, false)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK_CAPTURE(BM_MatchStart, rematch, true)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The loader scene from its first step to the hand-over, one paced 17 ms
 // frame a step with its drawing, as the game runs it (the worker decodes

@@ -12,21 +12,31 @@
 
 namespace platform_internal {
 
-// One decoded file, held once whatever number of pictures shows a part of it.
+// One decoded file, held once whatever number of pictures shows a part of it:
+// 0xAARRGGBB words, straight alpha, in the decoder's own surface when they
+// could be put right in place, else in memory of their own.
 struct Source {
-  SDL_Surface* surface = nullptr;  // ARGB8888, straight alpha
-  bool has_alpha = false;          // otherwise the colour key stands for transparency
-  uint32_t key = 0;                // the colour key when it was loaded
-  Layer as_is;                     // its own pixels, for draws that change no colour
-  bool as_is_ready = false;
+  int w = 0;
+  int h = 0;
+  bool has_alpha = false;  // otherwise the colour key stands for transparency
+  uint32_t key = 0;        // the colour key when it was loaded
+  uint32_t* pixels = nullptr;
+  int pitch = 0;                   // in pixels
+  SDL_Surface* surface = nullptr;  // holds the pixels when they stayed in place
+  std::unique_ptr<uint32_t[]> own;  // holds them otherwise
+  // Its own pixels, for draws that change no colour, and (without alpha) for
+  // draws that only leave out the key colour; their spans are found when the
+  // file is decoded, so a first draw costs no more than any other.
+  Layer as_is;
+  Layer keyed;
   Source() = default;
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
   ~Source() {
     if (surface != nullptr) SDL_FreeSurface(surface);
   }
-  const uint32_t* Pixels() const { return static_cast<const uint32_t*>(surface->pixels); }
-  int Pitch() const { return surface->pitch / 4; }
+  const uint32_t* Pixels() const { return pixels; }
+  int Pitch() const { return pitch; }
 };
 
 // The identity of a picture file loaded with this colour key (0xRRGGBB).
