@@ -2,23 +2,27 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace platform_internal {
 
 namespace {
 
-// The worker: files asked for ahead, made one after another in the order
-// asked and kept until taken, and garbage freed in between.
+// The workers: files asked for ahead, started in the order asked and kept
+// until taken, and garbage freed in between. More than one, so a set of
+// pictures asked for at once (a character's, at a match start) is decoded
+// side by side instead of one after another while the frame waits.
 struct Ahead {
   FileIdentity identity;
   MakeFn make = nullptr;
-  bool started = false;  // the worker is making it
+  bool started = false;  // a worker is making it
   bool done = false;
   std::shared_ptr<void> result;
 };
@@ -65,17 +69,26 @@ class Worker {
       stopping_ = true;
       queue_.clear();
     }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
     files_.clear();
     garbage_.clear();
   }
 
  private:
   void StartLocked() {
-    if (thread_.joinable()) return;
+    if (!threads_.empty()) return;
     stopping_ = false;
-    thread_ = std::thread([this] { Run(); });
+    for (unsigned i = 0; i < WorkerCount(); ++i) threads_.emplace_back([this] { Run(); });
+  }
+
+  // Two at least, so a long file does not hold back the ones after it; more
+  // where there are cores to spare beside the frame's.
+  static unsigned WorkerCount() {
+    constexpr unsigned kMostWorkers = 3;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores > 1 ? cores - 1 : 1u, 2u, kMostWorkers);
   }
 
   void Run() {
@@ -124,7 +137,7 @@ class Worker {
   std::map<std::string, Ahead> files_;
   std::deque<std::shared_ptr<void>> garbage_;
   bool free_next_ = false;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
   bool stopping_ = false;
 };
 
