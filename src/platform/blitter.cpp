@@ -239,11 +239,15 @@ size_t Layer::Bytes() const {
 
 void ShadedLayer::Shade(const uint32_t* source, int source_pitch, int w, int h,
                         const platform_internal::Shade& shade) {
-  storage.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
+  if (capacity < size) {
+    storage.reset(new uint32_t[size]);
+    capacity = size;
+  }
   const bool tinted = shade.bright[0] != 255 || shade.bright[1] != 255 || shade.bright[2] != 255;
   for (int y = 0; y < h; ++y) {
     const uint32_t* from = source + static_cast<ptrdiff_t>(y) * source_pitch;
-    uint32_t* to = storage.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    uint32_t* to = storage.get() + static_cast<size_t>(y) * static_cast<size_t>(w);
     for (int x = 0; x < w; ++x) {
       const uint32_t p = from[x];
       uint32_t a = p >> 24;
@@ -265,7 +269,7 @@ void ShadedLayer::Shade(const uint32_t* source, int source_pitch, int w, int h,
       to[x] = (a << 24) | (r << 16) | (g << 8) | b;
     }
   }
-  layer.pixels = storage.data();
+  layer.pixels = storage.get();
   layer.pitch = w;
   layer.w = w;
   layer.h = h;

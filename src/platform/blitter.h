@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform_internal {
@@ -62,10 +63,14 @@ struct Layer {
 };
 
 // A layer with pixels of its own, made by shading straight-alpha pixels.
-// Shading again reuses the storage.
+// Shading again reuses the storage when it is large enough.
 struct ShadedLayer {
   Layer layer;
-  std::vector<uint32_t> storage;
+  // Not cleared when made: shading writes every pixel, and a new character's
+  // first frame shades pictures of a megabyte and more.
+  std::unique_ptr<uint32_t[]> storage;
+  size_t capacity = 0;  // in pixels
+  size_t Bytes() const { return capacity * sizeof(uint32_t) + layer.Bytes(); }
   void Shade(const uint32_t* pixels, int pitch, int w, int h, const platform_internal::Shade& shade);
 };
 

@@ -140,12 +140,11 @@ void KeepShadedBudget(const Picture* keep) {
       if (p.shaded && &p != keep && (oldest == nullptr || p.last_drawn < oldest->last_drawn)) oldest = &p;
     }
     if (oldest == nullptr) return;
-    g_shaded_bytes -= oldest->shaded->storage.capacity() * sizeof(uint32_t) + oldest->shaded->layer.Bytes();
+    g_shaded_bytes -= oldest->shaded->Bytes();
     oldest->shaded.reset();
   }
 }
 
-size_t ShadedBytes(const ShadedLayer& s) { return s.storage.capacity() * sizeof(uint32_t) + s.layer.Bytes(); }
 
 // What a draw of the picture blends, and the picture's rectangle in it.
 const Layer& LayerFor(Picture& p, int trans, Rect* rect) {
@@ -158,11 +157,11 @@ const Layer& LayerFor(Picture& p, int trans, Rect* rect) {
   p.last_drawn = ++g_draw_count;
   if (!p.shaded || !(p.shade == shade)) {
     if (!p.shaded) p.shaded = std::make_unique<ShadedLayer>();
-    const size_t before = ShadedBytes(*p.shaded);
+    const size_t before = p.shaded->Bytes();
     const uint32_t* first = source.Pixels() + static_cast<ptrdiff_t>(p.rect.y) * source.Pitch() + p.rect.x;
     p.shaded->Shade(first, source.Pitch(), p.rect.w, p.rect.h, shade);
     p.shade = shade;
-    g_shaded_bytes += ShadedBytes(*p.shaded) - before;
+    g_shaded_bytes += p.shaded->Bytes() - before;
     KeepShadedBudget(&p);
   }
   *rect = Rect{0, 0, p.rect.w, p.rect.h};
@@ -242,7 +241,7 @@ int DeriveSubImage(int x, int y, int w, int h, int source) {
 int DeleteImage(int handle) {
   const auto it = g_pictures.find(handle);
   if (it == g_pictures.end()) return -1;
-  if (it->second.shaded) g_shaded_bytes -= ShadedBytes(*it->second.shaded);
+  if (it->second.shaded) g_shaded_bytes -= it->second.shaded->Bytes();
   // Its pixels may be the last of a large file: freed off the frame.
   platform_internal::FreeLater(std::make_shared<Picture>(std::move(it->second)));
   g_pictures.erase(it);
