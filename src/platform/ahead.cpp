@@ -1,5 +1,6 @@
 #include "platform/ahead.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -84,11 +85,13 @@ class Worker {
   }
 
   // Two at least, so a long file does not hold back the ones after it; more
-  // where there are cores to spare beside the frame's.
+  // where the game may run on more cores than the frame's and one beside it.
   static unsigned WorkerCount() {
     constexpr unsigned kMostWorkers = 3;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores > 1 ? cores - 1 : 1u, 2u, kMostWorkers);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 2;
+    return std::clamp(static_cast<unsigned>(std::max(cores - 1, 1)), 2u, kMostWorkers);
   }
 
   void Run() {
