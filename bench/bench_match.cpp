@@ -8,6 +8,7 @@
 // level. Run it on one core (the update and the drawing use one thread):
 //   taskset -c 2 build/kvorn_bench
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "battle/visual_effect.h"
 #include "cpu/cpu_controller.h"
 #include "platform/platform.h"
+#include "shell/character_pictures.h"
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
 #include "shell/program.h"
@@ -141,6 +143,14 @@ class BusyMatch {
   std::unique_ptr<GameState> game_;
 };
 
+double cpu_ms(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+double thread_cpu_ms() { return cpu_ms(CLOCK_THREAD_CPUTIME_ID); }
+double process_cpu_ms() { return cpu_ms(CLOCK_PROCESS_CPUTIME_ID); }
+
 BusyMatch& busy_match() {
   static BusyMatch match;
   return match;
@@ -153,8 +163,12 @@ void run_update(GameState& game, bool drawn) {
   if (drawn) PresentFrame();
 }
 
+constexpr int kWarmUpUpdates = 10;
+
 // Reports the median and the 99th percentile of the updates as counters
-// (milliseconds) beside the usual mean, and the allocations per update.
+// (milliseconds) beside the usual mean, the same of the thread's processor
+// time (what an update costs when no other program takes the core away), and
+// the allocations per update after the match's set-up.
 // Sides played from the pads, not by the CPU.
 constexpr int32_t kPadSides = -1;
 
@@ -162,25 +176,40 @@ void BM_MatchUpdate(benchmark::State& state, bool drawn, int32_t cpu_charge_slot
   BusyMatch& match = busy_match();
   GameState& game = match.game();
   std::vector<double> ms;
+  std::vector<double> cpu_ms;
   ms.reserve(4096);
+  cpu_ms.reserve(4096);
   int64_t allocations = 0;
+  // The match's set-up: the first drawn updates shade the pictures they show.
+  for (int i = 0; i < kWarmUpUpdates; ++i) {
+    match.make_busy(cpu_charge_slot);
+    run_update(game, drawn);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     match.make_busy(cpu_charge_slot);
+    headless::ClearLog();  // as the runner does every frame; the log is the headless backend's own
     malloc_counter::Start();
     state.ResumeTiming();
+    const double cpu_start = thread_cpu_ms();
     const auto start = std::chrono::steady_clock::now();
     run_update(game, drawn);
     const auto end = std::chrono::steady_clock::now();
+    cpu_ms.push_back(thread_cpu_ms() - cpu_start);
     state.PauseTiming();
     allocations += malloc_counter::Stop();
     ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     state.ResumeTiming();
   }
   std::sort(ms.begin(), ms.end());
-  const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-  state.counters["p50_ms"] = at(0.50);
-  state.counters["p99_ms"] = at(0.99);
+  std::sort(cpu_ms.begin(), cpu_ms.end());
+  const auto at = [](const std::vector<double>& sorted, double q) {
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))];
+  };
+  state.counters["p50_ms"] = at(ms, 0.50);
+  state.counters["p99_ms"] = at(ms, 0.99);
+  state.counters["cpu_p50_ms"] = at(cpu_ms, 0.50);
+  state.counters["cpu_p99_ms"] = at(cpu_ms, 0.99);
   state.counters["allocs_per_update"] = static_cast<double>(allocations) / static_cast<double>(ms.size());
 }
 
@@ -203,36 +232,111 @@ const bool kDesireBenchmarksRegistered = [] {
 }();
 BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true, kPadSides)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
+// What the frame that starts a match costs: freeing the last match's
+// character pictures, loading both characters' (as the match set-up does, in
+// one frame), then the first drawn frame of the match intro, which shows
+// them. The frame loop switches frame skipping on for good once a measuring
+// interval of about a second falls below 50 frames, so this frame must stay
+// well within about 170 ms beyond its own 17. Character pairs change every
+// iteration, as they would from match to match, or stay for a rematch (the
+// last match's pictures are still at hand then). Also reported: the most
+// processor time one match start took on all threads (the worker decodes
+// beside the main thread), which another program's load does not inflate.
+void BM_MatchStart(benchmark::State& state, bool rematch) {
+  constexpr int32_t kPairs[][2] = {{0, 3}, {5, 9}, {1, 7}, {12, 2}};
+  GameState& game = busy_match().game();
+  double longest_load = 0.0;
+  double longest_first_frame = 0.0;
+  double most_cpu = 0.0;
+  double most_first_frame_cpu = 0.0;
+  size_t pair = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int32_t k = 0; k < 2; ++k) unload_character_images(game, k, game.players[k].character);
+    clear_visual_effects(game);  // the busy match's bursts are not a new match's
+    headless::ClearLog();
+    const int32_t* characters = kPairs[rematch ? 0 : pair++ % std::size(kPairs)];
+    // The freeing is handed to the worker; let it finish as frames would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    state.ResumeTiming();
+    const double cpu_start = process_cpu_ms();
+    const auto start = std::chrono::steady_clock::now();
+    start_versus_match_for_test(game, characters[0], characters[1]);
+    const auto loaded = std::chrono::steady_clock::now();
+    const double frame_cpu_start = thread_cpu_ms();
+    game.draw_frame = true;
+    ClearDrawTarget();
+    game.run_match_intro_scene();
+    PresentFrame();
+    const auto drawn = std::chrono::steady_clock::now();
+    most_first_frame_cpu = std::max(most_first_frame_cpu, thread_cpu_ms() - frame_cpu_start);
+    most_cpu = std::max(most_cpu, process_cpu_ms() - cpu_start);
+    longest_load = std::max(longest_load, std::chrono::duration<double, std::milli>(loaded - start).count());
+    longest_first_frame =
+        std::max(longest_first_frame, std::chrono::duration<double, std::milli>(drawn - loaded).count());
+  }
+  state.counters["longest_load_ms"] = longest_load;
+  state.counters["longest_first_frame_ms"] = longest_first_frame;
+  state.counters["most_cpu_ms"] = most_cpu;  // both threads
+  state.counters["most_first_frame_cpu_ms"] = most_first_frame_cpu;
+}
+
+BENCHMARK_CAPTURE(BM_MatchStart, new_characters, false)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK_CAPTURE(BM_MatchStart, rematch, true)->Unit(benchmark::kMillisecond)->Iterations(8);
+
 // The loader scene from its first step to the hand-over, one paced 17 ms
-// frame a step with its drawing, as the game runs it: the longest step (it
-// must stay within its frame so the animation keeps its pace) and the step it
-// was. Runs after the match benchmarks: it reloads every picture.
+// frame a step with its drawing, as the game runs it (the worker decodes
+// ahead while the frames sleep). Each step's time is its longest over the
+// runs; reported are the five slowest steps (each must stay within its frame
+// so the animation keeps its pace), how many steps take over half a frame and
+// over a whole one, and the most processor time one step took on this thread
+// (what the step costs when no other program competes for the cores). Runs
+// after the match benchmarks: its first step frees every picture and sound
+// the match loaded, as a restart does.
 void BM_LoaderSteps(benchmark::State& state) {
   constexpr double kFrameMs = 17.0;
+  constexpr int kReported = 5;
   GameState& game = busy_match().game();
-  double longest = 0.0;
-  int32_t longest_step = -1;
+  std::vector<double> step_ms;
+  double most_cpu_ms = 0.0;
+  int most_cpu_step = -1;
   for (auto _ : state) {
     game.scene = game.scene_id(Scene::Loader);
     game.frame = 0;
     while (game.in_scene(Scene::Loader)) {
-      const int32_t step = game.frame;
+      const auto step = static_cast<size_t>(game.frame);
       game.draw_frame = true;
+      const double cpu_start = thread_cpu_ms();
       const auto start = std::chrono::steady_clock::now();
       ClearDrawTarget();
       game.run_loader_scene();
       PresentFrame();
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      if (ms > longest) {
-        longest = ms;
-        longest_step = step;
+      const double cpu_ms = thread_cpu_ms() - cpu_start;
+      if (step_ms.size() <= step) step_ms.resize(step + 1, 0.0);
+      step_ms[step] = std::max(step_ms[step], ms);
+      if (cpu_ms > most_cpu_ms) {
+        most_cpu_ms = cpu_ms;
+        most_cpu_step = static_cast<int>(step);
       }
       if (ms < kFrameMs) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kFrameMs - ms));
     }
   }
-  state.counters["longest_step_ms"] = longest;
-  state.counters["longest_step"] = longest_step;
+  std::vector<size_t> order(step_ms.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return step_ms[a] > step_ms[b]; });
+  for (int i = 0; i < kReported && i < static_cast<int>(order.size()); ++i) {
+    const std::string rank = std::to_string(i + 1);
+    state.counters["slowest" + rank + "_step"] = static_cast<double>(order[static_cast<size_t>(i)]);
+    state.counters["slowest" + rank + "_ms"] = step_ms[order[static_cast<size_t>(i)]];
+  }
+  state.counters["steps_over_8ms"] =
+      static_cast<double>(std::count_if(step_ms.begin(), step_ms.end(), [&](double ms) { return ms > kFrameMs / 2; }));
+  state.counters["steps_over_17ms"] =
+      static_cast<double>(std::count_if(step_ms.begin(), step_ms.end(), [&](double ms) { return ms > kFrameMs; }));
+  state.counters["most_cpu_ms"] = most_cpu_ms;
+  state.counters["most_cpu_step"] = most_cpu_step;
 }
 
 BENCHMARK(BM_LoaderSteps)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -172,9 +172,15 @@ uint32_t* FrameRow(int y) { return g_frame + static_cast<ptrdiff_t>(y) * g_frame
 
 enum class Kind : uint8_t { Clear, Opaque, Mixed };
 
-Kind KindOf(uint32_t pixel) {
+Kind KindOf(const Layer& layer, uint32_t pixel) {
+  if (layer.keyed) return (pixel & 0x00ffffffu) == layer.key ? Kind::Clear : Kind::Opaque;
   const uint32_t a = pixel >> 24;
   return a == 0 ? Kind::Clear : a == 255 ? Kind::Opaque : Kind::Mixed;
+}
+
+// A sampled pixel of a keyed layer that the key leaves out.
+inline bool KeyedOut(const Layer& layer, uint32_t pixel) {
+  return layer.keyed && (pixel & 0x00ffffffu) == layer.key;
 }
 
 struct RawRun {
@@ -186,24 +192,26 @@ struct RawRun {
 }  // namespace
 
 bool Shade::KeepsColours() const {
-  return opacity == 255 && bright[0] == 255 && bright[1] == 255 && bright[2] == 255 && !keyed;
+  return opacity == 255 && bright[0] == 255 && bright[1] == 255 && bright[2] == 255;
 }
 
 void Layer::FindSpans(bool merge_gaps) {
   spans.clear();
   row_first.assign(static_cast<size_t>(h) + 1, 0);
-  static std::vector<RawRun> raw;  // kept between calls for its storage
+  // Kept between calls for its storage; the worker finds spans of the
+  // pictures it decodes while the main thread draws.
+  thread_local std::vector<RawRun> raw;
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
     raw.clear();
     for (int x = 0; x < w;) {
-      const Kind kind = KindOf(row[x]);
+      const Kind kind = KindOf(*this, row[x]);
       int end = x + 1;
-      while (end < w && KindOf(row[end]) == kind) ++end;
+      while (end < w && KindOf(*this, row[end]) == kind) ++end;
       raw.push_back(RawRun{x, end, kind});
       x = end;
     }
-    if (merge_gaps) {
+    if (merge_gaps && !keyed) {
       for (size_t i = 0; i < raw.size(); ++i) {
         RawRun& r = raw[i];
         const bool inner = i > 0 && i + 1 < raw.size();
@@ -231,11 +239,15 @@ size_t Layer::Bytes() const {
 
 void ShadedLayer::Shade(const uint32_t* source, int source_pitch, int w, int h,
                         const platform_internal::Shade& shade) {
-  storage.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
+  if (capacity < size) {
+    storage.reset(new uint32_t[size]);
+    capacity = size;
+  }
   const bool tinted = shade.bright[0] != 255 || shade.bright[1] != 255 || shade.bright[2] != 255;
   for (int y = 0; y < h; ++y) {
     const uint32_t* from = source + static_cast<ptrdiff_t>(y) * source_pitch;
-    uint32_t* to = storage.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    uint32_t* to = storage.get() + static_cast<size_t>(y) * static_cast<size_t>(w);
     for (int x = 0; x < w; ++x) {
       const uint32_t p = from[x];
       uint32_t a = p >> 24;
@@ -257,7 +269,7 @@ void ShadedLayer::Shade(const uint32_t* source, int source_pitch, int w, int h,
       to[x] = (a << 24) | (r << 16) | (g << 8) | b;
     }
   }
-  layer.pixels = storage.data();
+  layer.pixels = storage.get();
   layer.pitch = w;
   layer.w = w;
   layer.h = h;
@@ -310,6 +322,7 @@ void StretchRows(const Layer& layer, const Rect& src, const Rect& dst, const Rec
     for (int x = clip.x; x < clip.x + clip.w; ++x, pos += step_x) {
       int sx = static_cast<int>(pos >> 16);
       if (flip_x) sx = src.w - 1 - sx;
+      if (KeyedOut(layer, row[sx])) continue;
       MixSample<kAdd>(out + x, row[sx], !layer.premultiplied);
     }
   }
@@ -337,8 +350,9 @@ void RotateRows(const Layer& layer, const Rect& src, const Rect& clip, double cx
     uint32_t* out = FrameRow(y);
     for (int x = clip.x; x < clip.x + clip.w; ++x, u += du, v += dv) {
       if (u < 0 || v < 0 || u >= max_u || v >= max_v) continue;
-      MixSample<kAdd>(out + x, layer.pixels[static_cast<ptrdiff_t>(src.y + (v >> 16)) * layer.pitch + src.x + (u >> 16)],
-                      !layer.premultiplied);
+      const uint32_t s = layer.pixels[static_cast<ptrdiff_t>(src.y + (v >> 16)) * layer.pitch + src.x + (u >> 16)];
+      if (KeyedOut(layer, s)) continue;
+      MixSample<kAdd>(out + x, s, !layer.premultiplied);
     }
   }
 }

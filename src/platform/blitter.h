@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform_internal {
@@ -26,7 +27,8 @@ struct Shade {
   bool keyed = false;      // pixels of the key colour are transparent
   uint32_t key = 0;        // 0xRRGGBB
   bool operator==(const Shade&) const = default;
-  // Leaves pixels as they are: no brightness, no opacity, no key.
+  // No brightness, no opacity: the picture's own colours (the key colour,
+  // when keyed, still left out).
   bool KeepsColours() const;
 };
 
@@ -39,11 +41,15 @@ struct Span {
 };
 
 // Pixels to blend (0xAARRGGBB) and the spans of each row. Shaded layers hold
-// premultiplied colour; a picture drawn as it is keeps straight alpha.
+// premultiplied colour; a picture drawn as it is keeps straight alpha. A
+// picture without alpha drawn with its colour key is its own pixels too:
+// pixels of the key colour are left out.
 struct Layer {
   const uint32_t* pixels = nullptr;
   bool premultiplied = true;
-  int pitch = 0;  // in pixels
+  bool keyed = false;
+  uint32_t key = 0;  // 0xRRGGBB, when keyed
+  int pitch = 0;     // in pixels
   int w = 0;
   int h = 0;
   std::vector<Span> spans;
@@ -51,16 +57,20 @@ struct Layer {
 
   // Cuts the rows into spans. With `merge_gaps` short transparent gaps and
   // short opaque stretches go into mixed spans (right only when transparent
-  // pixels carry no colour, as in shaded layers).
+  // pixels carry no colour, as in shaded layers; never for a keyed layer).
   void FindSpans(bool merge_gaps);
   size_t Bytes() const;
 };
 
 // A layer with pixels of its own, made by shading straight-alpha pixels.
-// Shading again reuses the storage.
+// Shading again reuses the storage when it is large enough.
 struct ShadedLayer {
   Layer layer;
-  std::vector<uint32_t> storage;
+  // Not cleared when made: shading writes every pixel, and a new character's
+  // first frame shades pictures of a megabyte and more.
+  std::unique_ptr<uint32_t[]> storage;
+  size_t capacity = 0;  // in pixels
+  size_t Bytes() const { return capacity * sizeof(uint32_t) + layer.Bytes(); }
   void Shade(const uint32_t* pixels, int pitch, int w, int h, const platform_internal::Shade& shade);
 };
 

@@ -1,18 +1,65 @@
 #include "platform/image_decoder.h"
 
 #include <SDL_image.h>
-#include <sys/stat.h>
 
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace platform_internal {
 
 namespace {
+
+void Keep(Source& source, SDL_Surface* surface) {
+  source.surface = surface;
+  source.pixels = static_cast<uint32_t*>(surface->pixels);
+  source.pitch = surface->pitch / 4;
+}
+
+// The decoded surface as 0xAARRGGBB words. The usual formats are put right
+// in place or in one pass into memory of their own: converting through SDL
+// makes a cleared surface first and then copies into it, which costs a
+// character's pictures tens of milliseconds.
+bool TakePixels(Source& source, SDL_Surface* loaded) {
+  const Uint32 format = loaded->format->format;
+  const bool plain = SDL_HasColorKey(loaded) == SDL_FALSE && !SDL_MUSTLOCK(loaded);
+  if (plain && format == SDL_PIXELFORMAT_ARGB8888) {
+    Keep(source, loaded);
+    return true;
+  }
+  if (plain && format == SDL_PIXELFORMAT_ABGR8888) {
+    for (int y = 0; y < loaded->h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(loaded->pixels) + static_cast<ptrdiff_t>(y) * loaded->pitch);
+      for (int x = 0; x < loaded->w; ++x) {
+        const uint32_t p = row[x];
+        row[x] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+      }
+    }
+    Keep(source, loaded);
+    return true;
+  }
+  if (plain && (format == SDL_PIXELFORMAT_RGB24 || format == SDL_PIXELFORMAT_BGR24)) {
+    // Bytes in memory order: R G B for RGB24, B G R for BGR24.
+    const int r_at = format == SDL_PIXELFORMAT_RGB24 ? 0 : 2;
+    source.own.reset(new uint32_t[static_cast<size_t>(loaded->w) * static_cast<size_t>(loaded->h)]);
+    source.pixels = source.own.get();
+    source.pitch = loaded->w;
+    for (int y = 0; y < loaded->h; ++y) {
+      const auto* from = static_cast<const uint8_t*>(loaded->pixels) + static_cast<ptrdiff_t>(y) * loaded->pitch;
+      uint32_t* to = source.pixels + static_cast<ptrdiff_t>(y) * source.pitch;
+      for (int x = 0; x < loaded->w; ++x, from += 3) {
+        to[x] = 0xff000000u | (uint32_t{from[r_at]} << 16) | (uint32_t{from[1]} << 8) | from[2 - r_at];
+      }
+    }
+    SDL_FreeSurface(loaded);
+    return true;
+  }
+  // Anything else through SDL, which also turns a file's own key colour
+  // into transparent pixels.
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (converted == nullptr) return false;
+  Keep(source, converted);
+  return true;
+}
 
 std::shared_ptr<Source> Decode(const std::string& path, uint32_t key) {
   SDL_Surface* loaded = IMG_Load(path.c_str());
@@ -20,135 +67,50 @@ std::shared_ptr<Source> Decode(const std::string& path, uint32_t key) {
   auto source = std::make_shared<Source>();
   source->has_alpha = loaded->format->Amask != 0 || SDL_HasColorKey(loaded) == SDL_TRUE;
   source->key = key;
-  if (loaded->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_HasColorKey(loaded) == SDL_FALSE) {
-    source->surface = loaded;
-  } else {
-    // Converting turns a file's own key colour into transparent pixels.
-    source->surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (source->surface == nullptr) return nullptr;
-  }
+  source->w = loaded->w;
+  source->h = loaded->h;
+  if (!TakePixels(*source, loaded)) return nullptr;
   if (!source->has_alpha) {
     // Opaque whatever the converter left in the alpha byte.
-    SDL_Surface* s = source->surface;
-    for (int y = 0; y < s->h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
-      for (int x = 0; x < s->w; ++x) row[x] |= 0xff000000u;
+    for (int y = 0; y < source->h; ++y) {
+      uint32_t* row = source->pixels + static_cast<ptrdiff_t>(y) * source->pitch;
+      for (int x = 0; x < source->w; ++x) row[x] |= 0xff000000u;
     }
+  }
+  for (Layer* layer : {&source->as_is, &source->keyed}) {
+    layer->pixels = source->Pixels();
+    layer->premultiplied = false;
+    layer->pitch = source->Pitch();
+    layer->w = source->w;
+    layer->h = source->h;
+  }
+  source->as_is.FindSpans(false);
+  if (!source->has_alpha) {
+    source->keyed.keyed = true;
+    source->keyed.key = key;
+    source->keyed.FindSpans(false);
   }
   return source;
 }
 
-// The worker: files asked for ahead, decoded one after another in the order
-// asked, kept until taken.
-struct Ahead {
-  FileIdentity identity;
-  bool started = false;  // the worker is decoding it
-  bool done = false;
-  std::shared_ptr<Source> source;
-};
-
-class Worker {
- public:
-  ~Worker() { Stop(); }
-
-  void Ask(const std::string& path, const FileIdentity& identity) {
-    std::unique_lock lock(mutex_);
-    const auto it = files_.find(path);
-    if (it != files_.end() && it->second.identity == identity) return;
-    files_[path] = Ahead{identity, false, false, nullptr};
-    queue_.push_back(path);
-    if (!thread_.joinable()) {
-      // Before a second thread decodes: the image library sets itself up once.
-      IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-      stopping_ = false;
-      thread_ = std::thread([this] { Run(); });
-    }
-    wake_.notify_one();
-  }
-
-  // What the worker made (or is making) of the file; false when it was not
-  // asked, or has not started on it yet (the caller then decodes it itself,
-  // beside the worker, rather than wait behind the files before it).
-  bool Take(const std::string& path, const FileIdentity& identity, std::shared_ptr<Source>* out) {
-    std::unique_lock lock(mutex_);
-    const auto it = files_.find(path);
-    if (it == files_.end() || !(it->second.identity == identity)) return false;
-    if (!it->second.started) {
-      files_.erase(it);  // its place in the queue is skipped
-      return false;
-    }
-    done_.wait(lock, [&] { return it->second.done; });
-    *out = std::move(it->second.source);
-    files_.erase(it);
-    return true;
-  }
-
-  void Stop() {
-    {
-      std::unique_lock lock(mutex_);
-      stopping_ = true;
-      queue_.clear();
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-    files_.clear();
-  }
-
- private:
-  void Run() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      const std::string path = queue_.front();
-      queue_.pop_front();
-      const auto it = files_.find(path);
-      if (it == files_.end() || it->second.started) continue;
-      it->second.started = true;
-      const FileIdentity identity = it->second.identity;
-      lock.unlock();
-      std::shared_ptr<Source> source = Decode(path, identity.key);
-      lock.lock();
-      // The entry may have been asked for again with another identity meanwhile.
-      const auto now = files_.find(path);
-      if (now != files_.end() && !now->second.done && now->second.identity == identity) {
-        now->second.source = std::move(source);
-        now->second.done = true;
-      }
-      done_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  std::deque<std::string> queue_;
-  std::map<std::string, Ahead> files_;
-  std::thread thread_;
-  bool stopping_ = false;
-};
-
-Worker g_worker;
+std::shared_ptr<void> DecodeOnWorker(const std::string& path, uint32_t key) { return Decode(path, key); }
 
 }  // namespace
 
-bool IdentityOf(const char* path, uint32_t key, FileIdentity* out) {
-  struct stat st {};
-  if (stat(path, &st) != 0) return false;
-  *out = FileIdentity{st.st_dev, st.st_ino, st.st_size,
-                      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, key};
-  return true;
+bool PictureIdentity(const char* path, uint32_t key, FileIdentity* out) {
+  return IdentityOf(path, Made::Picture, key, out);
 }
 
-void DecodeAhead(const char* path, const FileIdentity& identity) { g_worker.Ask(path, identity); }
+void DecodeAhead(const char* path, const FileIdentity& identity) {
+  // Before a second thread decodes: the image library sets itself up once.
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  MakeAhead(path, identity, DecodeOnWorker);
+}
 
 std::shared_ptr<Source> TakeDecoded(const char* path, const FileIdentity& identity) {
-  std::shared_ptr<Source> source;
-  if (g_worker.Take(path, identity, &source)) return source;
-  return Decode(path, identity.key);
+  std::shared_ptr<void> made;
+  if (TakeMade(path, identity, &made)) return std::static_pointer_cast<Source>(made);
+  return Decode(path, identity.variant);
 }
-
-void StopDecoding() { g_worker.Stop(); }
 
 }  // namespace platform_internal

@@ -22,7 +22,7 @@
 namespace {
 
 using platform_internal::FileIdentity;
-using platform_internal::IdentityOf;
+using platform_internal::PictureIdentity;
 using platform_internal::Layer;
 using platform_internal::Rect;
 using platform_internal::Shade;
@@ -52,13 +52,20 @@ int g_next_handle = 1;
 size_t g_shaded_bytes = 0;
 uint64_t g_draw_count = 0;  // advances with every shaded draw, for the budget's order
 
-// A file loaded again while its pictures live shares their pixels; the file's
-// identity on disk tells a changed file from the same one.
+// A file loaded again shares the pixels of its earlier load: while pictures
+// of it live, and after the last one went until a file that must be read
+// from disk comes (a rematch loads the same characters again), or for as long
+// as the files no picture shows fit in kKeptBudget. Peak memory matters more
+// than a second read, so that budget is none. The file's identity on disk
+// tells a changed file from the same one.
 struct CachedFile {
   FileIdentity identity;
-  std::weak_ptr<Source> source;
+  std::shared_ptr<Source> source;
+  uint64_t last_loaded = 0;
 };
 std::map<std::string, CachedFile> g_loaded_files;
+uint64_t g_load_count = 0;  // advances with every load, for the budget's order
+constexpr size_t kKeptBudget = 0;
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
@@ -76,18 +83,45 @@ int AddPicture(const std::shared_ptr<Source>& source, const Rect& rect) {
   return handle;
 }
 
+size_t SourceBytes(const Source& s) {
+  return static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * sizeof(uint32_t) + s.as_is.Bytes() + s.keyed.Bytes();
+}
+
+// Only the cache holds it (a picture the worker is freeing still counts).
+bool Unused(const CachedFile& f) { return f.source && f.source.use_count() == 1; }
+
+// Lets go of the files no picture shows, loaded longest ago, until the rest
+// fit in the budget.
+void KeepFilesBudget() {
+  size_t kept = 0;
+  for (const auto& [path, f] : g_loaded_files) {
+    if (Unused(f)) kept += SourceBytes(*f.source);
+  }
+  while (kept > kKeptBudget) {
+    CachedFile* oldest = nullptr;
+    for (auto& [path, f] : g_loaded_files) {
+      if (Unused(f) && (oldest == nullptr || f.last_loaded < oldest->last_loaded)) oldest = &f;
+    }
+    if (oldest == nullptr) return;
+    kept -= SourceBytes(*oldest->source);
+    platform_internal::FreeLater(std::move(oldest->source));
+    oldest->source.reset();
+  }
+}
+
 // Loads a file, or finds it already loaded.
 std::shared_ptr<Source> LoadSource(const char* path) {
   if (path == nullptr || !Running()) return nullptr;
   FileIdentity identity;
-  if (!IdentityOf(path, g_colour_key, &identity)) return nullptr;
+  if (!PictureIdentity(path, g_colour_key, &identity)) return nullptr;
   CachedFile& cached = g_loaded_files[path];
-  if (cached.identity == identity) {
-    if (auto alive = cached.source.lock()) return alive;
-  }
-  auto source = platform_internal::TakeDecoded(path, identity);
-  cached = CachedFile{identity, source};
-  return source;
+  cached.last_loaded = ++g_load_count;
+  if (cached.identity == identity && cached.source) return cached.source;
+  if (cached.source) platform_internal::FreeLater(std::move(cached.source));
+  KeepFilesBudget();  // before the new pixels take their memory
+  cached.identity = identity;
+  cached.source = platform_internal::TakeDecoded(path, identity);
+  return cached.source;
 }
 
 Shade CurrentShade(const Source& source, int trans) {
@@ -106,38 +140,28 @@ void KeepShadedBudget(const Picture* keep) {
       if (p.shaded && &p != keep && (oldest == nullptr || p.last_drawn < oldest->last_drawn)) oldest = &p;
     }
     if (oldest == nullptr) return;
-    g_shaded_bytes -= oldest->shaded->storage.capacity() * sizeof(uint32_t) + oldest->shaded->layer.Bytes();
+    g_shaded_bytes -= oldest->shaded->Bytes();
     oldest->shaded.reset();
   }
 }
 
-size_t ShadedBytes(const ShadedLayer& s) { return s.storage.capacity() * sizeof(uint32_t) + s.layer.Bytes(); }
 
 // What a draw of the picture blends, and the picture's rectangle in it.
 const Layer& LayerFor(Picture& p, int trans, Rect* rect) {
   Source& source = *p.source;
   const Shade shade = CurrentShade(source, trans);
   if (shade.KeepsColours()) {
-    if (!source.as_is_ready) {
-      source.as_is.pixels = source.Pixels();
-      source.as_is.premultiplied = false;
-      source.as_is.pitch = source.Pitch();
-      source.as_is.w = source.surface->w;
-      source.as_is.h = source.surface->h;
-      source.as_is.FindSpans(false);
-      source.as_is_ready = true;
-    }
     *rect = p.rect;
-    return source.as_is;
+    return shade.keyed ? source.keyed : source.as_is;
   }
   p.last_drawn = ++g_draw_count;
   if (!p.shaded || !(p.shade == shade)) {
     if (!p.shaded) p.shaded = std::make_unique<ShadedLayer>();
-    const size_t before = ShadedBytes(*p.shaded);
+    const size_t before = p.shaded->Bytes();
     const uint32_t* first = source.Pixels() + static_cast<ptrdiff_t>(p.rect.y) * source.Pitch() + p.rect.x;
     p.shaded->Shade(first, source.Pitch(), p.rect.w, p.rect.h, shade);
     p.shade = shade;
-    g_shaded_bytes += ShadedBytes(*p.shaded) - before;
+    g_shaded_bytes += p.shaded->Bytes() - before;
     KeepShadedBudget(&p);
   }
   *rect = Rect{0, 0, p.rect.w, p.rect.h};
@@ -151,7 +175,6 @@ bool Adds() { return g_blend_mode == 2; }
 namespace platform_internal {
 
 void StopPictures() {
-  platform_internal::StopDecoding();
   g_pictures.clear();
   g_loaded_files.clear();
   g_shaded_bytes = 0;
@@ -171,20 +194,18 @@ Shade DrawShade() {
 
 void PrefetchImageFile(const char* path) {
   FileIdentity identity;
-  if (path == nullptr || !Running() || !IdentityOf(path, g_colour_key, &identity)) return;
+  if (path == nullptr || !Running() || !PictureIdentity(path, g_colour_key, &identity)) return;
   const auto cached = g_loaded_files.find(path);
-  if (cached != g_loaded_files.end() && cached->second.identity == identity && !cached->second.source.expired()) {
-    return;
-  }
+  if (cached != g_loaded_files.end() && cached->second.identity == identity && cached->second.source) return;
   platform_internal::DecodeAhead(path, identity);
 }
 
 int LoadImageFile(const char* path) {
   const auto source = LoadSource(path);
-  platform_internal::Record("LoadImageFile", source ? g_next_handle : -1, source ? source->surface->w : 0,
-                            source ? source->surface->h : 0, 0, 0);
+  platform_internal::Record("LoadImageFile", source ? g_next_handle : -1, source ? source->w : 0,
+                            source ? source->h : 0, 0, 0);
   if (!source) return -1;
-  return AddPicture(source, Rect{0, 0, source->surface->w, source->surface->h});
+  return AddPicture(source, Rect{0, 0, source->w, source->h});
 }
 
 int LoadImageGrid(const char* path, int count, int across, int down, int cell_w, int cell_h,
@@ -196,8 +217,8 @@ int LoadImageGrid(const char* path, int count, int across, int down, int cell_w,
       count > across * down || handles == nullptr) {
     return -1;
   }
-  const int w = source->surface->w;
-  const int h = source->surface->h;
+  const int w = source->w;
+  const int h = source->h;
   for (int i = 0; i < count; ++i) {
     // A cell reaching past the picture keeps only its part inside it.
     const int x = (i % across) * cell_w;
@@ -220,13 +241,22 @@ int DeriveSubImage(int x, int y, int w, int h, int source) {
 int DeleteImage(int handle) {
   const auto it = g_pictures.find(handle);
   if (it == g_pictures.end()) return -1;
-  if (it->second.shaded) g_shaded_bytes -= ShadedBytes(*it->second.shaded);
+  if (it->second.shaded) g_shaded_bytes -= it->second.shaded->Bytes();
+  // Its pixels may be the last of a large file: freed off the frame.
+  platform_internal::FreeLater(std::make_shared<Picture>(std::move(it->second)));
   g_pictures.erase(it);
   return 0;
 }
 
 void DeleteAllImages() {
+  // One by one, so the worker can decode the next files in between.
+  for (auto& [handle, p] : g_pictures) platform_internal::FreeLater(std::make_shared<Picture>(std::move(p)));
   g_pictures.clear();
+  // Everything is read afresh.
+  for (auto& [path, f] : g_loaded_files) {
+    if (f.source) platform_internal::FreeLater(std::move(f.source));
+  }
+  g_loaded_files.clear();
   g_shaded_bytes = 0;
 }
 

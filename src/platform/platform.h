@@ -101,6 +101,10 @@ void DrawTextLine(int x, int y, const char* sjis_text, uint32_t colour, uint32_t
 // ---- Sound ------------------------------------------------------------------
 
 int LoadSoundFile(const char* path, int buffers);
+// Starts reading (and converting, or opening the decoders of) the file on the
+// kit's worker thread, so that a later load of it with as many buffers finds
+// it ready; changes nothing else.
+void PrefetchSoundFile(const char* path, int buffers);
 int DeleteSound(int handle);
 void DeleteAllSounds();
 // play_type 1 once in the background, 3 loop; restart 1 restarts from the start.

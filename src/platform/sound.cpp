@@ -2,7 +2,9 @@
 // because a loop has to restart at a chosen position without a gap. WAV
 // files are converted to the device format when loaded; Ogg Vorbis files stay
 // compressed in memory and each voice decodes its own stream while it plays,
-// so loading all the music costs only reading the files.
+// so loading all the music costs only reading the files. Both can be made
+// ready ahead on the kit's worker, and nothing allocates once a sound is
+// loaded: not starting, switching or mixing it.
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ahead.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
@@ -27,6 +30,9 @@ constexpr int kVoicesPerSound = 3;
 constexpr int kDeviceRate = 44100;
 constexpr int kDeviceChannels = 2;
 constexpr int kFallbackRate = 44100;
+constexpr int kDeviceSamples = 1024;  // frames the device asks for at a time
+constexpr int kOggChunkBytes = 4096;
+constexpr int64_t kPrimingFrames = 8192;  // a few blocks of the longest size
 
 struct SoundData {
   bool is_ogg = false;
@@ -47,20 +53,28 @@ struct SoundData {
   }
 };
 
-// One Ogg stream being decoded for one voice.
+// One voice's Ogg stream. Opened when the sound is loaded and rewound on
+// every start, so starting a track (the battle music switches in the middle
+// of a match) allocates nothing. It resamples to the device rate itself,
+// between neighbouring frames, in integers.
 struct OggDecoder {
-  std::shared_ptr<const SoundData> data;
+  const SoundData* data = nullptr;
   size_t read_pos = 0;
   OggVorbis_File file{};
   bool open = false;
-  SDL_AudioStream* converter = nullptr;
+  bool at_start = true;  // nothing decoded since it was opened or rewound
   bool at_end = false;
+  // Frames of the file's rate as decoded, the one before them, and where the
+  // next device frame falls in them (1/65536 frames; -1 is the one before).
+  int16_t chunk[kOggChunkBytes / sizeof(int16_t)] = {};
+  int chunk_frames = 0;
+  int16_t before[kDeviceChannels] = {};
+  int64_t position = 0;
   OggDecoder() = default;
   OggDecoder(const OggDecoder&) = delete;
   OggDecoder& operator=(const OggDecoder&) = delete;
   ~OggDecoder() {
     if (open) ov_clear(&file);
-    if (converter != nullptr) SDL_FreeAudioStream(converter);
   }
 };
 
@@ -92,6 +106,7 @@ constexpr ov_callbacks kOggCallbacks = {OggRead, OggSeek, nullptr, OggTell};
 struct Voice {
   bool active = false;
   bool loop = false;
+  bool rewind = false;      // Ogg: the mixer rewinds the decoder before it plays
   uint32_t started_ms = 0;  // timeline start when no device mixes it
   int64_t position = 0;     // WAV: frame position
   std::unique_ptr<OggDecoder> decoder;
@@ -104,6 +119,12 @@ struct Sound {
   int next_voice = 0;
   int volume = 255;
   uint32_t loop_start_ms = 0;
+};
+
+// A file made ready to play: its data and, for Ogg, a decoder per voice.
+struct PreparedSound {
+  std::shared_ptr<const SoundData> data;
+  std::unique_ptr<OggDecoder> decoders[kVoicesPerSound];
 };
 
 std::map<int, Sound> g_sounds;
@@ -137,14 +158,11 @@ bool VoicePlaying(const Sound& s, const Voice& v) {
   return platform_internal::ClockMs() - v.started_ms < s.data->length_ms;
 }
 
-std::unique_ptr<OggDecoder> OpenDecoder(const std::shared_ptr<const SoundData>& data) {
+std::unique_ptr<OggDecoder> OpenDecoder(const SoundData& data) {
   auto d = std::make_unique<OggDecoder>();
-  d->data = data;
+  d->data = &data;
   if (ov_open_callbacks(d.get(), &d->file, nullptr, 0, kOggCallbacks) != 0) return nullptr;
   d->open = true;
-  d->converter = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(data->ogg_channels), data->ogg_rate,
-                                    AUDIO_S16SYS, kDeviceChannels, g_rate);
-  if (d->converter == nullptr) return nullptr;
   return d;
 }
 
@@ -153,56 +171,128 @@ int64_t LoopStartFrame(const Sound& s, int rate, int64_t length) {
   return (frame >= 0 && frame < length) ? frame : 0;
 }
 
+// A sample `frac` / 65536 of the way from a to b, rounded toward zero.
+int16_t Interpolate(int32_t a, int32_t b, int64_t frac) {
+  return static_cast<int16_t>(a + static_cast<int32_t>((b - a) * frac / 65536));
+}
+
+// Frame i of the decoded chunk as stereo; -1 is the frame before the chunk.
+void OggFrame(const OggDecoder& d, int64_t i, int32_t* out) {
+  if (i < 0) {
+    out[0] = d.before[0];
+    out[1] = d.before[1];
+    return;
+  }
+  const int channels = d.data->ogg_channels;
+  const int16_t* frame = d.chunk + i * channels;
+  out[0] = frame[0];
+  out[1] = channels > 1 ? frame[1] : frame[0];
+}
+
+// Decodes the next chunk; the last frame of the one before stays reachable
+// as frame -1. At the end of the file a looping voice goes on from its loop
+// start. False when nothing more decodes.
+bool NextOggChunk(const Sound& s, const Voice& v, OggDecoder& d) {
+  if (d.chunk_frames > 0) {
+    int32_t last[kDeviceChannels];
+    OggFrame(d, d.chunk_frames - 1, last);
+    d.before[0] = static_cast<int16_t>(last[0]);
+    d.before[1] = static_cast<int16_t>(last[1]);
+    d.position -= static_cast<int64_t>(d.chunk_frames) << 16;
+    d.chunk_frames = 0;
+  }
+  const int frame_bytes = d.data->ogg_channels * static_cast<int>(sizeof(int16_t));
+  bool rewound = false;
+  while (true) {
+    int section = 0;
+    const long got = ov_read(&d.file, reinterpret_cast<char*>(d.chunk), sizeof d.chunk,
+                             SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &section);
+    if (got >= frame_bytes) {
+      d.chunk_frames = static_cast<int>(got / frame_bytes);
+      d.at_start = false;
+      return true;
+    }
+    if (got == OV_HOLE) continue;
+    // A second end in a row means nothing decodes: give up.
+    if (got <= 0 && v.loop && !rewound &&
+        ov_pcm_seek(&d.file, LoopStartFrame(s, d.data->ogg_rate, d.data->ogg_frames)) == 0) {
+      rewound = true;
+      continue;
+    }
+    return false;
+  }
+}
+
+void RewindOgg(OggDecoder& d) {
+  if (!d.at_start) ov_pcm_seek(&d.file, 0);
+  d.at_start = true;
+  d.at_end = false;
+  d.chunk_frames = 0;
+  d.before[0] = 0;
+  d.before[1] = 0;
+  d.position = 0;
+}
+
+int RenderOgg(const Sound& s, Voice& v, int16_t* out, int frames) {
+  OggDecoder* d = v.decoder.get();
+  if (d == nullptr) return 0;
+  if (v.rewind) {
+    RewindOgg(*d);
+    v.rewind = false;
+  }
+  const int64_t step = static_cast<int64_t>(d->data->ogg_rate) * 65536 / g_rate;
+  int done = 0;
+  while (done < frames) {
+    const int64_t i0 = d->position >> 16;  // -1 while between the chunk before and this one
+    if (i0 + 1 >= d->chunk_frames && !d->at_end) {
+      if (!NextOggChunk(s, v, *d)) d->at_end = true;
+      continue;
+    }
+    if (i0 >= d->chunk_frames) break;
+    int32_t a[kDeviceChannels];
+    int32_t b[kDeviceChannels];
+    OggFrame(*d, i0, a);
+    OggFrame(*d, std::min<int64_t>(i0 + 1, d->chunk_frames - 1), b);
+    const int64_t frac = d->position & 0xFFFF;
+    for (int c = 0; c < kDeviceChannels; ++c) {
+      out[done * kDeviceChannels + c] = Interpolate(a[c], b[c], frac);
+    }
+    d->position += step;
+    ++done;
+  }
+  return done;
+}
+
 // Produces `frames` frames of the voice into out (stereo); returns how many.
 int RenderVoice(Sound& s, Voice& v, int16_t* out, int frames) {
   const SoundData& d = *s.data;
-  if (!d.is_ogg) {
-    const auto length = static_cast<int64_t>(d.pcm.size() / kDeviceChannels);
-    int done = 0;
-    while (done < frames) {
-      if (v.position >= length) {
-        if (!v.loop || length == 0) break;
-        v.position = LoopStartFrame(s, g_rate, length);
-      }
-      const int n = static_cast<int>(std::min<int64_t>(frames - done, length - v.position));
-      std::memcpy(out + done * kDeviceChannels, d.pcm.data() + v.position * kDeviceChannels,
-                  static_cast<size_t>(n) * kDeviceChannels * sizeof(int16_t));
-      v.position += n;
-      done += n;
+  if (d.is_ogg) return RenderOgg(s, v, out, frames);
+  const auto length = static_cast<int64_t>(d.pcm.size() / kDeviceChannels);
+  int done = 0;
+  while (done < frames) {
+    if (v.position >= length) {
+      if (!v.loop || length == 0) break;
+      v.position = LoopStartFrame(s, g_rate, length);
     }
-    return done;
+    const int n = static_cast<int>(std::min<int64_t>(frames - done, length - v.position));
+    std::memcpy(out + done * kDeviceChannels, d.pcm.data() + v.position * kDeviceChannels,
+                static_cast<size_t>(n) * kDeviceChannels * sizeof(int16_t));
+    v.position += n;
+    done += n;
   }
-  OggDecoder* dec = v.decoder.get();
-  if (dec == nullptr) return 0;
-  const int wanted_bytes = frames * kDeviceChannels * static_cast<int>(sizeof(int16_t));
-  char chunk[4096];
-  bool rewound = false;
-  while (!dec->at_end && SDL_AudioStreamAvailable(dec->converter) < wanted_bytes) {
-    int section = 0;
-    const long got = ov_read(&dec->file, chunk, sizeof chunk, SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0,
-                             2, 1, &section);
-    if (got > 0) {
-      SDL_AudioStreamPut(dec->converter, chunk, static_cast<int>(got));
-      rewound = false;
-    } else if (got == OV_HOLE) {
-      continue;
-    } else if (v.loop && !rewound &&
-               ov_pcm_seek(&dec->file, LoopStartFrame(s, d.ogg_rate, d.ogg_frames)) == 0) {
-      rewound = true;  // a second end in a row means nothing decodes: give up
-    } else {
-      SDL_AudioStreamFlush(dec->converter);
-      dec->at_end = true;
-    }
-  }
-  const int got = SDL_AudioStreamGet(dec->converter, out, wanted_bytes);
-  return std::max(got, 0) / (kDeviceChannels * static_cast<int>(sizeof(int16_t)));
+  return done;
+}
+
+void SizeMixBuffers(int frames) {
+  const auto samples = static_cast<size_t>(frames) * kDeviceChannels;
+  if (g_mix.size() < samples) g_mix.resize(samples);
+  if (g_voice_buffer.size() < samples) g_voice_buffer.resize(samples);
 }
 
 void MixCallback(void*, Uint8* stream, int len) {
   const int frames = len / (kDeviceChannels * static_cast<int>(sizeof(int16_t)));
   const auto samples = static_cast<size_t>(frames) * kDeviceChannels;
-  if (g_mix.size() < samples) g_mix.resize(samples);
-  if (g_voice_buffer.size() < samples) g_voice_buffer.resize(samples);
+  SizeMixBuffers(frames);
   std::fill(g_mix.begin(), g_mix.begin() + static_cast<ptrdiff_t>(samples), 0);
   for (auto& [handle, sound] : g_sounds) {
     for (Voice& v : sound.voices) {
@@ -222,7 +312,42 @@ void MixCallback(void*, Uint8* stream, int len) {
   }
 }
 
-std::shared_ptr<SoundData> LoadWav(const char* path) {
+int32_t WidenSample(uint8_t v) { return (v - 128) * 256; }
+int32_t WidenSample(int16_t v) { return v; }
+
+// Stereo frames at `rate` from `frames` PCM frames at `freq`: device frame f
+// lies at f * freq / rate source frames, between two of them.
+template <typename Sample, int Channels>
+void ResampleWav(const uint8_t* pcm, int64_t frames, int freq, int rate, int16_t* out, int64_t out_frames) {
+  const auto sample_at = [pcm](int64_t f, int c) {
+    Sample v;
+    std::memcpy(&v, pcm + (f * Channels + (Channels == 1 ? 0 : c)) * static_cast<int64_t>(sizeof(Sample)), sizeof v);
+    return WidenSample(v);
+  };
+  // The position in 1/65536 frames, f * freq * 65536 / rate, kept exactly
+  // as a quotient and a remainder instead of dividing for every frame.
+  const int64_t step = static_cast<int64_t>(freq) * 65536;
+  const int64_t step_whole = step / rate;
+  const int64_t step_rest = step % rate;
+  int64_t pos = 0;
+  int64_t rest = 0;
+  for (int64_t f = 0; f < out_frames; ++f) {
+    const int64_t f0 = pos >> 16;
+    const int64_t f1 = std::min<int64_t>(f0 + 1, frames - 1);
+    const int64_t frac = pos & 0xFFFF;
+    for (int c = 0; c < kDeviceChannels; ++c) {
+      out[f * kDeviceChannels + c] = Interpolate(sample_at(f0, c), sample_at(f1, c), frac);
+    }
+    pos += step_whole;
+    rest += step_rest;
+    if (rest >= rate) {
+      ++pos;
+      rest -= rate;
+    }
+  }
+}
+
+std::shared_ptr<SoundData> LoadWav(const char* path, int rate) {
   SDL_AudioSpec spec{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
@@ -235,34 +360,16 @@ std::shared_ptr<SoundData> LoadWav(const char* path) {
                          (spec.format == AUDIO_S16SYS || spec.format == AUDIO_U8);
   if (plain_pcm) {
     // The usual case is widened and resampled by hand (linear interpolation):
-    // SDL's own converter takes tens of milliseconds on a long track, which
-    // would make a loader step miss its frame.
-    auto sample_at = [&](int64_t f, int c) -> int32_t {
-      const int64_t at = f * spec.channels + (spec.channels == 1 ? 0 : c);
-      if (spec.format == AUDIO_U8) return (buffer[at] - 128) * 256;
-      int16_t sample = 0;
-      std::memcpy(&sample, buffer + at * 2, sizeof sample);
-      return sample;
-    };
-    const int64_t out_frames = frames * g_rate / spec.freq;
+    // SDL's own converter takes tens of milliseconds on a long track.
+    const int64_t out_frames = frames * rate / spec.freq;
     data->pcm.resize(static_cast<size_t>(out_frames) * kDeviceChannels);
-    for (int64_t f = 0; f < out_frames; ++f) {
-      // Source position in 1/65536 frames.
-      const int64_t pos = f * spec.freq * 65536 / g_rate;
-      const int64_t f0 = pos >> 16;
-      const int64_t f1 = std::min<int64_t>(f0 + 1, frames - 1);
-      const int64_t frac = pos & 0xFFFF;
-      for (int c = 0; c < kDeviceChannels; ++c) {
-        const int32_t a = sample_at(f0, c);
-        const int32_t b = sample_at(f1, c);
-        data->pcm[static_cast<size_t>(f * kDeviceChannels + c)] =
-            static_cast<int16_t>(a + static_cast<int32_t>((b - a) * frac / 65536));
-      }
-    }
+    const auto convert = spec.format == AUDIO_U8 ? (spec.channels == 1 ? ResampleWav<uint8_t, 1> : ResampleWav<uint8_t, 2>)
+                                                 : (spec.channels == 1 ? ResampleWav<int16_t, 1> : ResampleWav<int16_t, 2>);
+    convert(buffer, frames, spec.freq, rate, data->pcm.data(), out_frames);
   } else {
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kDeviceChannels,
-                          g_rate) < 0) {
+                          rate) < 0) {
       SDL_FreeWAV(buffer);
       return nullptr;
     }
@@ -296,15 +403,13 @@ std::shared_ptr<SoundData> LoadOgg(const char* path) {
   data->is_ogg = true;
   data->ogg = static_cast<const uint8_t*>(map);
   data->ogg_size = static_cast<size_t>(info_stat.st_size);
-  OggDecoder probe;
-  probe.data = data;
-  if (ov_open_callbacks(&probe, &probe.file, nullptr, 0, kOggCallbacks) != 0) return nullptr;
-  probe.open = true;
-  const vorbis_info* info = ov_info(&probe.file, -1);
+  const auto probe = OpenDecoder(*data);
+  if (!probe) return nullptr;
+  const vorbis_info* info = ov_info(&probe->file, -1);
   if (info == nullptr || info->channels <= 0 || info->rate <= 0) return nullptr;
   data->ogg_rate = static_cast<int>(info->rate);
   data->ogg_channels = info->channels;
-  data->ogg_frames = std::max<int64_t>(ov_pcm_total(&probe.file, -1), 0);
+  data->ogg_frames = std::max<int64_t>(ov_pcm_total(&probe->file, -1), 0);
   data->length_ms = static_cast<uint32_t>(data->ogg_frames * 1000 / data->ogg_rate);
   return data;
 }
@@ -316,6 +421,51 @@ bool LooksLikeOgg(const char* path) {
   const size_t n = std::fread(magic, 1, 4, f);
   std::fclose(f);
   return n == 4 && std::memcmp(magic, "OggS", 4) == 0;
+}
+
+// What a sound file is made for: the device rate and the number of voices.
+uint32_t SoundVariant(int rate, int voices) { return static_cast<uint32_t>(rate) * 4u + static_cast<uint32_t>(voices); }
+
+// Reads the file and, for Ogg, opens a decoder per voice. Runs on the kit's
+// worker or, for a file not asked for ahead, in the load itself.
+std::shared_ptr<PreparedSound> PrepareSound(const std::string& path, uint32_t variant) {
+  const int rate = static_cast<int>(variant / 4u);
+  const int voices = static_cast<int>(variant % 4u);
+  auto prepared = std::make_shared<PreparedSound>();
+  if (!LooksLikeOgg(path.c_str())) {
+    prepared->data = LoadWav(path.c_str(), rate);
+    return prepared->data ? prepared : nullptr;
+  }
+  auto data = LoadOgg(path.c_str());
+  if (!data) return nullptr;
+  for (int i = 0; i < voices; ++i) {
+    auto& d = prepared->decoders[i];
+    d = OpenDecoder(*data);
+    if (!d) return nullptr;
+    // The decoder sets itself up on its first read and grows its work area
+    // on the first blocks of each size: done here, so the first start of the
+    // track (the mixer rewinds it) allocates nothing.
+    int64_t primed = 0;
+    while (primed < kPrimingFrames) {
+      int section = 0;
+      const long got = ov_read(&d->file, reinterpret_cast<char*>(d->chunk), sizeof d->chunk,
+                               SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &section);
+      if (got <= 0 && got != OV_HOLE) break;
+      primed += std::max(got, 0L) / (2 * data->ogg_channels);
+    }
+    d->at_start = false;
+  }
+  prepared->data = std::move(data);
+  return prepared;
+}
+
+std::shared_ptr<void> PrepareOnWorker(const std::string& path, uint32_t variant) {
+  return PrepareSound(path, variant);
+}
+
+bool SoundIdentity(const char* path, int buffers, platform_internal::FileIdentity* out) {
+  const int voices = std::clamp(buffers, 1, kVoicesPerSound);
+  return platform_internal::IdentityOf(path, platform_internal::Made::Sound, SoundVariant(g_rate, voices), out);
 }
 
 }  // namespace
@@ -333,7 +483,7 @@ void StartAudio(bool open_device) {
   want.freq = kDeviceRate;
   want.format = AUDIO_S16SYS;
   want.channels = kDeviceChannels;
-  want.samples = 1024;
+  want.samples = kDeviceSamples;
   want.callback = MixCallback;
   SDL_AudioSpec have{};
   g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -343,6 +493,7 @@ void StartAudio(bool open_device) {
     return;
   }
   g_rate = have.freq;
+  SizeMixBuffers(std::max<int>(have.samples, kDeviceSamples));  // before the device first asks
   SDL_PauseAudioDevice(g_device, 0);
 }
 
@@ -364,14 +515,25 @@ void StopAudio() {
 
 }  // namespace platform_internal
 
+void PrefetchSoundFile(const char* path, int buffers) {
+  platform_internal::FileIdentity identity;
+  if (SoundIdentity(path, buffers, &identity)) platform_internal::MakeAhead(path, identity, PrepareOnWorker);
+}
+
 int LoadSoundFile(const char* path, int buffers) {
-  if (path == nullptr) return -1;
-  std::shared_ptr<SoundData> data = LooksLikeOgg(path) ? LoadOgg(path) : LoadWav(path);
-  platform_internal::Record("LoadSoundFile", data ? g_next_handle : -1, buffers, 0, 0, 0);
-  if (!data) return -1;
+  std::shared_ptr<PreparedSound> prepared;
+  platform_internal::FileIdentity identity;
+  if (SoundIdentity(path, buffers, &identity)) {
+    std::shared_ptr<void> made;
+    prepared = platform_internal::TakeMade(path, identity, &made) ? std::static_pointer_cast<PreparedSound>(made)
+                                                                  : PrepareSound(path, identity.variant);
+  }
+  platform_internal::Record("LoadSoundFile", prepared ? g_next_handle : -1, buffers, 0, 0, 0);
+  if (!prepared) return -1;
   Sound sound;
-  sound.data = std::move(data);
+  sound.data = std::move(prepared->data);
   sound.voice_count = std::clamp(buffers, 1, kVoicesPerSound);
+  for (int i = 0; i < kVoicesPerSound; ++i) sound.voices[i].decoder = std::move(prepared->decoders[i]);
   const int handle = g_next_handle++;
   const AudioLock lock;
   g_sounds.emplace(handle, std::move(sound));
@@ -379,15 +541,16 @@ int LoadSoundFile(const char* path, int buffers) {
 }
 
 int DeleteSound(int handle) {
-  Sound removed;
+  auto removed = std::make_shared<Sound>();
   {
     const AudioLock lock;
     const auto it = g_sounds.find(handle);
     if (it == g_sounds.end()) return -1;
-    removed = std::move(it->second);
+    *removed = std::move(it->second);
     g_sounds.erase(it);
   }
-  return 0;  // decoders die here, outside the lock
+  platform_internal::FreeLater(std::move(removed));  // decoders and mapped files go off the frame
+  return 0;
 }
 
 void DeleteAllSounds() {
@@ -396,6 +559,7 @@ void DeleteAllSounds() {
     const AudioLock lock;
     removed.swap(g_sounds);
   }
+  for (auto& [handle, s] : removed) platform_internal::FreeLater(std::make_shared<Sound>(std::move(s)));
 }
 
 int StartSound(int handle, int play_type, int restart) {
@@ -410,40 +574,26 @@ int StartSound(int handle, int play_type, int restart) {
     return 0;  // already playing and not asked to restart
   }
   const int index = s->next_voice;
-  std::unique_ptr<OggDecoder> decoder;
-  if (s->data->is_ogg) {
-    decoder = OpenDecoder(s->data);
-    if (!decoder) {
-      platform_internal::Record("StartSound", handle, play_type, restart, -1, -1);
-      return -1;
-    }
-  }
   {
     const AudioLock lock;
     Voice& v = s->voices[index];
     v.active = true;
     v.loop = loop;
+    v.rewind = true;
     v.position = 0;
     v.started_ms = platform_internal::ClockMs();
-    v.decoder.swap(decoder);
     s->next_voice = (index + 1) % s->voice_count;
   }
   platform_internal::Record("StartSound", handle, play_type, restart, index, 0);
-  return 0;  // the old decoder of the voice dies here
+  return 0;
 }
 
 int HaltSound(int handle) {
   platform_internal::Record("HaltSound", handle, 0, 0, 0, 0);
   Sound* s = Find(handle);
   if (s == nullptr) return -1;
-  std::unique_ptr<OggDecoder> old[kVoicesPerSound];
-  {
-    const AudioLock lock;
-    for (int i = 0; i < kVoicesPerSound; ++i) {
-      s->voices[i].active = false;
-      old[i].swap(s->voices[i].decoder);
-    }
-  }
+  const AudioLock lock;
+  for (Voice& v : s->voices) v.active = false;
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ahead.h"
 #include "platform/internal.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
@@ -162,8 +163,93 @@ SDL_Surface* NewFrame() {
   return frame;
 }
 
+SDL_Window* OpenWindow() {
+  if (g_settings.windowed) {
+    return SDL_CreateWindow(g_settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameW,
+                            kFrameH, 0);
+  }
+  // Made at the desktop's size from the start: without a window manager
+  // that honours the full-screen request, the window would otherwise stay
+  // 800 x 600 while the renderer draws for the whole desktop (a cropped,
+  // enlarged picture).
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) {
+    desktop.w = kFrameW;
+    desktop.h = kFrameH;
+  }
+  return SDL_CreateWindow(g_settings.title.c_str(), 0, 0, desktop.w, desktop.h,
+                          SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+}
+
+// A GPU shows itself as a device node; without one, GL would be a CPU
+// rasteriser.
+bool MachineHasGpu() {
+  constexpr const char* kGpuNodes[] = {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/nvidiactl"};
+  for (const char* node : kGpuNodes) {
+    if (access(node, F_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Whether the renderer's GL draws on the CPU (Mesa's llvmpipe and softpipe,
+// its older software rasteriser): scaling one texture a frame through one
+// costs several times what SDL's software renderer does, on every core, and
+// its compiler adds some 60 MB to the program.
+bool DrawsOnTheCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return false;
+  const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+  if (name == nullptr) return false;
+  constexpr const char* kCpuRasterisers[] = {"llvmpipe", "softpipe", "Software Rasterizer"};
+  for (const char* cpu : kCpuRasterisers) {
+    if (SDL_strstr(name, cpu) != nullptr) return true;
+  }
+  return false;
+}
+
+// A GPU's renderer where there is one, SDL's software renderer otherwise (or
+// when SDL_RENDER_DRIVER asks for a renderer by name).
+bool OpenWindowAndRenderer() {
+  g_session.window = OpenWindow();
+  if (g_session.window == nullptr) {
+    std::fprintf(stderr, "kvorn: cannot open the window: %s\n", SDL_GetError());
+    return false;
+  }
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool named = asked != nullptr && asked[0] != '\0';
+  if (named || MachineHasGpu()) {
+    g_session.renderer = SDL_CreateRenderer(g_session.window, -1, named ? 0 : SDL_RENDERER_ACCELERATED);
+  }
+  if (g_session.renderer != nullptr && !named && DrawsOnTheCpu(g_session.renderer)) {
+    // The window was remade for GL: a fresh one keeps GL out entirely.
+    SDL_DestroyRenderer(g_session.renderer);
+    SDL_DestroyWindow(g_session.window);
+    g_session.renderer = nullptr;
+    g_session.window = OpenWindow();
+    if (g_session.window == nullptr) {
+      std::fprintf(stderr, "kvorn: cannot open the window: %s\n", SDL_GetError());
+      return false;
+    }
+  }
+  if (g_session.renderer == nullptr) {
+    // The window's own pixels, shown through X's shared memory: SDL would
+    // otherwise back them with a GL texture of their own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    g_session.renderer = SDL_CreateRenderer(g_session.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (g_session.renderer == nullptr) {
+    std::fprintf(stderr, "kvorn: cannot create a renderer: %s\n", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
 // The window shows the frame the blitter draws, uploaded once a frame and
-// scaled by the renderer (a GPU's where there is one).
+// scaled by the renderer.
 int StartSdl() {
   if (!TakeInstanceLock()) return -1;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -172,37 +258,7 @@ int StartSdl() {
     std::fprintf(stderr, "kvorn: SDL_Init failed: %s\n", SDL_GetError());
     return -1;
   }
-  if (g_settings.windowed) {
-    g_session.window = SDL_CreateWindow(g_settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kFrameW, kFrameH, 0);
-  } else {
-    // Made at the desktop's size from the start: without a window manager
-    // that honours the full-screen request, the window would otherwise stay
-    // 800 x 600 while the renderer draws for the whole desktop (a cropped,
-    // enlarged picture).
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) {
-      desktop.w = kFrameW;
-      desktop.h = kFrameH;
-    }
-    g_session.window = SDL_CreateWindow(g_settings.title.c_str(), 0, 0, desktop.w, desktop.h,
-                                        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
-  }
-  if (g_session.window == nullptr) {
-    std::fprintf(stderr, "kvorn: cannot open the window: %s\n", SDL_GetError());
-    return -1;
-  }
-  // A GPU's renderer where there is one, unless SDL_RENDER_DRIVER asks for the
-  // software one; SDL's software renderer otherwise.
-  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (asked == nullptr || SDL_strcasecmp(asked, "software") != 0) {
-    g_session.renderer = SDL_CreateRenderer(g_session.window, -1, SDL_RENDERER_ACCELERATED);
-  }
-  if (g_session.renderer == nullptr) g_session.renderer = SDL_CreateRenderer(g_session.window, -1, 0);
-  if (g_session.renderer == nullptr) {
-    std::fprintf(stderr, "kvorn: cannot create a renderer: %s\n", SDL_GetError());
-    return -1;
-  }
+  if (!OpenWindowAndRenderer()) return -1;
   g_session.shown = SDL_CreateTexture(g_session.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                       kFrameW, kFrameH);
   g_session.target = NewFrame();
@@ -211,7 +267,7 @@ int StartSdl() {
     return -1;
   }
   if (!g_settings.windowed) SDL_ShowCursor(SDL_DISABLE);
-  // A first present sets the renderer up (a software GL compiles its shaders
+  // A first present sets the renderer up (a GL driver compiles its shaders
   // here), so the first frame of the loader does not pay for it.
   SDL_RenderClear(g_session.renderer);
   SDL_RenderCopy(g_session.renderer, g_session.shown, nullptr, nullptr);
@@ -250,9 +306,10 @@ SDL_Rect ShownArea() {
 }
 
 void TearDown() {
-  platform_internal::StopPictures();  // textures die before their renderer
+  platform_internal::StopPictures();
   platform_internal::StopText();
   platform_internal::StopAudio();
+  platform_internal::StopWorker();  // after everything that hands it work
   platform_internal::SetTargetFrame(nullptr, 0);
   for (SDL_Joystick* pad : g_pads) SDL_JoystickClose(pad);
   g_pads.clear();

@@ -179,12 +179,22 @@ void load_character_images(GameState& game, int32_t /*player*/, int32_t characte
   draw_loading_picture(game);
   if (!has_character(game, character)) return;
 
-  // The platform decodes the files on its worker beside the loads below.
+  // Every file is asked for first, so the platform's workers decode them side
+  // by side while the loads below take them in order.
   for_each_run_picture(game, character, [](int32_t, int32_t, const char* path) { PrefetchImageFile(path); });
+  char path[64];
+  for (const OwnPicture& own : kOwnPictures) {
+    own_path(path, sizeof path, character, own.suffix);
+    PrefetchImageFile(path);
+  }
+  for (const OwnSheet& sheet : kOwnSheets) {
+    own_path(path, sizeof path, character, sheet.suffix);
+    PrefetchImageFile(path);
+  }
+
   for_each_run_picture(game, character, [&game](int32_t slot, int32_t index, const char* path) {
     load_image_entry(game, slot, index, path);
   });
-  char path[64];
   for (const OwnPicture& own : kOwnPictures) {
     own_path(path, sizeof path, character, own.suffix);
     load_image_entry(game, image_slot(game.edition, own.slot), character, path);

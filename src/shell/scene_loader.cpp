@@ -66,7 +66,6 @@ void load_entry(GameState& game, const AssetEntry& e) {
 }
 
 void run_step(GameState& game, int32_t step) {
-  if (step == 0) start_over(game);
   bool ordered_group_done = false;
   for (const AssetEntry& e : loader_asset_list(game.edition)) {
     if (e.step != step) continue;
@@ -97,13 +96,22 @@ void run_step(GameState& game, int32_t step) {
   }
 }
 
-// Every later step's pictures are decoded on the platform's worker, in step
-// order, while the steps run, so no step waits for a long decode; each step
-// still loads its own files into its slots in order.
+// Every later step's pictures and sounds are decoded on the platform's
+// worker, in step order, while the steps run, so no step waits for a long
+// decode; each step still loads its own files into its slots in order.
 void decode_ahead(const GameState& game) {
   for (const AssetEntry& e : loader_asset_list(game.edition)) {
-    const bool picture = e.kind == AssetKind::Image || e.kind == AssetKind::ImageGrid;
-    if (picture && e.step > 0) PrefetchImageFile(e.path);
+    if (e.step <= 0) continue;
+    switch (e.kind) {
+      case AssetKind::Image:
+      case AssetKind::ImageGrid:
+        PrefetchImageFile(e.path);
+        break;
+      case AssetKind::SoundEffect:
+      case AssetKind::Music:
+        PrefetchSoundFile(e.path, kSoundBuffers);
+        break;
+    }
   }
 }
 
@@ -121,8 +129,13 @@ void GameState::run_loader_scene() {
     return;
   }
 
+  if (step == 0) {
+    start_over(*this);
+    // Before the first step's own files, so the worker is already on the
+    // next step's while this frame decodes them.
+    decode_ahead(*this);
+  }
   run_step(*this, step);
-  if (step == 0) decode_ahead(*this);
   if (!draw_frame) return;
   const int32_t cell = frame % kLoadingAnimationCells;
   DrawImage(620, 420, picture(*this, kPicLoadingAnimation, cell), 1);

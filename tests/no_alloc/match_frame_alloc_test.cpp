@@ -1,5 +1,5 @@
-// A running headless match draws and updates without touching the heap: every
-// picture, shaded copy and buffer a frame needs was made before. Counted at
+// A running match draws and updates without touching the heap: every picture,
+// shaded copy and buffer a frame needs was made before. Counted at
 // malloc level, so the platform's and SDL's allocations count too. This
 // program replaces malloc and so is not built with the sanitizers.
 #include <SDL.h>
@@ -23,7 +23,10 @@ namespace {
 constexpr int kWarmUpFrames = 120;
 constexpr int kCountedFrames = 240;
 
-class MatchFrameAllocTest : public ::testing::Test {
+// Both backends: the headless one, and the window program's own path (the
+// window, its renderer, the audio device and its mixing) on SDL's dummy
+// video and audio drivers, SDL's software renderer.
+class MatchFrameAllocTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() / ("kvorn-alloc-" + std::to_string(getpid()));
@@ -32,7 +35,13 @@ class MatchFrameAllocTest : public ::testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
-    SelectBackend(Backend::Headless);
+    if (GetParam() == Backend::Sdl) {
+      setenv("SDL_VIDEODRIVER", "dummy", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);  // apart from a game that may be running
+    }
+    SelectBackend(GetParam());
+    ChangeWindowMode(1);
     ASSERT_EQ(StartPlatform(), 0);
     SetDrawTarget(kBackBuffer);
     SetColourKey(0, 0, 0);
@@ -54,7 +63,7 @@ class MatchFrameAllocTest : public ::testing::Test {
   int64_t frame_number_ = 0;
 };
 
-TEST_F(MatchFrameAllocTest, AMatchFrameAllocatesNothing) {
+TEST_P(MatchFrameAllocTest, AMatchFrameAllocatesNothing) {
   game_ = std::make_unique<GameState>(kFullEdition);
   ASSERT_GE(step_until([&] { return !game_->in_scene(Scene::Loader); }, [&] { ASSERT_TRUE(Frame()); },
                        kSceneWaitLimit, "the loader"),
@@ -74,9 +83,16 @@ TEST_F(MatchFrameAllocTest, AMatchFrameAllocatesNothing) {
   }
   const int64_t allocations = malloc_counter::Stop();
   ASSERT_TRUE(game_->in_scene(Scene::Match)) << "the match ended while counting";
-  EXPECT_EQ(drawn, kCountedFrames);
+  if (GetParam() == Backend::Headless) {
+    EXPECT_EQ(drawn, kCountedFrames);  // a window's pace depends on the machine
+  }
   EXPECT_EQ(allocations, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, MatchFrameAllocTest, ::testing::Values(Backend::Headless, Backend::Sdl),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                           return info.param == Backend::Headless ? "Headless" : "Window";
+                         });
 
 // The count is worth something only if it sees the library's own calls.
 TEST(MallocCounterTest, SeesAllocationsInsideSdl) {

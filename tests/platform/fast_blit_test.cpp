@@ -357,4 +357,60 @@ TEST_F(FastBlitTest, TransparentRunsLeaveTheFrameUntouched) {
   EXPECT_EQ(headless::PixelAt(10 + 60, 10 + 20), 0x336699u);
 }
 
+// The key colour as transparency: the same pixels with alpha 0 where the key is.
+Rgba KeyedAsAlphaPixel(int x, int y) {
+  Rgba p = KeyedPixel(x, y);
+  if (p.r == 0 && p.g == 0 && p.b == 0) p.a = 0;
+  return p;
+}
+
+TEST_F(FastBlitTest, AKeyedPictureDrawsExactlyAsItsAlphaTwin) {
+  // A cell of a sheet too, so the key applies inside a part of the file.
+  const int keyed = LoadImageFile(WritePng("keyed.png", 24, 16, false, KeyedPixel).c_str());
+  const int twin = LoadImageFile(WritePng("twin.png", 24, 16, true, KeyedAsAlphaPixel).c_str());
+  int keyed_cells[2];
+  int twin_cells[2];
+  const std::string keyed_sheet = WritePng("keyed_sheet.png", 24, 16, false, KeyedPixel);
+  const std::string twin_sheet = WritePng("twin_sheet.png", 24, 16, true, KeyedAsAlphaPixel);
+  ASSERT_EQ(LoadImageGrid(keyed_sheet.c_str(), 2, 2, 1, 12, 16, keyed_cells), 0);
+  ASSERT_EQ(LoadImageGrid(twin_sheet.c_str(), 2, 2, 1, 12, 16, twin_cells), 0);
+  ASSERT_GT(keyed, 0);
+  ASSERT_GT(twin, 0);
+  const auto scene = [](int picture, int cell) {
+    BlackFrame();
+    for (int i = 0; i < 40; ++i) {
+      DrawRectangle(i * 20, 0, i * 20 + 20, kH, 0x305070u * static_cast<uint32_t>(i % 5) + 0x0c0b0au, 1);
+    }
+    for (const int mode : {0, 2}) {  // plain and additive: what the key alone leaves unchanged
+      SetBlendMode(mode, 255);
+      const int y = mode * 100;
+      DrawImage(10, y + 10, picture, 1);
+      DrawImage(-7, y + 40, picture, 1);
+      DrawImageMirrored(60, y + 10, picture, 1);
+      DrawImagePart(100, y + 10, 3, 2, 15, 11, picture, 1);
+      DrawImageStretched(140, y + 10, 230, y + 53, picture, 1);
+      DrawImageStretched(300, y + 60, 250, y + 5, picture, 1);  // flipped both ways
+      DrawImageRotated(400, y + 40, 2.5, 0.6, picture, 1);
+      DrawImageRotated(480, y + 40, 1.0, -2.0, cell, 1);
+      DrawImage(520, y + 10, cell, 1);
+      DrawImageStretched(560, y + 10, 610, y + 70, cell, 1);
+    }
+    SetBlendMode(0, 255);
+    PresentFrame();
+    return PresentedFrame();
+  };
+  const std::vector<uint32_t> want = scene(twin, twin_cells[1]);
+  const std::vector<uint32_t> got = scene(keyed, keyed_cells[1]);
+  int differing = 0;
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (got[i] != want[i] && differing++ < 5) {
+      ADD_FAILURE() << "pixel " << i % kW << "," << i / kW << std::hex << " keyed " << got[i] << " alpha " << want[i];
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // Not blank: an unkeyed pixel of the plain draw lands as it is.
+  const Rgba p = KeyedPixel(1, 0);
+  EXPECT_EQ(got[10 * kW + 11], (uint32_t{p.r} << 16) | (uint32_t{p.g} << 8) | p.b);
+}
+
 }  // namespace

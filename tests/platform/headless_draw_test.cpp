@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -241,6 +244,91 @@ TEST_F(HeadlessDrawTest, ColourKeyOnPictureWithoutAlpha) {
   EXPECT_EQ(headless::PixelAt(1, 0), 0xffffffu);
   EXPECT_EQ(headless::PixelAt(10, 0), 0x000000u);  // without the flag it is drawn
   EXPECT_EQ(headless::PixelAt(11, 0), 0xffffffu);
+}
+
+// Files come in many pixel formats; each loads as the same colours, and those
+// without alpha take the colour key.
+TEST_F(HeadlessDrawTest, EveryFileFormatLoadsTheSameColours) {
+  struct Case {
+    const char* name;
+    Uint32 format;
+    bool png;
+    bool has_alpha;
+  };
+  const Case cases[] = {
+      {"rgba.png", SDL_PIXELFORMAT_RGBA32, true, true},   {"rgb.png", SDL_PIXELFORMAT_RGB24, true, false},
+      {"bgr.bmp", SDL_PIXELFORMAT_BGR24, false, false},   {"argb.bmp", SDL_PIXELFORMAT_ARGB8888, false, true},
+      {"index.png", SDL_PIXELFORMAT_INDEX8, true, false},
+  };
+  constexpr uint32_t kColours[] = {0x000000u, 0xff0000u, 0x00ff00u, 0x0000ffu, 0x12fe80u, 0xfffffeu};
+  constexpr int kCount = static_cast<int>(std::size(kColours));
+  for (const Case& c : cases) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kCount, 1, SDL_BITSPERPIXEL(c.format), c.format);
+    ASSERT_NE(s, nullptr) << c.name;
+    if (c.format == SDL_PIXELFORMAT_INDEX8) {
+      SDL_Color palette[kCount];
+      for (int i = 0; i < kCount; ++i) {
+        palette[i] = {static_cast<Uint8>(kColours[i] >> 16), static_cast<Uint8>(kColours[i] >> 8),
+                      static_cast<Uint8>(kColours[i]), 255};
+      }
+      SDL_SetPaletteColors(s->format->palette, palette, 0, kCount);
+      for (int i = 0; i < kCount; ++i) static_cast<uint8_t*>(s->pixels)[i] = static_cast<uint8_t>(i);
+    } else {
+      for (int i = 0; i < kCount; ++i) {
+        const SDL_Rect at{i, 0, 1, 1};
+        SDL_FillRect(s, &at, SDL_MapRGBA(s->format, static_cast<Uint8>(kColours[i] >> 16),
+                                         static_cast<Uint8>(kColours[i] >> 8), static_cast<Uint8>(kColours[i]), 255));
+      }
+    }
+    const std::string path = dir_ + "/" + c.name;
+    ASSERT_EQ(c.png ? IMG_SavePNG(s, path.c_str()) : SDL_SaveBMP(s, path.c_str()), 0) << c.name;
+    SDL_FreeSurface(s);
+    const int h = LoadImageFile(path.c_str());
+    ASSERT_GT(h, 0) << c.name;
+    Fill(0, 0, 40, 10, 0x4080c0u);
+    DrawImage(0, 0, h, 0);
+    DrawImage(10, 0, h, 1);
+    PresentFrame();
+    for (int i = 0; i < kCount; ++i) {
+      EXPECT_EQ(headless::PixelAt(i, 0), kColours[i]) << c.name << " pixel " << i;
+      // Black is the key: see-through when the picture has no alpha of its own.
+      const uint32_t keyed = i == 0 && !c.has_alpha ? 0x4080c0u : kColours[i];
+      EXPECT_EQ(headless::PixelAt(10 + i, 0), keyed) << c.name << " keyed pixel " << i;
+    }
+  }
+}
+
+// A file loaded again comes from memory, even after its last picture was
+// deleted (a rematch loads the same characters again), unless the file
+// changed on disk.
+TEST_F(HeadlessDrawTest, AFileLoadedAgainComesFromMemoryUnlessItChanged) {
+  const std::string path = SolidPng("face.png", 2, 2, {200, 0, 0, 255});
+  struct stat first {};
+  ASSERT_EQ(stat(path.c_str(), &first), 0);
+  const auto shown = [&]() {
+    const int h = LoadImageFile(path.c_str());
+    EXPECT_GT(h, 0);
+    DrawImage(0, 0, h, 0);
+    PresentFrame();
+    DeleteImage(h);
+    return headless::PixelAt(0, 0);
+  };
+  EXPECT_EQ(shown(), 0xc80000u);
+  // Rewritten in place to the same size, its time put back: the same file
+  // as far as the disk tells, so the pixels in memory still show.
+  const std::string other = SolidPng("other.png", 2, 2, {0, 0, 200, 255});
+  std::filesystem::copy_file(other, path, std::filesystem::copy_options::overwrite_existing);
+  struct stat now {};
+  ASSERT_EQ(stat(path.c_str(), &now), 0);
+  ASSERT_EQ(now.st_ino, first.st_ino);
+  ASSERT_EQ(now.st_size, first.st_size);
+  const timespec times[2] = {first.st_atim, first.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  EXPECT_EQ(shown(), 0xc80000u);
+  // A new time: read afresh.
+  const timespec later[2] = {first.st_atim, {first.st_mtim.tv_sec + 5, first.st_mtim.tv_nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+  EXPECT_EQ(shown(), 0x0000c8u);
 }
 
 TEST_F(HeadlessDrawTest, MirroredDrawFlipsHorizontally) {

@@ -2,7 +2,7 @@
 // headless backend. The mixer is run directly, as the audio device would.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,105 +12,12 @@
 
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "support/sound_files.h"
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xffffu);
-  Put16(out, v >> 16);
-}
-
-// 16-bit mono PCM WAV, by default at 44100 Hz, the device rate, so samples
-// pass unchanged.
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate = 44100) {
-  std::vector<uint8_t> out;
-  const auto data_bytes = static_cast<uint32_t>(samples.size() * 2);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  Put32(out, 36 + data_bytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Put32(out, 16);
-  Put16(out, 1);  // PCM
-  Put16(out, 1);  // mono
-  Put32(out, rate);
-  Put32(out, rate * 2);
-  Put16(out, 2);
-  Put16(out, 16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  Put32(out, data_bytes);
-  for (int16_t s : samples) Put16(out, static_cast<uint16_t>(s));
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(out.data(), 1, out.size(), f);
-  std::fclose(f);
-}
-
-// Stereo Ogg Vorbis of a quiet tone, `seconds` long.
-void WriteOgg(const std::string& path, int seconds) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  ASSERT_EQ(vorbis_encode_init_vbr(&vi, 2, 44100, 0.1f), 0);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 1);
-  ogg_packet header, comments, codebooks;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codebooks);
-  ogg_page page;
-  while (ogg_stream_flush(&os, &page) != 0) {
-    std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), f);
-    std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), f);
-  }
-  const long total = 44100L * seconds;
-  long done = 0;
-  bool eos = false;
-  while (!eos) {
-    const long n = std::min(4096L, total - done);
-    if (n > 0) {
-      float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (long i = 0; i < n; ++i) {
-        const float v = 0.2f * std::sin(static_cast<float>(done + i) * 0.05f);
-        buffer[0][i] = v;
-        buffer[1][i] = v;
-      }
-      done += n;
-      vorbis_analysis_wrote(&vd, static_cast<int>(n));
-    } else {
-      vorbis_analysis_wrote(&vd, 0);
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&vd, &packet) != 0) {
-        ogg_stream_packetin(&os, &packet);
-        while (!eos && ogg_stream_pageout(&os, &page) != 0) {
-          std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), f);
-          std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), f);
-          if (ogg_page_eos(&page) != 0) eos = true;
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  std::fclose(f);
-}
+using sound_files::WriteOgg;
+using sound_files::WriteWav;
 
 class SoundTest : public ::testing::Test {
  protected:
@@ -132,7 +39,7 @@ class SoundTest : public ::testing::Test {
   // A 1000 ms sound of one constant sample value.
   int LoadConstant(int16_t value, int ms = 1000) {
     const std::string path = dir_ + "/c" + std::to_string(value) + "_" + std::to_string(ms) + ".wav";
-    WriteWav(path, std::vector<int16_t>(static_cast<size_t>(44100 * ms / 1000), value));
+    EXPECT_TRUE(WriteWav(path, std::vector<int16_t>(static_cast<size_t>(44100 * ms / 1000), value)));
     return LoadSoundFile(path.c_str(), 3);
   }
 
@@ -200,7 +107,7 @@ TEST_F(SoundTest, LoopRestartsAtLoopStartWithoutGap) {
   std::vector<int16_t> ramp(441);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(i);
   const std::string path = dir_ + "/ramp.wav";
-  WriteWav(path, ramp);
+  ASSERT_TRUE(WriteWav(path, ramp));
   const int h = LoadSoundFile(path.c_str(), 3);
   ASSERT_GT(h, 0);
   EXPECT_EQ(SetSoundLoopStart(5, h), 0);  // 5 ms = frame 220
@@ -276,7 +183,7 @@ TEST_F(SoundTest, StartsAreLogged) {
 
 TEST_F(SoundTest, OggStreamsAndLoops) {
   const std::string path = dir_ + "/music.ogg";
-  WriteOgg(path, 20);
+  ASSERT_TRUE(WriteOgg(path, 20));
   // How long loading takes is the loader benchmark's business, not a test's.
   const int h = LoadSoundFile(path.c_str(), 3);
   ASSERT_GT(h, 0);
@@ -298,12 +205,98 @@ TEST_F(SoundTest, OggStreamsAndLoops) {
   EXPECT_EQ(IsSoundPlaying(h), 0);
 }
 
+// The file's own frames as 16-bit samples, decoded apart from the kit.
+std::vector<int16_t> DecodeOgg(const std::string& path) {
+  std::vector<int16_t> samples;
+  OggVorbis_File file;
+  if (ov_fopen(path.c_str(), &file) != 0) return samples;
+  char chunk[4096];
+  int section = 0;
+  long got = 0;
+  while ((got = ov_read(&file, chunk, sizeof chunk, 0, 2, 1, &section)) > 0) {
+    const auto* s = reinterpret_cast<const int16_t*>(chunk);
+    samples.insert(samples.end(), s, s + got / 2);
+  }
+  ov_clear(&file);
+  return samples;
+}
+
+TEST_F(SoundTest, OggAtHalfTheDeviceRateIsInterpolatedBetweenItsFrames) {
+  const std::string path = dir_ + "/mono.ogg";
+  ASSERT_TRUE(WriteOgg(path, 1, 1, 22050));
+  const std::vector<int16_t> source = DecodeOgg(path);
+  ASSERT_EQ(source.size(), 22050u);
+  const int h = LoadSoundFile(path.c_str(), 3);
+  ASSERT_GT(h, 0);
+  StartSound(h, 1, 1);
+  const std::vector<int16_t> out = Mix(44100 + 64);
+  // Every other device frame is a frame of the file; the ones between lie
+  // halfway to the next, rounded toward zero; both channels alike.
+  for (size_t k = 0; k + 1 < source.size(); ++k) {
+    const int32_t a = source[k];
+    const int32_t b = source[k + 1];
+    ASSERT_EQ(out[4 * k], a) << "frame " << 2 * k;
+    ASSERT_EQ(out[4 * k + 2], a + (b - a) * 32768 / 65536) << "frame " << 2 * k + 1;
+    ASSERT_EQ(out[4 * k + 1], out[4 * k]);
+  }
+  // The last frame is held once, then the sound has ended.
+  EXPECT_EQ(out[4 * 22049], source[22049]);
+  EXPECT_EQ(out[4 * 22049 + 2], source[22049]);
+  EXPECT_EQ(out[2 * 44100], 0);
+}
+
+TEST_F(SoundTest, WavAtAnotherRateIsInterpolatedBetweenItsFrames) {
+  constexpr uint32_t kRates[] = {22050, 48000, 11025, 32000};
+  for (const uint32_t rate : kRates) {
+    // A saw of large steps, so rounding shows.
+    std::vector<int16_t> source(rate / 10);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<int16_t>((i * 7919) % 60000 - 30000);
+    const std::string path = dir_ + "/saw" + std::to_string(rate) + ".wav";
+    ASSERT_TRUE(WriteWav(path, source, rate));
+    const int h = LoadSoundFile(path.c_str(), 3);
+    ASSERT_GT(h, 0);
+    StartSound(h, 1, 1);
+    const int64_t frames = static_cast<int64_t>(source.size()) * 44100 / rate;
+    const std::vector<int16_t> out = Mix(static_cast<int>(frames));
+    // Device frame f lies at f * rate / 44100 frames of the file, in 1/65536.
+    for (int64_t f = 0; f < frames; ++f) {
+      const int64_t pos = f * rate * 65536 / 44100;
+      const int64_t i = pos >> 16;
+      const int32_t a = source[static_cast<size_t>(i)];
+      const int32_t b = source[std::min(static_cast<size_t>(i) + 1, source.size() - 1)];
+      const auto want = static_cast<int16_t>(a + (b - a) * (pos & 0xFFFF) / 65536);
+      ASSERT_EQ(out[static_cast<size_t>(2 * f)], want) << rate << " Hz, frame " << f;
+      ASSERT_EQ(out[static_cast<size_t>(2 * f + 1)], want) << rate << " Hz, frame " << f;
+    }
+    DeleteSound(h);
+  }
+}
+
+TEST_F(SoundTest, ARestartedOggVoicePlaysFromItsStartAgain) {
+  const std::string path = dir_ + "/music.ogg";
+  ASSERT_TRUE(WriteOgg(path, 2));
+  PrefetchSoundFile(path.c_str(), 3);  // made ready on the worker
+  const int h = LoadSoundFile(path.c_str(), 3);
+  ASSERT_GT(h, 0);
+  StartSound(h, 3, 1);
+  const std::vector<int16_t> first = Mix(3000);
+  StartSound(h, 3, 1);
+  StartSound(h, 3, 1);
+  HaltSound(h);
+  StartSound(h, 3, 1);  // voice 0 again, from the start
+  EXPECT_EQ(StartedVoices(), (std::vector<int>{0, 1, 2, 0}));
+  EXPECT_EQ(Mix(3000), first);
+  const std::vector<int16_t> source = DecodeOgg(path);
+  ASSERT_GE(source.size(), first.size());
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), source.begin()));  // at the device rate, as decoded
+}
+
 TEST_F(SoundTest, WavAtAnotherRateIsResampledToItsOwnLength) {
   const std::string path = dir_ + "/slow.wav";
   // Two seconds at 22050 Hz: a steady level, then silence for the second half.
   std::vector<int16_t> samples(44100, 0);
   std::fill(samples.begin(), samples.begin() + 22050, int16_t{8000});
-  WriteWav(path, samples, 22050);
+  ASSERT_TRUE(WriteWav(path, samples, 22050));
   const int h = LoadSoundFile(path.c_str(), 3);
   ASSERT_GT(h, 0);
   StartSound(h, 1, 1);
