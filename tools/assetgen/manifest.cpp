@@ -77,6 +77,21 @@ CellPainter within(int x, int y, int w, int h, CellPainter paint) {
 CellPainter text_only(uint32_t ink, Align align = Align::Left) {
   return [ink, align](Canvas& c, int, const std::string& label) { caption(c, label, rgb(ink), align); };
 }
+// Lines of one sheet shown in turn at one place: all at the size of the
+// longest, so the text does not jump in size as the cursor moves.
+// (Sizes are measured when painting: the manifest is also read without fonts.)
+CellPainter same_size_lines(const Labels& lines, uint32_t ink, Align align = Align::Left) {
+  return [lines, ink, align](Canvas& c, int, const std::string& label) {
+    int size = c.height() * 3 / 4;
+    for (const std::string& line : lines) size = std::min(size, fit_size(line, c.width() - 4, c.height(), size, true));
+    TextStyle style;
+    style.size = size;
+    style.colour = rgb(ink);
+    style.outline = rgb(0x101018, 220);
+    style.align = align;
+    c.text_fit(2, 0, c.width() - 4, c.height(), label, style);
+  };
+}
 CellPainter digits(uint32_t ink, int size) {
   return [ink, size](Canvas& c, int, const std::string& label) { glyph(c, label, rgb(ink), size); };
 }
@@ -540,21 +555,22 @@ void add_menu_pictures(Builder& b) {
   constexpr int kSelectBoxW = 255;
   static const Labels kTitleItems{"Story",   "Arcade", "Versus", "Replay",     "Ranking",
                                   "Options", "Quit",   "Extra",  "Life Versus"};
-  static const Labels kTitleHelp{"Play the story: eight stages and an epilogue.",
+  static const Labels kTitleHelp{"Follow the heroine's story.",
                                  "Battle a series of opponents.",
                                  "Two players face each other.",
                                  "Watch saved replays.",
                                  "See the high scores.",
                                  "Window mode, volumes and keys.",
                                  "Leave the game.",
-                                 "Challenge the bosses' spell cards.",
+                                 "Face the bosses' spell cards.",
                                  "Versus with life gauges."};
   b.grid("Data3/TitleIcon.png", 9, 1, 9, 200, 50, kFullEdition, kTitleItems, plate(0x304880));
-  b.grid("Data3/title_exp.png", 9, 1, 9, 400, 60, kFullEdition, kTitleHelp, text_only(0xF0F0FF));
+  b.grid("Data3/title_exp.png", 9, 1, 9, 400, 60, kFullEdition, kTitleHelp,
+         same_size_lines(kTitleHelp, 0xF0F0FF, Align::Centre));
   b.grid("Data/TitleIcon.png", 7, 1, 7, 200, 50, kBaseEdition, Labels(kTitleItems.begin(), kTitleItems.begin() + 7),
          plate(0x304880));
   b.grid("Data/title_exp.png", 7, 1, 7, 400, 60, kBaseEdition, Labels(kTitleHelp.begin(), kTitleHelp.begin() + 7),
-         text_only(0xF0F0FF));
+         same_size_lines(kTitleHelp, 0xF0F0FF, Align::Centre));
   b.grid("Data/SystemMenu.png", 12, 1, 12, 400, 50, kBothEditions,
          {"Resume", "Spell List", "Character Select", "Rematch", "Return to Title", "Instant Replay", "Yes", "No",
           "Are you sure?", "", "Continue?", ""},
@@ -655,11 +671,11 @@ void add_menu_pictures(Builder& b) {
            label_plate(left, label, rgb(0x305060, 225), kWhite);
            c.blit(left, 0, 0);
          });
-  b.grid("Data/config_exp.png", 6, 1, 6, 700, 40, kBothEditions,
-         {"Switch between a window and the full screen (applies after a restart).",
-          "Loudness of the sound effects.", "Loudness of the music.", "Choose each player's pad buttons.",
-          "Put every option back to its default.", "Save and return to the title."},
-         text_only(0xF0F0FF));
+  static const Labels kOptionHelp{"A window or the full screen, from the next start.", "Loudness of the sound effects.",
+                                  "Loudness of the music.", "Choose each player's pad buttons.",
+                                  "Put every option back to its default.", "Save and return to the title."};
+  b.grid("Data/config_exp.png", 6, 1, 6, 700, 40, kBothEditions, kOptionHelp,
+         same_size_lines(kOptionHelp, 0xF0F0FF));
   // Names are spelt in 20-pixel steps, so each glyph's ink stays within 20 wide.
   Labels glyphs(80);
   for (int i = 0; i < 10; ++i) glyphs[i] = std::string(1, static_cast<char>('0' + i));
@@ -680,9 +696,10 @@ void add_menu_pictures(Builder& b) {
   b.grid("Data/Alpha.png", 80, 10, 8, 30, 42, kBothEditions, glyphs,
          [](Canvas& c, int cell, const std::string& label) {
            Canvas ink(20, 42);
-           ink.round_rect(1, 3, 18, 36, 4, rgb(0x101828));
+           // The replay list stands its lines 32 apart: the keys stay 30 high.
+           ink.round_rect(1, 6, 18, 30, 4, rgb(0x101828));
            if (label.empty())
-             ink.frame_rect(3, 5, 14, 32, 2, rgb(0x8098C8));
+             ink.frame_rect(3, 8, 14, 26, 2, rgb(0x8098C8));
            else
              glyph(ink, label, cell >= 77 ? rgb(0xFFE080) : kWhite, cell >= 77 ? 10 : 24);
            c.blit(ink, 5, 0);
@@ -721,19 +738,41 @@ void add_menu_pictures(Builder& b) {
                                   "No Garbage", "15+ Falling", "Royal Flush", "Flush Five",
                                   "No One Pair", "Easy x1", "Normal x2", "Hard x3", "Lunatic x4", "Extra x5",
                                   "Phantasm x6", "TOTAL", "----------------", "Lives"};
+  static const Labels kBonusLines2{"",         "No Miss",  "Flushes Only", "Straights", "No Spell", "All Levels",
+                                   "Pairs Only", "3+ of a Kind", "Stage 9+", "No Chain", "Rows 99+"};
   // A line's value ends at x 170, a digit every 20 px to the left: words
   // keep to the first 88 px (up to four digits) or 68 (five: the total and
   // the stage 9 item); the heading, the multipliers and the rule have none.
   // Each line lies on a dark band under its digits, the lines 30 apart, so the
-  // tally reads as one panel over a full field.
+  // tally reads as one panel over a full field; below the heading every line
+  // is lettered at one size, that of the tightest fit.
   constexpr int kTallyW = 176;
-  const CellPainter bonus_line = [](Canvas& c, int, const std::string& label) {
-    if (label.empty()) return;
-    c.fill_rect(0, 0, kTallyW, c.height(), rgb(0x101828, 170));
+  const auto words_width = [](const std::string& label) {
     const bool no_value = label.starts_with("STAGE") || label.starts_with("---") || label.find(" x") != std::string::npos;
-    const int w = no_value ? kTallyW : label == "TOTAL" || label == "Stage 9+" ? 68 : 88;
-    Canvas words(w, c.height());
-    caption(words, label, kWhite, Align::Left);
+    return no_value ? kTallyW : label == "TOTAL" || label == "Stage 9+" ? 68 : 88;
+  };
+  const auto line_size = [words_width] {
+    int size = 22;
+    for (const Labels* sheet : {&kBonusLines, &kBonusLines2})
+      for (const std::string& label : *sheet)
+        if (!label.empty() && !label.starts_with("STAGE") && !label.starts_with("---"))
+          size = std::min(size, fit_size(label, words_width(label) - 4, 30, size, false));
+    return size;
+  };
+  const CellPainter bonus_line = [words_width, line_size](Canvas& c, int, const std::string& label) {
+    if (label.empty()) return;
+    c.fill_rect(0, 0, kTallyW, c.height(), rgb(0x101828, 225));
+    Canvas words(words_width(label), c.height());
+    if (label.starts_with("STAGE") || label.starts_with("---")) {
+      caption(words, label, kWhite, Align::Left);
+    } else {
+      TextStyle style;
+      style.size = line_size();
+      style.bold = false;
+      style.outline = rgb(0x101018, 220);
+      style.align = Align::Left;
+      words.text_fit(2, 0, words.width() - 4, words.height(), label, style);
+    }
     c.blit(words, 0, 0);
   };
   b.grid("Data3/bonus.png", 20, 1, 20, 210, 30, kFullEdition, kBonusLines, bonus_line);
@@ -741,10 +780,7 @@ void add_menu_pictures(Builder& b) {
   Labels base_lines(kBonusLines.begin(), kBonusLines.begin() + 15);
   base_lines.insert(base_lines.end(), kBonusLines.begin() + 17, kBonusLines.end());
   b.grid("Data/bonus.png", 18, 1, 18, 210, 30, kBaseEdition, base_lines, bonus_line);
-  b.grid("Data/bonus2.png", 11, 1, 11, 210, 30, kBothEditions,
-         {"", "No Miss", "Flushes Only", "Straights", "No Spell", "All Levels", "Pairs Only", "3+ of a Kind",
-          "Stage 9+", "No Chain", "Rows 99+"},
-         bonus_line);
+  b.grid("Data/bonus2.png", 11, 1, 11, 210, 30, kBothEditions, kBonusLines2, bonus_line);
   // Base edition replacements for the name plates, select grid and controls.
   Labels base_names(names.begin(), names.begin() + 10);
   // The left plate at x 7 meets the name column at x 295, the right one at
