@@ -138,6 +138,31 @@ TEST_F(AssetgenLettering, StageBonusLinesShareOneSize) {
   EXPECT_FALSE(first_label.empty());
 }
 
+// The cut-in stripes scroll by as copies 800 apart: the picture repeats
+// within itself with a period dividing 800, so no name is cut at the seam.
+TEST_F(AssetgenLettering, CutInStripesRepeatAcrossTheirSeam) {
+  ASSERT_TRUE(fonts_);
+  for (const AssetSpec& spec : assetgen::asset_manifest()) {
+    if (!spec.path.ends_with("_GSCA.png")) continue;
+    const Canvas stripe = paint_cells(spec)[0];
+    const auto same_column = [&](int x, int other) {
+      for (int y = 0; y < stripe.height(); ++y)
+        if (!same_pixel(stripe.pixel(x, y), stripe.pixel(other % stripe.width(), y))) return false;
+      return true;
+    };
+    int period = 0;
+    for (int p = 1; p < stripe.width() && period == 0; ++p) {
+      if (stripe.width() % p != 0) continue;
+      bool repeats = true;
+      for (int x = 0; x < stripe.width() && repeats; ++x) repeats = same_column(x, x + p);
+      if (repeats) period = p;
+    }
+    EXPECT_GT(period, 0) << spec.path << " is cut where one copy meets the next";
+    // Two copies of the name at least, or the period is just the whole width.
+    EXPECT_LE(period, stripe.width() / 2) << spec.path;
+  }
+}
+
 }  // namespace
 
 #endif  // KVORN_HAVE_ASSETGEN

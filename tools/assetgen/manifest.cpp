@@ -948,7 +948,9 @@ void add_character_pictures(Builder& b) {
     // 200 wide at (600, 200), rows 0..200.
     b.picture(prefix + "_Face.png", 200, 200, editions, std::string(who.name) + " face",
               [id](Canvas& c, int, const std::string&) { face_closeup(c, kCharacters[id], true); });
-    // Tiled 800 apart at y 150 and 400 as a scrolling stripe.
+    // Tiled 800 apart at y 150 and 400 as a scrolling stripe: the name
+    // repeats a whole number of times in 800 pixels, evenly, so the seam
+    // between two tiles falls between two names.
     b.picture(prefix + "_GSCA.png", 800, 50, editions, std::string(who.name) + " stripe",
               [id](Canvas& c, int, const std::string&) {
                 const CharacterArt& w = kCharacters[id];
@@ -959,8 +961,10 @@ void add_character_pictures(Builder& b) {
                 style.align = Align::Left;
                 std::string upper = w.name;
                 for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-                const int step = text_width(upper + "  *  ", 26, true);
-                for (int x = 0; x < 800; x += step) c.text(x, 9, upper + "  *", style);
+                const int least = text_width(upper + "  *  ", 26, true);
+                int repeats = 800 / least;
+                while (repeats > 1 && 800 % repeats != 0) --repeats;
+                for (int i = 0; i < repeats; ++i) c.text(i * 800 / repeats, 9, upper + "  *", style);
               });
     // Slides from x -800 to 0 at y 200; the spell name sits at y 320..360.
     b.picture(prefix + "_SDodai.png", 800, 200, editions, std::string(who.name) + " name base",
