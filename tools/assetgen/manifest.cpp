@@ -391,9 +391,10 @@ void add_battle_pictures(Builder& b) {
       {"Data/shoot03.png", 0xFFFF50}, {"Data/shoot04.png", 0xC050FF}, {"Data/shoot05.png", 0x5080FF}};
   for (const auto& [path, colour] : kShots)
     b.picture(path, 42, 504, kBothEditions, "column beam", beam(colour, true));
-  // The intro slides Ready in over the falling-cards banner (both at y 200),
-  // so one keeps to the upper half and the other to the lower.
-  b.picture("Data/Ready.png", 800, 200, kBothEditions, "READY", within(0, 100, 800, 100, banner(0xFFF080, 0x604000)));
+  // The intro slides Ready in over the falling-cards banner (both at y 200)
+  // and scrolls the caution strips over both at y 100..164 and 300..364: the
+  // banner keeps to rows 0..50 and Ready to rows 50..100, between the strips.
+  b.picture("Data/Ready.png", 800, 200, kBothEditions, "READY", within(0, 50, 800, 50, banner(0xFFF080, 0x604000)));
   b.picture("Data/RakkaL.png", 400, 200, kBothEditions, "(unused)", banner(0xFFFFFF, 0x303030));
   b.picture("Data/RakkaR.png", 400, 200, kBothEditions, "(unused)", banner(0xFFFFFF, 0x303030));
   // Added over the screen: a hazard strip, stretched across.
@@ -408,7 +409,7 @@ void add_battle_pictures(Builder& b) {
               c.text_fit(0, 0, 800, 64, "CAUTION", style);
             });
   b.picture("Data/Rakka.png", 800, 200, kBothEditions, "Cards are falling!",
-            within(0, 0, 800, 100, banner(0x90E0FF, 0x103060)));
+            within(0, 0, 800, 50, banner(0x90E0FF, 0x103060)));
   b.picture("Data/Go.png", 800, 200, kBothEditions, "GO!", banner(0x80FF80, 0x104010));
   // Drawn at x 0 and x 540 over a half: 260 wide. A winner's stage bonus tally
   // covers picture columns 8..218 from the result's frame 120 (its panel runs
