@@ -397,10 +397,11 @@ void add_battle_pictures(Builder& b) {
   b.picture("Data/Ready.png", 800, 200, kBothEditions, "READY", within(0, 50, 800, 50, banner(0xFFF080, 0x604000)));
   b.picture("Data/RakkaL.png", 400, 200, kBothEditions, "(unused)", banner(0xFFFFFF, 0x303030));
   b.picture("Data/RakkaR.png", 400, 200, kBothEditions, "(unused)", banner(0xFFFFFF, 0x303030));
-  // Added over the screen: a hazard strip, stretched across.
+  // Added over the screen: a hazard strip scrolled across as copies 800
+  // apart, its stripes 50 apart so they run on over the seam.
   b.picture("Data/Caution.png", 800, 64, kBothEditions, "CAUTION",
             [](Canvas& c, int, const std::string&) {
-              for (int x = -64; x < 800; x += 48)
+              for (int x = -64; x < 800; x += 50)
                 c.fill_polygon({{x + 0.0, 0}, {x + 24.0, 0}, {x + 88.0, 64}, {x + 64.0, 64}}, rgb(0xC0A000, 200));
               TextStyle style;
               style.size = 40;
