@@ -138,6 +138,29 @@ TEST_F(AssetgenLettering, StageBonusLinesShareOneSize) {
   EXPECT_FALSE(first_label.empty());
 }
 
+// A hand's banner shows the chain label 20 rows below the hand's name, both
+// from one sheet (the label is its cell 17), and the count's 16 x 32 digits
+// from (104, 35): the label's letters meet neither.
+TEST_F(AssetgenLettering, ChainLabelClearsTheHandNameAndTheCount) {
+  ASSERT_TRUE(fonts_);
+  constexpr int kChainLabel = 17;
+  constexpr int kLabelDrop = 20;
+  const std::vector<Canvas> cells = paint_cells(asset("Data/pointtable.png"));
+  ASSERT_EQ(cells.size(), 18u);
+  const Canvas& label = cells[kChainLabel];
+  for (int hand = 0; hand < kChainLabel; ++hand) {
+    int met = 0;
+    for (int y = kLabelDrop; y < label.height(); ++y)
+      for (int x = 0; x < label.width(); ++x)
+        met += cells[hand].pixel(x, y).a && label.pixel(x, y - kLabelDrop).a ? 1 : 0;
+    EXPECT_EQ(met, 0) << "hand " << hand;
+  }
+  int under_digits = 0;
+  for (int y = 35 - kLabelDrop; y < label.height(); ++y)
+    for (int x = 104; x < label.width(); ++x) under_digits += label.pixel(x, y).a ? 1 : 0;
+  EXPECT_EQ(under_digits, 0);
+}
+
 // The cut-in stripes scroll by as copies 800 apart: the picture repeats
 // within itself with a period dividing 800, so no name is cut at the seam.
 TEST_F(AssetgenLettering, CutInStripesRepeatAcrossTheirSeam) {

@@ -326,8 +326,11 @@ void add_battle_pictures(Builder& b) {
            style.colour = cell == 17 ? rgb(0xFFE060) : lighten(rgb(kSuitLooks[cell % 4 + 1].colour), 0.5);
            style.outline = rgb(0x101018);
            style.align = Align::Left;
-           // The chain count's digits follow from x 104.
-           c.text_fit(2, 0, cell == 17 ? 98 : 206, 42, label, style);
+           // A hand's banner draws the chain label 20 rows below the hand's
+           // name and the count's digits from (104, 35): the name keeps to
+           // rows 0..30, the label to rows 12..42 left of the digits.
+           if (cell == 17) c.text_fit(2, 12, 98, 30, label, style);
+           else c.text_fit(2, 0, 206, 30, label, style);
          });
   b.grid("Data/chain_number.png", 10, 10, 1, 16, 32, kBothEditions, numbered("", 0, 10), digits(0xFFFFFF, 26));
   b.grid("Data/chain_number2.png", 10, 10, 1, 16, 32, kBothEditions, numbered("", 0, 10), digits(0xFF5050, 26));
