@@ -807,7 +807,9 @@ void add_spell_pictures(Builder& b) {
     style.colour = lighten(rgb(spell_colour(cell)), 0.55);
     style.outline = rgb(0x101018);
     style.align = Align::Left;
-    c.text_fit(4, 0, 202, 42, label, style);
+    // The active spell list draws a line's seconds (16 x 32 digits) from
+    // column 162, 20 rows down, over its own name and the next line's.
+    c.text_fit(4, 0, 156, 42, label, style);
   };
   // The character select draws the explanations at x 50 (full list) and their
   // top 30 rows at x 75 (short list); the base edition's name column starts at
