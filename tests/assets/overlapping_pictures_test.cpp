@@ -73,6 +73,19 @@ constexpr Overlap kOverlaps[] = {
     {"Data/WIN.png", 0, 200, 0, {42, 42, 212, 600}, "result: left WIN, stage bonus values"},
     {"Data/WIN.png", 540, 200, 0, {732, 200, 764, 232}, "Extra result: boss WIN, stage digits"},
     {"Data/WIN.png", 540, 200, 0, {732, 277, 764, 309}, "Extra result: boss WIN, seconds digits"},
+    // The active spell list: names 42 apart at x 42 (547 on the right), each
+    // line's seconds drawn at x 204..252 (709..757), 20 to 52 rows down.
+    {"Data3/spell_name.png", 42, 84, 0, {204, 104, 252, 136}, "spell list: a name, its own seconds"},
+    {"Data3/spell_name.png", 42, 126, 0, {204, 104, 252, 136}, "spell list: a name, the seconds above it"},
+    {"Data/spell_name.png", 547, 84, 0, {709, 104, 757, 136}, "base spell list: a name, its own seconds"},
+    {"Data/spell_name.png", 547, 126, 0, {709, 104, 757, 136}, "base spell list: a name, the seconds above it"},
+    {"Data/spell_name2.png", 42, 84, 0, {204, 104, 252, 136}, "spell list: quick clear, its own seconds"},
+    // The match intro: the caution strips (64 high, scrolled across at y 100
+    // and 300) over the falling-cards banner and Ready (both at y 200), Ready
+    // sliding in over the banner.
+    {"Data/Rakka.png", 0, 200, 0, {0, 300, 800, 364}, "intro: falling-cards banner, lower caution strip"},
+    {"Data/Ready.png", 0, 200, 0, {0, 300, 800, 364}, "intro: Ready, lower caution strip"},
+    {"Data/Rakka.png", 0, 200, 0, {0, 250, 800, 300}, "intro: falling-cards banner, Ready over it"},
 };
 
 TEST_F(AssetgenOverlappingPictures, PicturesStayClearWhereTheGameDrawsOverThem) {

@@ -515,7 +515,9 @@ void glyph(Canvas& c, const std::string& text, Rgba ink, int size) {
   style.size = size;
   style.colour = ink;
   style.outline = rgb(0x101018, 230);
-  c.text_fit(0, 0, c.width(), c.height(), text, style);
+  // Squeezed rather than shrunk: a sheet of keys reads as one lettering
+  // only if a wide M stands as tall as a narrow I.
+  c.text_squeezed(0, 0, c.width(), c.height(), text, style);
 }
 
 }  // namespace assetgen

@@ -262,14 +262,30 @@ int Canvas::text(int x, int y, const std::string& s, const TextStyle& style) {
   return w;
 }
 
+int fit_size(const std::string& s, int w, int h, int size, bool bold) {
+  while (size > 8 && (text_width(s, size, bold) > w || text_height(size, bold) > h + 4)) --size;
+  return size;
+}
+
 void Canvas::text_fit(int x, int y, int w, int h, const std::string& s, TextStyle style) {
-  while (style.size > 8 &&
-         (text_width(s, style.size, style.bold) > w || text_height(style.size, style.bold) > h + 4))
-    --style.size;
+  style.size = fit_size(s, w, h, style.size, style.bold);
   const int th = text_height(style.size, style.bold);
   const int ty = y + (h - th) / 2;
   const int tx = style.align == Align::Centre ? x + w / 2 : style.align == Align::Right ? x + w : x;
   text(tx, ty, s, style);
+}
+
+void Canvas::text_squeezed(int x, int y, int w, int h, const std::string& s, TextStyle style) {
+  style.size = fit_size(s, 1 << 20, h, style.size, style.bold);
+  // One pixel of outline on either side.
+  const int natural = text_width(s, style.size, style.bold) + 2;
+  Canvas line(natural, h);
+  line.text_fit(1, 0, natural - 2, h, s, TextStyle{style.size, style.bold, style.colour, style.outline, Align::Left});
+  const int shown = std::min(natural, w);
+  const int left = style.align == Align::Centre ? x + (w - shown) / 2 : style.align == Align::Right ? x + w - shown : x;
+  if (shown == natural) blit(line, left, y);
+  else blit_scaled(line, left, y, shown, h);
+  text_runs_ += line.text_runs_;
 }
 
 void Canvas::text_block(int x, int y, int w, int max_y, const std::string& s, const TextStyle& style) {

@@ -73,6 +73,10 @@ class Canvas {
   int text(int x, int y, const std::string& s, const TextStyle& style);
   // Largest size (down to 8) at which s fits the box, drawn vertically centred.
   void text_fit(int x, int y, int w, int h, const std::string& s, TextStyle style);
+  // Text at the largest size (down to 8) whose height fits the box, squeezed
+  // across where it is wider, so that a set of one-letter keys keeps one
+  // letter height whatever the letter's width.
+  void text_squeezed(int x, int y, int w, int h, const std::string& s, TextStyle style);
   // Word-wrapped paragraph from (x, y) within width w; stops at max_y.
   void text_block(int x, int y, int w, int max_y, const std::string& s, const TextStyle& style);
   // Lettering reads backwards in pictures the game flips, so the checks of
@@ -95,6 +99,8 @@ class Canvas {
 // Pixel size of s in the given style (for layout).
 int text_width(const std::string& s, int size, bool bold);
 int text_height(int size, bool bold);
+// The largest size, from `size` down to 8, at which s fits a w x h box.
+int fit_size(const std::string& s, int w, int h, int size, bool bold);
 
 bool start_fonts();
 void stop_fonts();

@@ -77,6 +77,21 @@ CellPainter within(int x, int y, int w, int h, CellPainter paint) {
 CellPainter text_only(uint32_t ink, Align align = Align::Left) {
   return [ink, align](Canvas& c, int, const std::string& label) { caption(c, label, rgb(ink), align); };
 }
+// Lines of one sheet shown in turn at one place: all at the size of the
+// longest, so the text does not jump in size as the cursor moves.
+// (Sizes are measured when painting: the manifest is also read without fonts.)
+CellPainter same_size_lines(const Labels& lines, uint32_t ink, Align align = Align::Left) {
+  return [lines, ink, align](Canvas& c, int, const std::string& label) {
+    int size = c.height() * 3 / 4;
+    for (const std::string& line : lines) size = std::min(size, fit_size(line, c.width() - 4, c.height(), size, true));
+    TextStyle style;
+    style.size = size;
+    style.colour = rgb(ink);
+    style.outline = rgb(0x101018, 220);
+    style.align = align;
+    c.text_fit(2, 0, c.width() - 4, c.height(), label, style);
+  };
+}
 CellPainter digits(uint32_t ink, int size) {
   return [ink, size](Canvas& c, int, const std::string& label) { glyph(c, label, rgb(ink), size); };
 }
@@ -311,8 +326,11 @@ void add_battle_pictures(Builder& b) {
            style.colour = cell == 17 ? rgb(0xFFE060) : lighten(rgb(kSuitLooks[cell % 4 + 1].colour), 0.5);
            style.outline = rgb(0x101018);
            style.align = Align::Left;
-           // The chain count's digits follow from x 104.
-           c.text_fit(2, 0, cell == 17 ? 98 : 206, 42, label, style);
+           // A hand's banner draws the chain label 20 rows below the hand's
+           // name and the count's digits from (104, 35): the name keeps to
+           // rows 0..30, the label to rows 12..42 left of the digits.
+           if (cell == 17) c.text_fit(2, 12, 98, 30, label, style);
+           else c.text_fit(2, 0, 206, 30, label, style);
          });
   b.grid("Data/chain_number.png", 10, 10, 1, 16, 32, kBothEditions, numbered("", 0, 10), digits(0xFFFFFF, 26));
   b.grid("Data/chain_number2.png", 10, 10, 1, 16, 32, kBothEditions, numbered("", 0, 10), digits(0xFF5050, 26));
@@ -376,15 +394,17 @@ void add_battle_pictures(Builder& b) {
       {"Data/shoot03.png", 0xFFFF50}, {"Data/shoot04.png", 0xC050FF}, {"Data/shoot05.png", 0x5080FF}};
   for (const auto& [path, colour] : kShots)
     b.picture(path, 42, 504, kBothEditions, "column beam", beam(colour, true));
-  // The intro slides Ready in over the falling-cards banner (both at y 200),
-  // so one keeps to the upper half and the other to the lower.
-  b.picture("Data/Ready.png", 800, 200, kBothEditions, "READY", within(0, 100, 800, 100, banner(0xFFF080, 0x604000)));
+  // The intro slides Ready in over the falling-cards banner (both at y 200)
+  // and scrolls the caution strips over both at y 100..164 and 300..364: the
+  // banner keeps to rows 0..50 and Ready to rows 50..100, between the strips.
+  b.picture("Data/Ready.png", 800, 200, kBothEditions, "READY", within(0, 50, 800, 50, banner(0xFFF080, 0x604000)));
   b.picture("Data/RakkaL.png", 400, 200, kBothEditions, "(unused)", banner(0xFFFFFF, 0x303030));
   b.picture("Data/RakkaR.png", 400, 200, kBothEditions, "(unused)", banner(0xFFFFFF, 0x303030));
-  // Added over the screen: a hazard strip, stretched across.
+  // Added over the screen: a hazard strip scrolled across as copies 800
+  // apart, its stripes 50 apart so they run on over the seam.
   b.picture("Data/Caution.png", 800, 64, kBothEditions, "CAUTION",
             [](Canvas& c, int, const std::string&) {
-              for (int x = -64; x < 800; x += 48)
+              for (int x = -64; x < 800; x += 50)
                 c.fill_polygon({{x + 0.0, 0}, {x + 24.0, 0}, {x + 88.0, 64}, {x + 64.0, 64}}, rgb(0xC0A000, 200));
               TextStyle style;
               style.size = 40;
@@ -393,7 +413,7 @@ void add_battle_pictures(Builder& b) {
               c.text_fit(0, 0, 800, 64, "CAUTION", style);
             });
   b.picture("Data/Rakka.png", 800, 200, kBothEditions, "Cards are falling!",
-            within(0, 0, 800, 100, banner(0x90E0FF, 0x103060)));
+            within(0, 0, 800, 50, banner(0x90E0FF, 0x103060)));
   b.picture("Data/Go.png", 800, 200, kBothEditions, "GO!", banner(0x80FF80, 0x104010));
   // Drawn at x 0 and x 540 over a half: 260 wide. A winner's stage bonus tally
   // covers picture columns 8..218 from the result's frame 120 (its panel runs
@@ -540,21 +560,22 @@ void add_menu_pictures(Builder& b) {
   constexpr int kSelectBoxW = 255;
   static const Labels kTitleItems{"Story",   "Arcade", "Versus", "Replay",     "Ranking",
                                   "Options", "Quit",   "Extra",  "Life Versus"};
-  static const Labels kTitleHelp{"Play the story: eight stages and an epilogue.",
+  static const Labels kTitleHelp{"Follow the heroine's story.",
                                  "Battle a series of opponents.",
                                  "Two players face each other.",
                                  "Watch saved replays.",
                                  "See the high scores.",
                                  "Window mode, volumes and keys.",
                                  "Leave the game.",
-                                 "Challenge the bosses' spell cards.",
+                                 "Face the bosses' spell cards.",
                                  "Versus with life gauges."};
   b.grid("Data3/TitleIcon.png", 9, 1, 9, 200, 50, kFullEdition, kTitleItems, plate(0x304880));
-  b.grid("Data3/title_exp.png", 9, 1, 9, 400, 60, kFullEdition, kTitleHelp, text_only(0xF0F0FF));
+  b.grid("Data3/title_exp.png", 9, 1, 9, 400, 60, kFullEdition, kTitleHelp,
+         same_size_lines(kTitleHelp, 0xF0F0FF, Align::Centre));
   b.grid("Data/TitleIcon.png", 7, 1, 7, 200, 50, kBaseEdition, Labels(kTitleItems.begin(), kTitleItems.begin() + 7),
          plate(0x304880));
   b.grid("Data/title_exp.png", 7, 1, 7, 400, 60, kBaseEdition, Labels(kTitleHelp.begin(), kTitleHelp.begin() + 7),
-         text_only(0xF0F0FF));
+         same_size_lines(kTitleHelp, 0xF0F0FF, Align::Centre));
   b.grid("Data/SystemMenu.png", 12, 1, 12, 400, 50, kBothEditions,
          {"Resume", "Spell List", "Character Select", "Rematch", "Return to Title", "Instant Replay", "Yes", "No",
           "Are you sure?", "", "Continue?", ""},
@@ -655,11 +676,11 @@ void add_menu_pictures(Builder& b) {
            label_plate(left, label, rgb(0x305060, 225), kWhite);
            c.blit(left, 0, 0);
          });
-  b.grid("Data/config_exp.png", 6, 1, 6, 700, 40, kBothEditions,
-         {"Switch between a window and the full screen (applies after a restart).",
-          "Loudness of the sound effects.", "Loudness of the music.", "Choose each player's pad buttons.",
-          "Put every option back to its default.", "Save and return to the title."},
-         text_only(0xF0F0FF));
+  static const Labels kOptionHelp{"A window or the full screen, from the next start.", "Loudness of the sound effects.",
+                                  "Loudness of the music.", "Choose each player's pad buttons.",
+                                  "Put every option back to its default.", "Save and return to the title."};
+  b.grid("Data/config_exp.png", 6, 1, 6, 700, 40, kBothEditions, kOptionHelp,
+         same_size_lines(kOptionHelp, 0xF0F0FF));
   // Names are spelt in 20-pixel steps, so each glyph's ink stays within 20 wide.
   Labels glyphs(80);
   for (int i = 0; i < 10; ++i) glyphs[i] = std::string(1, static_cast<char>('0' + i));
@@ -680,9 +701,10 @@ void add_menu_pictures(Builder& b) {
   b.grid("Data/Alpha.png", 80, 10, 8, 30, 42, kBothEditions, glyphs,
          [](Canvas& c, int cell, const std::string& label) {
            Canvas ink(20, 42);
-           ink.round_rect(1, 3, 18, 36, 4, rgb(0x101828));
+           // The replay list stands its lines 32 apart: the keys stay 30 high.
+           ink.round_rect(1, 6, 18, 30, 4, rgb(0x101828));
            if (label.empty())
-             ink.frame_rect(3, 5, 14, 32, 2, rgb(0x8098C8));
+             ink.frame_rect(3, 8, 14, 26, 2, rgb(0x8098C8));
            else
              glyph(ink, label, cell >= 77 ? rgb(0xFFE080) : kWhite, cell >= 77 ? 10 : 24);
            c.blit(ink, 5, 0);
@@ -721,19 +743,41 @@ void add_menu_pictures(Builder& b) {
                                   "No Garbage", "15+ Falling", "Royal Flush", "Flush Five",
                                   "No One Pair", "Easy x1", "Normal x2", "Hard x3", "Lunatic x4", "Extra x5",
                                   "Phantasm x6", "TOTAL", "----------------", "Lives"};
+  static const Labels kBonusLines2{"",         "No Miss",  "Flushes Only", "Straights", "No Spell", "All Levels",
+                                   "Pairs Only", "3+ of a Kind", "Stage 9+", "No Chain", "Rows 99+"};
   // A line's value ends at x 170, a digit every 20 px to the left: words
   // keep to the first 88 px (up to four digits) or 68 (five: the total and
   // the stage 9 item); the heading, the multipliers and the rule have none.
   // Each line lies on a dark band under its digits, the lines 30 apart, so the
-  // tally reads as one panel over a full field.
+  // tally reads as one panel over a full field; below the heading every line
+  // is lettered at one size, that of the tightest fit.
   constexpr int kTallyW = 176;
-  const CellPainter bonus_line = [](Canvas& c, int, const std::string& label) {
-    if (label.empty()) return;
-    c.fill_rect(0, 0, kTallyW, c.height(), rgb(0x101828, 170));
+  const auto words_width = [](const std::string& label) {
     const bool no_value = label.starts_with("STAGE") || label.starts_with("---") || label.find(" x") != std::string::npos;
-    const int w = no_value ? kTallyW : label == "TOTAL" || label == "Stage 9+" ? 68 : 88;
-    Canvas words(w, c.height());
-    caption(words, label, kWhite, Align::Left);
+    return no_value ? kTallyW : label == "TOTAL" || label == "Stage 9+" ? 68 : 88;
+  };
+  const auto line_size = [words_width] {
+    int size = 22;
+    for (const Labels* sheet : {&kBonusLines, &kBonusLines2})
+      for (const std::string& label : *sheet)
+        if (!label.empty() && !label.starts_with("STAGE") && !label.starts_with("---"))
+          size = std::min(size, fit_size(label, words_width(label) - 4, 30, size, false));
+    return size;
+  };
+  const CellPainter bonus_line = [words_width, line_size](Canvas& c, int, const std::string& label) {
+    if (label.empty()) return;
+    c.fill_rect(0, 0, kTallyW, c.height(), rgb(0x101828, 225));
+    Canvas words(words_width(label), c.height());
+    if (label.starts_with("STAGE") || label.starts_with("---")) {
+      caption(words, label, kWhite, Align::Left);
+    } else {
+      TextStyle style;
+      style.size = line_size();
+      style.bold = false;
+      style.outline = rgb(0x101018, 220);
+      style.align = Align::Left;
+      words.text_fit(2, 0, words.width() - 4, words.height(), label, style);
+    }
     c.blit(words, 0, 0);
   };
   b.grid("Data3/bonus.png", 20, 1, 20, 210, 30, kFullEdition, kBonusLines, bonus_line);
@@ -741,10 +785,7 @@ void add_menu_pictures(Builder& b) {
   Labels base_lines(kBonusLines.begin(), kBonusLines.begin() + 15);
   base_lines.insert(base_lines.end(), kBonusLines.begin() + 17, kBonusLines.end());
   b.grid("Data/bonus.png", 18, 1, 18, 210, 30, kBaseEdition, base_lines, bonus_line);
-  b.grid("Data/bonus2.png", 11, 1, 11, 210, 30, kBothEditions,
-         {"", "No Miss", "Flushes Only", "Straights", "No Spell", "All Levels", "Pairs Only", "3+ of a Kind",
-          "Stage 9+", "No Chain", "Rows 99+"},
-         bonus_line);
+  b.grid("Data/bonus2.png", 11, 1, 11, 210, 30, kBothEditions, kBonusLines2, bonus_line);
   // Base edition replacements for the name plates, select grid and controls.
   Labels base_names(names.begin(), names.begin() + 10);
   // The left plate at x 7 meets the name column at x 295, the right one at
@@ -766,7 +807,9 @@ void add_spell_pictures(Builder& b) {
     style.colour = lighten(rgb(spell_colour(cell)), 0.55);
     style.outline = rgb(0x101018);
     style.align = Align::Left;
-    c.text_fit(4, 0, 202, 42, label, style);
+    // The active spell list draws a line's seconds (16 x 32 digits) from
+    // column 162, 20 rows down, over its own name and the next line's.
+    c.text_fit(4, 0, 156, 42, label, style);
   };
   // The character select draws the explanations at x 50 (full list) and their
   // top 30 rows at x 75 (short list); the base edition's name column starts at
@@ -912,7 +955,9 @@ void add_character_pictures(Builder& b) {
     // 200 wide at (600, 200), rows 0..200.
     b.picture(prefix + "_Face.png", 200, 200, editions, std::string(who.name) + " face",
               [id](Canvas& c, int, const std::string&) { face_closeup(c, kCharacters[id], true); });
-    // Tiled 800 apart at y 150 and 400 as a scrolling stripe.
+    // Tiled 800 apart at y 150 and 400 as a scrolling stripe: the name
+    // repeats a whole number of times in 800 pixels, evenly, so the seam
+    // between two tiles falls between two names.
     b.picture(prefix + "_GSCA.png", 800, 50, editions, std::string(who.name) + " stripe",
               [id](Canvas& c, int, const std::string&) {
                 const CharacterArt& w = kCharacters[id];
@@ -923,8 +968,10 @@ void add_character_pictures(Builder& b) {
                 style.align = Align::Left;
                 std::string upper = w.name;
                 for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-                const int step = text_width(upper + "  *  ", 26, true);
-                for (int x = 0; x < 800; x += step) c.text(x, 9, upper + "  *", style);
+                const int least = text_width(upper + "  *  ", 26, true);
+                int repeats = 800 / least;
+                while (repeats > 1 && 800 % repeats != 0) --repeats;
+                for (int i = 0; i < repeats; ++i) c.text(i * 800 / repeats, 9, upper + "  *", style);
               });
     // Slides from x -800 to 0 at y 200; the spell name sits at y 320..360.
     b.picture(prefix + "_SDodai.png", 800, 200, editions, std::string(who.name) + " name base",
