@@ -100,10 +100,7 @@ void cpu_place_04_pair_fit_cursor(CpuController& cpu) {
   Player& player = *cpu.player;
   build_scratch_field_with_falling(player);
   cpu.drop_request = false;
-  if (!player.cursor_ready) {
-    cpu_press(cpu, kInputUp);
-    return;
-  }
+  if (!cpu_cursor_in_hand(cpu)) return;
   Card& head = player.queue[kQueueHead];
   head.plan_column = scan_pair_fit(player, kPairFitGaps, head.shown_number).target;
   cpu_steer_spawn_cursor(cpu);
@@ -116,10 +113,7 @@ void cpu_place_05_cursor_then_pair(CpuController& cpu) {
   switch (cpu.mode) {
     case kCursorPhaseCursor: {
       build_scratch_field_with_falling(player);
-      if (!player.cursor_ready) {
-        cpu_press(cpu, kInputUp);
-        return;
-      }
+      if (!cpu_cursor_in_hand(cpu)) return;
       const LowestGap gap = lowest_scratch_gap(player, kFieldColumns);
       // Decide releases the head at once, but never into a nearly full column.
       if (gap.column != player.queue[kQueueHead].spawn_column || !scratch_card_at(player, gap.column, kCursorBlockRow))

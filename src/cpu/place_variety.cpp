@@ -131,10 +131,7 @@ void cpu_place_07_pair_cursor_b(CpuController& cpu) {
   Player& player = *cpu.player;
   build_scratch_field_with_falling(player);
   cpu.drop_request = false;
-  if (!player.cursor_ready) {
-    cpu_press(cpu, kInputUp);
-    return;
-  }
+  if (!cpu_cursor_in_hand(cpu)) return;
   Card& head = player.queue[kQueueHead];
   const VarietyResult result = scan_rows(
       player, {ColumnRule::FirstGapRow, RowJudge::Variety, 1, player.scratch_height, head.shown_number});

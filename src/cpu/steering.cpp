@@ -128,10 +128,7 @@ void steer_to_plan_weighted(CpuController& cpu, int32_t look_ahead) {
   }
 
   if (t >= player.falling_count) {
-    if (!player.cursor_ready) {
-      cpu_press(cpu, kInputUp);
-      return;
-    }
+    if (!cpu_cursor_in_hand(cpu)) return;
     int32_t x = kMiddleColumn;
     for (const int32_t column : kReleaseColumns) {
       if (!column_has_falling[column]) {
@@ -215,12 +212,15 @@ void cpu_steer_careful(CpuController& cpu, const Card& card, int32_t x) {
   cpu_move_card_toward(cpu, card, x);
 }
 
+bool cpu_cursor_in_hand(CpuController& cpu) {
+  if (cpu.player->cursor_ready) return true;
+  cpu_press(cpu, kInputUp);
+  return false;
+}
+
 void cpu_steer_spawn_cursor(CpuController& cpu) {
   Player& player = *cpu.player;
-  if (!player.cursor_ready) {
-    cpu_press(cpu, kInputUp);
-    return;
-  }
+  if (!cpu_cursor_in_hand(cpu)) return;
   build_scratch_field_with_falling(player);
   const int32_t h = queue_head(player).spawn_column;
   const int32_t p = queue_head(player).plan_column;
@@ -261,10 +261,7 @@ void cpu_steer_to_plan(CpuController& cpu) {
   }
 
   if (t >= player.falling_count) {
-    if (!player.cursor_ready) {
-      cpu_press(cpu, kInputUp);
-      return;
-    }
+    if (!cpu_cursor_in_hand(cpu)) return;
     // The head goes down from an outer column: out of column 1 to the left,
     // out of the middle to the right.
     const int32_t head = queue_head(player).spawn_column;

@@ -30,6 +30,9 @@ void cpu_move_card_toward(CpuController& cpu, const Card& card, int32_t x);
 // the queue head while nothing is controlled), else cpu_move_card_toward.
 void cpu_steer_careful(CpuController& cpu, const Card& card, int32_t x);
 
+// Up takes the spawn cursor while it is not ready; true once it is, so the
+// caller may steer it this poll.
+bool cpu_cursor_in_hand(CpuController& cpu);
 // Moves the spawn cursor to the queue head's plan_column and releases it
 // there, unless that column is nearly full.
 void cpu_steer_spawn_cursor(CpuController& cpu);
