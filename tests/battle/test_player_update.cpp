@@ -296,6 +296,13 @@ TEST_F(PlayerUpdateTest, DecideSpawnsAtOnceAndTheTimedSpawnDoesNotFollow) {
   EXPECT_EQ(me.falling_count, 1);
   EXPECT_EQ(me.decide_repeat_timer, 10);
   EXPECT_EQ(me.falling[0].row, 11);
+  // Held on, with the cursor ready each time, Decide spawns again once the
+  // timer has counted 9, 8, ..., 0: on the tenth update after.
+  for (int u = 1; u <= 10; ++u) {
+    me.cursor_ready = true;
+    update_player_frame(me);
+    EXPECT_EQ(me.falling_count, u < 10 ? 1 : 2) << "update " << u;
+  }
 }
 
 struct TimedSpawnCase {
