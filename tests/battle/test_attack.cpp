@@ -23,13 +23,15 @@ class AttackTest : public MatchFixture {
 };
 
 TEST_F(AttackTest, SparkOfASenderWithPendingRowsCancelsOneOfThem) {
-  p0().pending_rows = 3;
-  const VisualEffect& spark = start_visual_effect(*game, kEffectAttackSpark, 0, 2, 6);
-  update_and_draw_visual_effects(*game);
-  EXPECT_EQ(p0().pending_rows, 2);
-  fly_out(spark);
-  EXPECT_EQ(p0().pending_rows, 2);
-  EXPECT_EQ(p1().pending_rows, 0);
+  for (const int pending : {3, 1}) {  // 1: the sender's last pending row
+    p0().pending_rows = pending;
+    const VisualEffect& spark = start_visual_effect(*game, kEffectAttackSpark, 0, 2, 6);
+    update_and_draw_visual_effects(*game);
+    EXPECT_EQ(p0().pending_rows, pending - 1) << pending << " pending";
+    fly_out(spark);
+    EXPECT_EQ(p0().pending_rows, pending - 1) << pending << " pending";
+    EXPECT_EQ(p1().pending_rows, 0) << pending << " pending";
+  }
 }
 
 TEST_F(AttackTest, SparkOfASenderWithoutPendingRowsDeliversAUnit) {

@@ -142,6 +142,9 @@ TEST_F(DefeatTest, StunPausesTheCountAndAnUnsettledFieldRestartsIt) {
   p0().stun_frames = 5;
   for (int i = 0; i < 100; ++i) EXPECT_FALSE(check_player_defeat(p0()));
   EXPECT_EQ(p0().overflow_frames, 40);
+  p0().stun_frames = 1;  // the stun's last update still holds the count
+  EXPECT_FALSE(check_player_defeat(p0()));
+  EXPECT_EQ(p0().overflow_frames, 40);
   p0().stun_frames = 0;
   p0().field_settled = false;
   check_player_defeat(p0());

@@ -92,6 +92,7 @@ struct ChainCase {
 TEST_F(FallingTest, LandingOnTheBottomStoresTheCardPlaysTheSoundAndSpendsChainStock) {
   const ChainCase cases[] = {
       {false, false, 3, 2, 4},
+      {false, false, 1, 0, 4},  // the last of the stock still keeps the chain
       {false, false, 0, 0, 0},
       {true, false, 0, 0, 4},
       {false, true, 3, 3, 4},

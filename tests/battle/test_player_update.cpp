@@ -176,6 +176,26 @@ TEST_F(PlayerUpdateTest, ExtraLivesStopAtNine) {
   EXPECT_EQ(sounds(kSoundExtend), 1);
 }
 
+struct ExtendCase {
+  int lives_before;
+  int lives_after;
+};
+
+TEST_F(PlayerUpdateTest, PassingSeveralStepsOfTwoMillionAtOnceEarnsALifeForEach) {
+  // A big hand between two updates: 1,999,999 to 6,000,000 passes three
+  // steps, capped at nine lives; one sound either way.
+  const ExtendCase cases[] = {{2, 5}, {7, 9}};
+  for (const ExtendCase& c : cases) {
+    headless::ClearLog();
+    p0().lives = c.lives_before;
+    p0().extend_score = 1999999;
+    p0().score = 5999999;
+    update_player_frame(p0());
+    EXPECT_EQ(p0().lives, c.lives_after) << c.lives_before << " lives";
+    EXPECT_EQ(sounds(kSoundExtend), 1) << c.lives_before << " lives";
+  }
+}
+
 TEST_F(PlayerUpdateTest, NoExtraLifeInAVersusMatch) {
   game->mode = kMatchModeVersus;
   p0().lives = 2;
@@ -276,6 +296,13 @@ TEST_F(PlayerUpdateTest, DecideSpawnsAtOnceAndTheTimedSpawnDoesNotFollow) {
   EXPECT_EQ(me.falling_count, 1);
   EXPECT_EQ(me.decide_repeat_timer, 10);
   EXPECT_EQ(me.falling[0].row, 11);
+  // Held on, with the cursor ready each time, Decide spawns again once the
+  // timer has counted 9, 8, ..., 0: on the tenth update after.
+  for (int u = 1; u <= 10; ++u) {
+    me.cursor_ready = true;
+    update_player_frame(me);
+    EXPECT_EQ(me.falling_count, u < 10 ? 1 : 2) << "update " << u;
+  }
 }
 
 struct TimedSpawnCase {

@@ -247,6 +247,95 @@ TEST_F(ScoringTest, GaugeDrainTakesHalfTheHandsGaugeFromTheOpponent) {
   }
 }
 
+struct ShapeCase {
+  const char* what;
+  int32_t chain_before;
+  int32_t handicap;
+  bool chain_frozen;
+  bool chain_attack_bonus;
+  bool double_gauge_gain;
+  bool double_attack;
+  bool attack_from_rows;
+  int32_t chain_after;
+  int32_t sparks;
+  int32_t gauge;  // the value of the orbs sent out
+};
+
+TEST_F(ScoringTest, ChainHandicapAndEffectFlagsShapeTheAttackAndTheGauge) {
+  // A straight in row 0 at the start of a match (time 7200, factor 2): attack
+  // (chain + 20) x 2 / 20 x 2 + chain / 6, gauge (chain + 9) x 2000 / 10, both
+  // with the chain that counts this hand.
+  const ShapeCase cases[] = {
+      {"first hand", 0, 2, false, false, false, false, false, 1, 4, 2000},
+      {"sixth hand: chain / 6 adds a spark", 5, 2, false, false, false, false, false, 6, 5, 3000},
+      {"frozen chain: the bare attack and gauge, the chain stays", 5, 2, true, false, false, false, false, 5, 4, 2000},
+      {"chain bonus below seven hands adds nothing", 5, 2, false, true, false, false, false, 6, 4, 3000},
+      {"chain bonus at seven hands: ten sparks", 6, 2, false, true, false, false, false, 7, 14, 3200},
+      {"double gauge gain", 0, 2, false, false, true, false, false, 1, 4, 4000},
+      {"handicap 0 doubles both", 0, 0, false, false, false, false, false, 1, 8, 4000},
+      {"handicap 5 halves the gauge only", 0, 5, false, false, false, false, false, 1, 4, 1000},
+      {"handicap 6 halves both", 0, 6, false, false, false, false, false, 1, 2, 1000},
+      {"double attack", 0, 2, false, false, false, true, false, 1, 8, 2000},
+      {"attack from rows: the straight's one extra row", 0, 2, false, false, false, false, true, 1, 1, 2000},
+      {"attack from rows comes after the doubling", 0, 2, false, false, false, true, true, 1, 1, 2000},
+  };
+  for (const ShapeCase& c : cases) {
+    me().chain = c.chain_before;
+    me().handicap = c.handicap;
+    me().chain_frozen = c.chain_frozen;
+    me().chain_attack_bonus = c.chain_attack_bonus;
+    me().double_gauge_gain = c.double_gauge_gain;
+    me().double_attack = c.double_attack;
+    me().attack_from_rows = c.attack_from_rows;
+    me().field_settled = true;
+    game.effect_write = 0;
+    put_row(0, {{1, 3}, {2, 4}, {1, 5}, {3, 6}, {4, 7}});
+    evaluate_completed_rows(me());
+    ASSERT_EQ(game.effects[0].kind, kStraight) << c.what;
+    EXPECT_EQ(me().chain, c.chain_after) << c.what;
+    EXPECT_EQ(effects_of(kEffectAttackSpark), c.sparks) << c.what;
+    const int32_t gauge = 10000 * effects_of(kEffectGaugeOrb10000) + 1000 * effects_of(kEffectGaugeOrb1000) +
+                          100 * effects_of(kEffectGaugeOrb100);
+    EXPECT_EQ(gauge, c.gauge) << c.what;
+  }
+}
+
+struct BelowTheBottomCase {
+  const char* what;
+  int32_t side;
+  bool boss_rule;
+  bool life_gauge_rule;
+  bool chain_frozen;
+  int32_t stock_after;      // from 0
+  int32_t opponent_hp_after;  // from 1000
+};
+
+TEST_F(ScoringTest, RowsClearedBelowTheBottomAddStockAndCostHitPointsUnderTheirRules) {
+  // Row 0 and two extra rows: two rows below the bottom, each worth 2 x (6 +
+  // gauge level 3) = 18 hit points under each rule.
+  const BelowTheBottomCase cases[] = {
+      {"ordinary match", 0, false, false, false, 2, 1000},
+      {"the challenger's rows hurt the boss", 0, true, false, false, 2, 964},
+      {"the boss's own rows hurt nobody", 1, true, false, false, 2, 1000},
+      {"the life-gauge rule hurts from either side", 1, false, true, false, 2, 964},
+      {"both rules count on their own", 0, true, true, false, 2, 928},
+      {"a frozen chain takes no stock", 0, false, false, true, 0, 1000},
+  };
+  for (const BelowTheBottomCase& c : cases) {
+    Player& p = game.players[c.side];
+    Player& opponent = game.players[1 - c.side];
+    p.chain_stock = 0;
+    p.gauge_level = 3;
+    p.boss_rule = c.boss_rule;
+    p.life_gauge_rule = c.life_gauge_rule;
+    p.chain_frozen = c.chain_frozen;
+    opponent.hp = 1000;
+    clear_hand_rows(p, 0, 2);
+    EXPECT_EQ(p.chain_stock, c.stock_after) << c.what;
+    EXPECT_EQ(opponent.hp, c.opponent_hp_after) << c.what;
+  }
+}
+
 TEST_F(ScoringTest, CounterSparksFlyForTheOpponent) {
   me().counter_sparks = true;
   them().time = 7200 * 3 + 5;

@@ -100,7 +100,11 @@ class CpuSoak : public ::testing::TestWithParam<int32_t> {
     }
     int32_t frozen = 0;
     int32_t updates = 0;
-    for (int32_t n = 0; updates < update_limit && !game.in_scene(Scene::MatchResult); ++n) {
+    // Frames outside the match (its intro) are bounded too, so a match that
+    // never starts fails the digest count below instead of hanging.
+    for (int32_t n = 0; n < update_limit + kSceneWaitLimit && updates < update_limit &&
+                        !game.in_scene(Scene::MatchResult);
+         ++n) {
       h.frame();
       if (!game.in_scene(Scene::Match)) continue;
       updates += 1;

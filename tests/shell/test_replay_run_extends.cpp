@@ -48,6 +48,7 @@ class RunReplayExtendTest : public ::testing::Test {
       }
       if (game().in_scene(Scene::Match)) end.most_lives0 = std::max(end.most_lives0, game().players[0].lives);
     }
+    EXPECT_TRUE(game().in_scene(Scene::MatchResult)) << "the stage never reached its result in 60,000 frames";
     end.match_frames = game().match_frames;
     for (int32_t k = 0; k < 2; ++k) {
       end.score[k] = game().players[k].score;

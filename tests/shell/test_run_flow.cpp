@@ -208,7 +208,7 @@ TEST_F(RunFlowTest, DecliningTheContinueWithScoreZeroLeadsToTheTitle) {
   to_continuation();
   decline_save();
   press(kPadDown);
-  while (game->input_cooldown >= 0) step();
+  step_until([&] { return game->input_cooldown < 0; }, [&] { step(); }, kInputWaitLimit, "the result menu's input cooldown");
   const int32_t result_frame = game->frame;
   press(kPadDecide);
   EXPECT_TRUE(game->in_scene(Scene::Title));

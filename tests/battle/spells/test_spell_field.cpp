@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,19 @@ TEST_F(FieldSpellTest, SplitClearsTheMiddleAndPushesColumnsOutward) {
   EXPECT_EQ(p0().field[4][1].suit, 3);
   EXPECT_EQ(p0().field[4][1].number, 9);
   EXPECT_EQ(p0().field[4][1].column, 4);
+}
+
+TEST_F(FieldSpellTest, SplitComesAgainEveryNinetyFramesWhileItRuns) {
+  for (int c = 0; c < 5; ++c) fill_column(p0(), c, 3);
+  SpellSlot& e = add_entry(p0(), 2, 300);
+  step_to_age(e, 153);
+  EXPECT_EQ(picture(p0())[9], "#...#");
+  for (int c = 1; c < 4; ++c) fill_column(p0(), c, 3);
+  step_to_age(e, 154);  // 64 + 90: the middle column goes again
+  EXPECT_EQ(picture(p0())[9], "##.##");
+  step_to_age(e, 164);
+  EXPECT_EQ(picture(p0())[9], "#...#");
+  EXPECT_EQ(field_cards(p0()), 6);
 }
 
 TEST_F(FieldSpellTest, BossSplitKeepsItsLongPeriod) {
@@ -450,6 +464,22 @@ TEST_F(FieldSpellTest, BlockerRowsFollowTheSpawnColumnsOfQueueSlotsFiveToNine) {
   EXPECT_EQ(field_cards(p0()), 3);
 }
 
+TEST_F(FieldSpellTest, BlockerRowsAreLaidAgainEvery600Frames) {
+  p0().field_settled = true;
+  for (int c = 0; c < 5; ++c) p0().queue[5 + c].spawn_column = 4;  // n = 2: both rows
+  SpellSlot& e = add_entry(p0(), 39, 1000);
+  step_to_age(e, 1);
+  EXPECT_EQ(picture(p0())[10], "#####");
+  EXPECT_EQ(picture(p0())[11], "#####");
+  // Spawn column 0 (n = 0): the next laying leaves both rows empty, the two
+  // garbage rows it raised included.
+  for (int c = 0; c < 5; ++c) p0().queue[5 + c].spawn_column = 0;
+  step_to_age(e, 600);
+  EXPECT_EQ(field_cards(p0()), 10);
+  step_to_age(e, 601);
+  EXPECT_EQ(field_cards(p0()), 0);
+}
+
 // ---- Column roulette ---------------------------------------------------------
 
 class RouletteTest : public FieldSpellTest {
@@ -595,10 +625,14 @@ TEST_F(FieldSpellTest, RandomBlastDrawsOncePerOccupiedCellOfBothFields) {
   step_to_age(e, 60);
 
   // The draws the blast will take, in its order: column by column, row by
-  // row, owner before opponent.
-  SeedRandom(2468);
+  // row, owner before opponent. The seed's draws hold 29 and 30, the rolls on
+  // either side of the line.
+  constexpr uint32_t kSeed = 2484;
+  SeedRandom(kSeed);
   std::vector<int32_t> rolls;
   for (int k = 0; k < 33; ++k) rolls.push_back(RandomUpTo(99));
+  ASSERT_NE(std::find(rolls.begin(), rolls.end(), 29), rolls.end());
+  ASSERT_NE(std::find(rolls.begin(), rolls.end(), 30), rolls.end());
   std::vector<std::vector<bool>> keep0(5, std::vector<bool>(12, false)), keep1 = keep0;
   size_t next = 0;
   for (int c = 0; c < 5; ++c)
@@ -608,7 +642,7 @@ TEST_F(FieldSpellTest, RandomBlastDrawsOncePerOccupiedCellOfBothFields) {
     }
   ASSERT_EQ(next, 33u);
 
-  SeedRandom(2468);
+  SeedRandom(kSeed);
   step_to_age(e, 61);
   EXPECT_EQ(RandomDrawCount(), 33u);
   for (int c = 0; c < 5; ++c)
