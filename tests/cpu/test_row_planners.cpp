@@ -130,6 +130,30 @@ TEST_F(RowPlannerTest, RunsPlannerPlansTheWindowWhoseMissingCardsArriveSoonest) 
   }
 }
 
+TEST_F(RowPlannerTest, RunsPlannerGivesUpAWindowWhoseLastCardArrives100CardsAway) {
+  // Behind a long falling list of 7s, queue slots 1..5 bring A..5, the only
+  // possible window; the 5 arrives at the list's length + 4. At 99 the
+  // window is planned into row 0; at 100 it is no plan, and the fill for
+  // runs dumps the most plentiful number, 7, into every row: the ace and the
+  // 5 stay unplanned.
+  struct Case {
+    int falling_sevens;
+    Plan ace;   // queue slot 1
+    Plan five;  // queue slot 5
+    Plan first_seven;
+  };
+  const Case cases[] = {{95, {0, 0}, {0, 4}, {1, 0}}, {96, kUnplanned, kUnplanned, {0, 0}}};
+  for (const Case& c : cases) {
+    clear_cards();
+    for (int i = 0; i < c.falling_sevens; ++i) fall(1, 7);
+    queue_numbers({1, 2, 3, 4, 5});
+    cpu_plan_21_runs(cpu());
+    EXPECT_EQ(plan_of(queued(1)), c.ace) << c.falling_sevens << " falling";
+    EXPECT_EQ(plan_of(queued(5)), c.five) << c.falling_sevens << " falling";
+    EXPECT_EQ(plan_of(p().falling[0]), c.first_seven) << c.falling_sevens << " falling";
+  }
+}
+
 TEST_F(RowPlannerTest, SuitPlannerPlansOnlyRowsThatCanBecomeAFlush) {
   // Four cards of suit 1 cannot make a flush: row 0 takes the five others.
   fall(1, 8);
