@@ -28,6 +28,13 @@ TEST_F(RowChooserTest, NumberChooserPutsTheCardWhereItIsTheRowsBestChance) {
       {"one gap", {3, 3, 3, 3, 0}, 3, {}, {0, 4}},
       // The four 3s beat a 9, which goes to the row above, over the full columns.
       {"not the row's number", {3, 3, 3, 3, 0}, 9, {9, 9, 9}, {1, 0}},
+      // Three 5s beat the card's 3 (4 against 2), but the 3 lies in the row
+      // and fills its last gap.
+      {"last gap of a row holding the card's number", {3, 5, 5, 5, 0}, 3, {5}, {0, 4}},
+      // With two gaps the 3 is not taken there; the rows above it are closed
+      // off or empty, and once eight rows are passed the tallest column
+      // with room, column 0, takes it on top of row 0.
+      {"two gaps: junk", {3, 5, 5, 0, 0}, 3, {5, 5}, {1, 0}},
   };
   for (const Case& c : cases) {
     clear_cards();
@@ -57,7 +64,8 @@ TEST_F(RowChooserTest, NumberChooserTakesALowRowWhenRisingRowsPress) {
   // king is not the row's best card. With 12 rows pending 3 + 4 x 2 reaches
   // 11 and the king goes into row 0; otherwise it passes the rows over the
   // closed columns and takes row 4 as a dump.
-  const Case cases[] = {{12, 0, {0, 1}}, {12, 5, {4, 0}}, {0, 0, {4, 0}}};
+  // Ten pending rows count as two batches (3 + 4 x 2), nine as one.
+  const Case cases[] = {{12, 0, {0, 1}}, {12, 5, {4, 0}}, {0, 0, {4, 0}}, {10, 0, {0, 1}}, {9, 0, {4, 0}}};
   for (const Case& c : cases) {
     clear_cards();
     for (int row = 0; row < 4; ++row) put_field_card(0, row, 1, 5);
@@ -74,18 +82,21 @@ TEST_F(RowChooserTest, NumberChooserStacksJunkOnTheTallestColumnWithRoom) {
   struct Case {
     const char* what;
     int full_to_row10;  // columns 0.. that also hold rows 9 and 10
+    int taken_in_row9;  // columns 0.. that hold row 9
     Plan expected;
   };
-  const Case cases[] = {{"rows 0..8 full", 0, {9, 0}}, {"columns 0 and 1 full to row 10", 2, {9, 2}},
-                        {"no room anywhere", 5, {-1, 0}}};
+  // The landing rows count rows 0..8 only, so a card in row 9 of column 0
+  // does not stop junk from being planned there, on row 9.
+  const Case cases[] = {{"rows 0..8 full", 0, 0, {9, 0}},
+                        {"columns 0 and 1 full to row 10", 2, 2, {9, 2}},
+                        {"no room anywhere", 5, 5, {-1, 0}},
+                        {"column 0 taken in row 9", 0, 1, {9, 0}}};
   for (const Case& c : cases) {
     clear_cards();
     for (int column = 0; column < kFieldColumns; ++column)
       for (int row = 0; row < 9; ++row) put_field_card(column, row, 1 + (row + column) % 4, 1 + (row + column) % 13);
-    for (int column = 0; column < c.full_to_row10; ++column) {
-      put_field_card(column, 9, 1, 2);
-      put_field_card(column, 10, 1, 2);
-    }
+    for (int column = 0; column < c.taken_in_row9; ++column) put_field_card(column, 9, 1, 2);
+    for (int column = 0; column < c.full_to_row10; ++column) put_field_card(column, 10, 1, 2);
     fall(2, 7, 2, 11, true);
     cpu_place_14_hand_builder(cpu());
     EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.what;
