@@ -163,17 +163,21 @@ TEST_F(RowChooserTest, CursorChooserPlacesTheQueueHeadOverTheFallingCards) {
 TEST_F(RowChooserTest, WeightedChooserPlansFiveCardsAndNeverFavoursAFive) {
   struct Case {
     int number;
+    int coming;  // cards of the number, the five placed ones included
     int weight;  // of every card, all planned into row 0, column 0
   };
   // Five cards of one number on an empty field: E = 5, weight 2E - s - i
-  // with s = (5 coming - 5 empties) = 0. A 5 counts E = 0 and is planned by
-  // the last rule of the row with weight -2i = 0.
-  const Case cases[] = {{6, 10}, {5, 0}};
+  // with s = (coming - 5 empties) modulo 4. A 5 counts E = 0 and is planned
+  // by the last rule of the row with weight -2i = 0.
+  const Case cases[] = {{6, 5, 10}, {5, 5, 0}, {6, 8, 7}, {6, 9, 10}};
   for (const Case& c : cases) {
     clear_cards();
     fall(1, c.number, 2, 11, true);
     fall(1, c.number, 3, 11, false);
-    queue_numbers({c.number, c.number, c.number});
+    for (int slot = 1; slot <= c.coming - 2; ++slot) {
+      queued(slot).shown_suit = queued(slot).suit = 1;
+      queued(slot).shown_number = queued(slot).number = c.number;
+    }
     cpu_place_16_hand_builder_b(cpu());
     const Card* placed[] = {&p().falling[0], &p().falling[1], &queued(1), &queued(2), &queued(3)};
     for (const Card* card : placed) {
@@ -181,7 +185,7 @@ TEST_F(RowChooserTest, WeightedChooserPlansFiveCardsAndNeverFavoursAFive) {
       EXPECT_EQ(card->plan_weight, c.weight) << c.number;
     }
     EXPECT_EQ(queued(3).row, 14);  // queue cards are placed from above the field
-    EXPECT_EQ(queued(4).row, 0);   // the sixth coming card is not placed
+    EXPECT_EQ(queued(4).row, 0) << c.number;  // the sixth coming card is not placed
   }
 }
 
@@ -200,6 +204,12 @@ TEST_F(RowChooserTest, SuitChooserWeighsCompletionMixedRowsAndFlushRows) {
       {"five of its suit coming, a wild one among them", {}, 3, {3, 3, 3, kSuitWild}, {0, 0}, 5},
       {"too few of its suit coming", {}, 3, {3, 3}, {0, 0}, 0},
       {"scarce suit into a mixed row", {1, 4, 0, 0, 0}, 2, {2}, {0, 2}, 3},
+      {"garbage counts among the suits present", {1, kSuitGarbage, 0, 0, 0}, 2, {2}, {0, 2}, 3},
+      // Five of suit 2 coming: no dump into the mixed row; row 1, reached
+      // over the full columns 0 and 1, can become a flush.
+      {"a plentiful suit passes a mixed row", {1, 4, 0, 0, 0}, 2, {2, 2, 2, 2}, {1, 0}, 5},
+      // Row 0 passed (i = 1) closes columns 1..4; column 0 is the only way in.
+      {"the only open column", {1, 0, 0, 0, 0}, 2, {2}, {1, 0}, -2},
   };
   for (const SuitCase& c : cases) {
     clear_cards();
