@@ -78,6 +78,26 @@ TEST_F(RowChooserTest, NumberChooserTakesALowRowWhenRisingRowsPress) {
   }
 }
 
+TEST_F(RowChooserTest, NumberChooserDumpsACardWithLittleHopeByTheStacksHeight) {
+  struct Case {
+    int height;  // of the garbage in column 4
+    Plan expected;
+  };
+  // A 9 with five 3s coming: row 0 is the 3s' (value 4 against the 9's 1),
+  // so the 9's best hope is 1. It is dumped where 3 x 1 < passed rows +
+  // height, or 2 x 1 < passed rows; until then only column 4 stays open
+  // above row 0, and the card takes it in the first row where it is empty.
+  const Case cases[] = {{2, {3, 4}}, {3, {4, 4}}, {4, {0, 0}}};
+  for (const Case& c : cases) {
+    clear_cards();
+    for (int row = 0; row <= c.height; ++row) put_field_card(4, row, kSuitGarbage, kNumberGarbage);
+    fall(2, 9, 2, 11, true);
+    queue_numbers({3, 3, 3, 3, 3});
+    cpu_place_14_hand_builder(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << "height " << c.height;
+  }
+}
+
 TEST_F(RowChooserTest, NumberChooserStacksJunkOnTheTallestColumnWithRoom) {
   struct Case {
     const char* what;
