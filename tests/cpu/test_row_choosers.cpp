@@ -209,6 +209,30 @@ TEST_F(RowChooserTest, WeightedChooserPlansFiveCardsAndNeverFavoursAFive) {
   }
 }
 
+TEST_F(RowChooserTest, NumberChoosersCountAWildCardForEveryNumber) {
+  // Row 0 holds a 7; a king comes with a 2 and a wild card. The wild card
+  // counts for the king as for every number up to 13, so the king (2) ties
+  // the 2 and the 7 and is best: row 0, column 1.
+  put_numbers(0, {7, 0, 0, 0, 0});
+  fall(2, 13, 2, 11, true);
+  queue_numbers({2});
+  queued(2).shown_suit = queued(2).suit = kSuitWild;
+  queued(2).shown_number = queued(2).number = 8;
+  cpu_place_14_hand_builder(cpu());
+  EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 1}));
+
+  // A wild card in the row adds to every number's value: five 6s and four
+  // empty cells make E = 4 + 1 wild = 5, weight 2E - (5 - 4) mod 4 = 9.
+  clear_cards();
+  put_field_card(0, 0, kSuitWild, 8);
+  fall(1, 6, 2, 11, true);
+  fall(1, 6, 3, 11, false);
+  queue_numbers({6, 6, 6});
+  cpu_place_16_hand_builder_b(cpu());
+  EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 1}));
+  EXPECT_EQ(p().falling[0].plan_weight, 9);
+}
+
 struct SuitCase {
   const char* what;
   std::vector<int> row0;  // shown suits from column 0; 0 is empty
