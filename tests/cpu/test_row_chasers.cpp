@@ -113,6 +113,27 @@ TEST_F(RowChaserTest, AfterADeclinedRowSlot18TakesTheNextRowBlindWhileSlot20Anal
   EXPECT_FALSE(slot20.drop);
 }
 
+TEST_F(RowChaserTest, StraightChaserTakesAnyRowWithTwoEmptyCellsFromHeight8) {
+  // 4 5 7 and two empty cells, a king coming: below height 8 the row wants
+  // only 3, 6 or 8 and slot 19 takes row 1 blind (column 1, left of the
+  // card); from height 8 on the two empty cells take the king in column 3.
+  struct Case {
+    int height;  // of the stack in column 0
+    uint8_t bits;
+    bool drop;
+  };
+  const Case cases[] = {{7, kInputLeft, false}, {8, 0, true}};
+  for (const Case& c : cases) {
+    clear_cards();
+    put_numbers(0, {4, 5, 7, 0, 0});
+    for (int row = 1; row <= c.height; ++row) put_field_card(0, row, 2, row);
+    fall(3, 13, 3, 11, true);
+    const Outcome got = run(cpu_place_19_straight_b);
+    EXPECT_EQ(got.bits, c.bits) << "height " << c.height;
+    EXPECT_EQ(got.drop, c.drop) << "height " << c.height;
+  }
+}
+
 TEST_F(RowChaserTest, FlushChaserWantsARowOfItsSuitWhileTheStackIsLow) {
   struct Case {
     std::vector<int> row0;  // suits

@@ -233,6 +233,31 @@ TEST_F(RowChooserTest, NumberChoosersCountAWildCardForEveryNumber) {
   EXPECT_EQ(p().falling[0].plan_weight, 9);
 }
 
+TEST_F(RowChooserTest, WeightedChooserStacksACardAlreadyBelowARowOnItsOwnLevel) {
+  struct Case {
+    int card_row;
+    Plan expected;
+    int weight;
+  };
+  // Row 0 is full; row 1 holds a 9 in column 0. Five 6s are coming. A card
+  // falling in row 1 is not below row 1 and takes its first empty cell as
+  // the row's best card: E = 4, weight 2E - (5 - 4) mod 4 = 7. A card in
+  // row 0 is below row 1 already: every column lands on row 1 at or below
+  // its row, so column 0 takes it with weight -2i = 0.
+  const Case cases[] = {{1, {1, 1}, 7}, {0, {1, 0}, 0}};
+  for (const Case& c : cases) {
+    clear_cards();
+    put_numbers(0, {1, 2, 3, 4, 5});
+    put_field_card(0, 1, 1, 9);
+    fall(1, 6, 2, c.card_row, true);
+    fall(1, 6, 3, 11, false);
+    queue_numbers({6, 6, 6});
+    cpu_place_16_hand_builder_b(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << "card in row " << c.card_row;
+    EXPECT_EQ(p().falling[0].plan_weight, c.weight) << "card in row " << c.card_row;
+  }
+}
+
 struct SuitCase {
   const char* what;
   std::vector<int> row0;  // shown suits from column 0; 0 is empty
