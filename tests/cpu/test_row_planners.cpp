@@ -70,6 +70,10 @@ TEST_F(RowPlannerTest, SetsPlannerChoosesEachRowsNumber) {
       // 2 5 9 and two free cells: no partner comes, so the two 8s (exactly
       // two coming) start a new pair; the 6 goes to row 1.
       {"new pair in the last two cells", {2, 5, 9, 0, 0}, 1, {6, 8, 8}, {}, {{1, 0}, {0, 3}, {0, 4}}},
+      // Twenty-one 7s are the only coming cards: the fill's rarest count is
+      // 21, and the last cell of the row still takes a 7.
+      {"a fill count above 20", {1, 2, 3, 4, 0}, 1, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7},
+       {7, 7, 7, 7, 7, 7, 7, 7}, {{0, 4}, {1, 0}}},
   };
   for (const RowCase& c : cases) expect_row_case(c, cpu_plan_12_sets);
 }
