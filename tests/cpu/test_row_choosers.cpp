@@ -98,6 +98,27 @@ TEST_F(RowChooserTest, NumberChooserDumpsACardWithLittleHopeByTheStacksHeight) {
   }
 }
 
+TEST_F(RowChooserTest, NumberChooserFillsALastGapForRisingRowsWhenThePairInItIsWorthIt) {
+  struct Case {
+    int pending_rows;
+    Plan expected;
+  };
+  // Row 0 holds 5 5 9 10 and one gap, column 0 stands to height 3, and a
+  // king comes alone. With 80 rows pending 3 + 1 x 9 reaches 11 and the
+  // row's best hope, the pair of 5s, is 2: the king fills the gap. Without
+  // pending rows it passes row 0 and is the best card of row 1.
+  const Case cases[] = {{80, {0, 4}}, {0, {1, 1}}};
+  for (const Case& c : cases) {
+    clear_cards();
+    put_numbers(0, {5, 5, 9, 10, 0});
+    for (int row = 1; row <= 3; ++row) put_field_card(0, row, 1, 1 + row);
+    fall(2, 13, 2, 11, true);
+    p().pending_rows = c.pending_rows;
+    cpu_place_14_hand_builder(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.pending_rows << " pending";
+  }
+}
+
 TEST_F(RowChooserTest, NumberChooserStacksJunkOnTheTallestColumnWithRoom) {
   struct Case {
     const char* what;
