@@ -279,6 +279,20 @@ TEST_F(RowChooserTest, WeightedChooserStacksACardAlreadyBelowARowOnItsOwnLevel) 
   }
 }
 
+TEST_F(RowChooserTest, WeightedChooserWeighsARisingRowsPlanByTheRowsPassed) {
+  // 20 rows pending and a height-3 stack: row 0 (9 9 J Q and one gap) is not
+  // pressed (3 + 1 x 3 < 11) and a 9 beats the king there; row 1, with four
+  // empty cells, is (3 + 4 x 3). The king goes there with E = 1 and one
+  // row passed: weight 2E - i = 1.
+  put_numbers(0, {9, 9, 11, 12, 0});
+  for (int row = 1; row <= 3; ++row) put_field_card(0, row, 1, 1 + row);
+  fall(2, 13, 2, 11, true);
+  p().pending_rows = 20;
+  cpu_place_16_hand_builder_b(cpu());
+  EXPECT_EQ(plan_of(p().falling[0]), (Plan{1, 1}));
+  EXPECT_EQ(p().falling[0].plan_weight, 1);
+}
+
 struct SuitCase {
   const char* what;
   std::vector<int> row0;  // shown suits from column 0; 0 is empty
