@@ -149,6 +149,11 @@ TEST_F(RowPlannerTest, RunsPlannerPlansTheWindowWhoseMissingCardsArriveSoonest) 
       // Only one card of each missing number: the second 2 waits until row 2,
       // after the fill for runs has dumped the five empty queue slots.
       {"ace and 3: one of the two 2s", {1, 0, 3, 0, 0}, 1, {2, 2, 4, 5}, {}, {{0, 1}, {2, 2}, {0, 3}, {0, 4}}},
+      {"ace and 3: a second ace is not wanted", {1, 0, 3, 0, 0}, 1, {1, 5, 2, 4}, {}, {{2, 2}, {0, 1}, {0, 3}, {0, 4}}},
+      // Row 1's costs count only the cards not planned into row 0: the 6
+      // (arrival 5) makes 2..6 cost 9 against A..5's 10 (the second ace).
+      {"arrivals of the cards still unplanned", {}, 1, {1, 2, 3, 4, 5, 6, 2, 3, 4, 5, 1}, {},
+       {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}}},
       {"two 6s: no run, fill", {6, 6, 0, 0, 0}, 1, {3, 9, 4, 9, 5}, {1, 2, 7, 8, 10, 11, 12, 13},
        {{0, 3}, {0, 2}, {0, 4}, {1, 0}, {2, 0}}},
       {"garbage: no run, fill", {15, 0, 0, 0, 0}, kSuitGarbage, {3, 9, 4, 9, 5}, {1, 2, 7, 8, 10, 11, 12, 13},
@@ -231,8 +236,10 @@ TEST_F(RowPlannerTest, EmergencyWrapperClearsFromAboveHeight8UntilBelow4) {
       for (int row = 0; row < c.column_cards; ++row) put_field_card(0, row);
       build_scratch_field(p());  // what the emergency routine reads when nothing falls
       cpu().mode = c.mode_before;
+      cpu().drop_request = true;  // cleared on every think frame, whichever routine runs
       wrapper(cpu());
       EXPECT_EQ(cpu().mode, c.mode_after) << "mode " << c.mode_before << ", " << c.column_cards << " cards";
+      EXPECT_FALSE(cpu().drop_request) << "mode " << c.mode_before << ", " << c.column_cards << " cards";
     }
   }
 }
