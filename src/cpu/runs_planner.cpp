@@ -1,7 +1,5 @@
 // The runs planner aims every row at five consecutive numbers: of the windows
 // the row's cards fit into, the one whose missing numbers all arrive soonest.
-#include <climits>
-
 #include "cpu/row_planners.h"
 #include "cpu/row_planning.h"
 
@@ -58,13 +56,15 @@ int32_t window_cost(const RowPlan& plan, const int32_t (&needed)[kCountedValues]
 }
 
 // The start of the cheapest possible window, the lowest start on ties; -100
-// when none is possible.
+// when none is possible. A window whose last missing card is 100 or more
+// cards away (behind a long falling list) is no plan at all.
 constexpr int32_t kNoWindow = -100;
+constexpr int32_t kTooFarCost = 100;
 int32_t cheapest_window(const RowPlan& plan) {
   int32_t needed[kCountedValues];
   first_needed(plan, needed);
   int32_t best = kNoWindow;
-  int32_t best_cost = INT32_MAX;
+  int32_t best_cost = kTooFarCost;
   for (int32_t start = kFirstWindowStart; start <= kLastWindowStart; ++start) {
     const int32_t cost = window_cost(plan, needed, start);
     if (cost >= 0 && cost < best_cost) {

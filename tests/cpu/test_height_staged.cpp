@@ -30,6 +30,26 @@ TEST_F(HeightStagedTest, HeightStagedStrategyMovesItsStageByTheHeightLeft) {
   }
 }
 
+TEST_F(HeightStagedTest, HeightStagedStrategyPlansRunsInStage0AndSetsInStage1) {
+  // Garbage up column 4 (height 5) keeps every row from becoming a run, and
+  // two 9s are coming with eight empty queue slots. The sets planner pairs
+  // the 9s in row 0; the runs planner dumps the most plentiful number, the
+  // empty slots, into row 0 and columns 0..1 of row 1 before the first 9.
+  struct Case {
+    int mode;
+    cpu_test::Plan first_nine;
+  };
+  const Case cases[] = {{0, {1, 2}}, {1, {0, 0}}};
+  for (const Case& c : cases) {
+    clear_cards();
+    for (int row = 0; row <= 5; ++row) put_field_card(4, row, kSuitGarbage, kNumberGarbage);
+    fall_numbers({9, 9});
+    cpu().mode = c.mode;
+    cpu_place_31_by_height(cpu());
+    EXPECT_EQ(cpu_test::plan_of(p().falling[0]), c.first_nine) << "mode " << c.mode;
+  }
+}
+
 TEST_F(HeightStagedTest, HeightStagedStrategyReadsTheHeightTheEmergencyRoutineLeftUntouched) {
   // Nothing falls, so the emergency routine only presses Down and keeps its
   // old picture of a height-9 stack, whatever the field holds now; the

@@ -71,6 +71,17 @@ TEST_F(RowChaserTest, StraightChaserAcceptsACardThatExtendsTheRowsWindow) {
       {{12, 13, 1, 0, 0}, 9, false},
       // Two 9s: no window, but the pair takes any card.
       {{9, 9, 3, 4, 0}, 6, true},
+      // 2 9 K: no window either way round; two empty cells take any card.
+      {{2, 9, 13, 0, 0}, 6, true},
+      // 2 9 K 7 and one empty cell: only a card whose number lies there.
+      {{2, 9, 13, 7, 0}, 9, true},
+      {{2, 9, 13, 7, 0}, 6, false},
+      // 10 J K A: the cyclic window 10..A wants the queen alone.
+      {{10, 11, 13, 1, 0}, 12, true},
+      {{10, 11, 13, 1, 0}, 6, false},
+      // 10 Q: the windows run from 8 up to the ace after the king.
+      {{10, 12, 0, 0, 0}, 1, true},
+      {{10, 12, 0, 0, 0}, 2, false},
   };
   for (const StraightRowCase& c : cases) {
     clear_cards();
@@ -102,6 +113,27 @@ TEST_F(RowChaserTest, AfterADeclinedRowSlot18TakesTheNextRowBlindWhileSlot20Anal
   EXPECT_FALSE(slot20.drop);
 }
 
+TEST_F(RowChaserTest, StraightChaserTakesAnyRowWithTwoEmptyCellsFromHeight8) {
+  // 4 5 7 and two empty cells, a king coming: below height 8 the row wants
+  // only 3, 6 or 8 and slot 19 takes row 1 blind (column 1, left of the
+  // card); from height 8 on the two empty cells take the king in column 3.
+  struct Case {
+    int height;  // of the stack in column 0
+    uint8_t bits;
+    bool drop;
+  };
+  const Case cases[] = {{7, kInputLeft, false}, {8, 0, true}};
+  for (const Case& c : cases) {
+    clear_cards();
+    put_numbers(0, {4, 5, 7, 0, 0});
+    for (int row = 1; row <= c.height; ++row) put_field_card(0, row, 2, row);
+    fall(3, 13, 3, 11, true);
+    const Outcome got = run(cpu_place_19_straight_b);
+    EXPECT_EQ(got.bits, c.bits) << "height " << c.height;
+    EXPECT_EQ(got.drop, c.drop) << "height " << c.height;
+  }
+}
+
 TEST_F(RowChaserTest, FlushChaserWantsARowOfItsSuitWhileTheStackIsLow) {
   struct Case {
     std::vector<int> row0;  // suits
@@ -128,6 +160,29 @@ TEST_F(RowChaserTest, FlushChaserWantsARowOfItsSuitWhileTheStackIsLow) {
     fall(c.card_suit, 6, first_empty, 11, true);
     const Outcome got = run(cpu_place_25_suit_pair_b);
     EXPECT_EQ(got.drop, c.accepted) << "suit " << c.card_suit << ", height " << c.extra_height;
+  }
+}
+
+TEST_F(RowChaserTest, StrictFlushChaserStaysChoosyAfterADeclineOnlyBelowHeight4) {
+  // Row 0 shows four of suit 1 and declines a card of suit 2. Row 1 shows
+  // suit 1 in columns 0..2 with two empty cells: below height 4 it wants
+  // suit 1 too and declines, and no row above has a cell the card can
+  // reach; from height 4 on its two empty cells take the card in column 3.
+  struct Case {
+    int height;  // of the stack in column 0
+    bool drop;
+  };
+  const Case cases[] = {{3, false}, {4, true}};
+  for (const Case& c : cases) {
+    clear_cards();
+    for (int row = 0; row <= c.height; ++row) put_field_card(0, row, 1, 1);
+    for (int column = 1; column < 4; ++column) put_field_card(column, 0, 1, 1 + column);
+    put_field_card(1, 1, 1, 2);
+    put_field_card(2, 1, 1, 3);
+    fall(2, 13, 3, 11, true);
+    const Outcome got = run(cpu_place_26_suit_pair_c);
+    EXPECT_EQ(got.drop, c.drop) << "height " << c.height;
+    EXPECT_EQ(got.bits, 0) << "height " << c.height;
   }
 }
 

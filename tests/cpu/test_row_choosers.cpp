@@ -28,6 +28,13 @@ TEST_F(RowChooserTest, NumberChooserPutsTheCardWhereItIsTheRowsBestChance) {
       {"one gap", {3, 3, 3, 3, 0}, 3, {}, {0, 4}},
       // The four 3s beat a 9, which goes to the row above, over the full columns.
       {"not the row's number", {3, 3, 3, 3, 0}, 9, {9, 9, 9}, {1, 0}},
+      // Three 5s beat the card's 3 (4 against 2), but the 3 lies in the row
+      // and fills its last gap.
+      {"last gap of a row holding the card's number", {3, 5, 5, 5, 0}, 3, {5}, {0, 4}},
+      // With two gaps the 3 is not taken there; the rows above it are closed
+      // off or empty, and once eight rows are passed the tallest column
+      // with room, column 0, takes it on top of row 0.
+      {"two gaps: junk", {3, 5, 5, 0, 0}, 3, {5, 5}, {1, 0}},
   };
   for (const Case& c : cases) {
     clear_cards();
@@ -57,7 +64,8 @@ TEST_F(RowChooserTest, NumberChooserTakesALowRowWhenRisingRowsPress) {
   // king is not the row's best card. With 12 rows pending 3 + 4 x 2 reaches
   // 11 and the king goes into row 0; otherwise it passes the rows over the
   // closed columns and takes row 4 as a dump.
-  const Case cases[] = {{12, 0, {0, 1}}, {12, 5, {4, 0}}, {0, 0, {4, 0}}};
+  // Ten pending rows count as two batches (3 + 4 x 2), nine as one.
+  const Case cases[] = {{12, 0, {0, 1}}, {12, 5, {4, 0}}, {0, 0, {4, 0}}, {10, 0, {0, 1}}, {9, 0, {4, 0}}};
   for (const Case& c : cases) {
     clear_cards();
     for (int row = 0; row < 4; ++row) put_field_card(0, row, 1, 5);
@@ -70,22 +78,66 @@ TEST_F(RowChooserTest, NumberChooserTakesALowRowWhenRisingRowsPress) {
   }
 }
 
+TEST_F(RowChooserTest, NumberChooserDumpsACardWithLittleHopeByTheStacksHeight) {
+  struct Case {
+    int height;  // of the garbage in column 4
+    Plan expected;
+  };
+  // A 9 with five 3s coming: row 0 is the 3s' (value 4 against the 9's 1),
+  // so the 9's best hope is 1. It is dumped where 3 x 1 < passed rows +
+  // height, or 2 x 1 < passed rows; until then only column 4 stays open
+  // above row 0, and the card takes it in the first row where it is empty.
+  const Case cases[] = {{2, {3, 4}}, {3, {4, 4}}, {4, {0, 0}}};
+  for (const Case& c : cases) {
+    clear_cards();
+    for (int row = 0; row <= c.height; ++row) put_field_card(4, row, kSuitGarbage, kNumberGarbage);
+    fall(2, 9, 2, 11, true);
+    queue_numbers({3, 3, 3, 3, 3});
+    cpu_place_14_hand_builder(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << "height " << c.height;
+  }
+}
+
+TEST_F(RowChooserTest, NumberChooserFillsALastGapForRisingRowsWhenThePairInItIsWorthIt) {
+  struct Case {
+    int pending_rows;
+    Plan expected;
+  };
+  // Row 0 holds 5 5 9 10 and one gap, column 0 stands to height 3, and a
+  // king comes alone. With 80 rows pending 3 + 1 x 9 reaches 11 and the
+  // row's best hope, the pair of 5s, is 2: the king fills the gap. Without
+  // pending rows it passes row 0 and is the best card of row 1.
+  const Case cases[] = {{80, {0, 4}}, {0, {1, 1}}};
+  for (const Case& c : cases) {
+    clear_cards();
+    put_numbers(0, {5, 5, 9, 10, 0});
+    for (int row = 1; row <= 3; ++row) put_field_card(0, row, 1, 1 + row);
+    fall(2, 13, 2, 11, true);
+    p().pending_rows = c.pending_rows;
+    cpu_place_14_hand_builder(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.pending_rows << " pending";
+  }
+}
+
 TEST_F(RowChooserTest, NumberChooserStacksJunkOnTheTallestColumnWithRoom) {
   struct Case {
     const char* what;
     int full_to_row10;  // columns 0.. that also hold rows 9 and 10
+    int taken_in_row9;  // columns 0.. that hold row 9
     Plan expected;
   };
-  const Case cases[] = {{"rows 0..8 full", 0, {9, 0}}, {"columns 0 and 1 full to row 10", 2, {9, 2}},
-                        {"no room anywhere", 5, {-1, 0}}};
+  // The landing rows count rows 0..8 only, so a card in row 9 of column 0
+  // does not stop junk from being planned there, on row 9.
+  const Case cases[] = {{"rows 0..8 full", 0, 0, {9, 0}},
+                        {"columns 0 and 1 full to row 10", 2, 2, {9, 2}},
+                        {"no room anywhere", 5, 5, {-1, 0}},
+                        {"column 0 taken in row 9", 0, 1, {9, 0}}};
   for (const Case& c : cases) {
     clear_cards();
     for (int column = 0; column < kFieldColumns; ++column)
       for (int row = 0; row < 9; ++row) put_field_card(column, row, 1 + (row + column) % 4, 1 + (row + column) % 13);
-    for (int column = 0; column < c.full_to_row10; ++column) {
-      put_field_card(column, 9, 1, 2);
-      put_field_card(column, 10, 1, 2);
-    }
+    for (int column = 0; column < c.taken_in_row9; ++column) put_field_card(column, 9, 1, 2);
+    for (int column = 0; column < c.full_to_row10; ++column) put_field_card(column, 10, 1, 2);
     fall(2, 7, 2, 11, true);
     cpu_place_14_hand_builder(cpu());
     EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.what;
@@ -152,17 +204,21 @@ TEST_F(RowChooserTest, CursorChooserPlacesTheQueueHeadOverTheFallingCards) {
 TEST_F(RowChooserTest, WeightedChooserPlansFiveCardsAndNeverFavoursAFive) {
   struct Case {
     int number;
+    int coming;  // cards of the number, the five placed ones included
     int weight;  // of every card, all planned into row 0, column 0
   };
   // Five cards of one number on an empty field: E = 5, weight 2E - s - i
-  // with s = (5 coming - 5 empties) = 0. A 5 counts E = 0 and is planned by
-  // the last rule of the row with weight -2i = 0.
-  const Case cases[] = {{6, 10}, {5, 0}};
+  // with s = (coming - 5 empties) modulo 4. A 5 counts E = 0 and is planned
+  // by the last rule of the row with weight -2i = 0.
+  const Case cases[] = {{6, 5, 10}, {5, 5, 0}, {6, 8, 7}, {6, 9, 10}};
   for (const Case& c : cases) {
     clear_cards();
     fall(1, c.number, 2, 11, true);
     fall(1, c.number, 3, 11, false);
-    queue_numbers({c.number, c.number, c.number});
+    for (int slot = 1; slot <= c.coming - 2; ++slot) {
+      queued(slot).shown_suit = queued(slot).suit = 1;
+      queued(slot).shown_number = queued(slot).number = c.number;
+    }
     cpu_place_16_hand_builder_b(cpu());
     const Card* placed[] = {&p().falling[0], &p().falling[1], &queued(1), &queued(2), &queued(3)};
     for (const Card* card : placed) {
@@ -170,8 +226,71 @@ TEST_F(RowChooserTest, WeightedChooserPlansFiveCardsAndNeverFavoursAFive) {
       EXPECT_EQ(card->plan_weight, c.weight) << c.number;
     }
     EXPECT_EQ(queued(3).row, 14);  // queue cards are placed from above the field
-    EXPECT_EQ(queued(4).row, 0);   // the sixth coming card is not placed
+    EXPECT_EQ(queued(4).row, 0) << c.number;  // the sixth coming card is not placed
   }
+}
+
+TEST_F(RowChooserTest, NumberChoosersCountAWildCardForEveryNumber) {
+  // Row 0 holds a 7; a king comes with a 2 and a wild card. The wild card
+  // counts for the king as for every number up to 13, so the king (2) ties
+  // the 2 and the 7 and is best: row 0, column 1.
+  put_numbers(0, {7, 0, 0, 0, 0});
+  fall(2, 13, 2, 11, true);
+  queue_numbers({2});
+  queued(2).shown_suit = queued(2).suit = kSuitWild;
+  queued(2).shown_number = queued(2).number = 8;
+  cpu_place_14_hand_builder(cpu());
+  EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 1}));
+
+  // A wild card in the row adds to every number's value: five 6s and four
+  // empty cells make E = 4 + 1 wild = 5, weight 2E - (5 - 4) mod 4 = 9.
+  clear_cards();
+  put_field_card(0, 0, kSuitWild, 8);
+  fall(1, 6, 2, 11, true);
+  fall(1, 6, 3, 11, false);
+  queue_numbers({6, 6, 6});
+  cpu_place_16_hand_builder_b(cpu());
+  EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 1}));
+  EXPECT_EQ(p().falling[0].plan_weight, 9);
+}
+
+TEST_F(RowChooserTest, WeightedChooserStacksACardAlreadyBelowARowOnItsOwnLevel) {
+  struct Case {
+    int card_row;
+    Plan expected;
+    int weight;
+  };
+  // Row 0 is full; row 1 holds a 9 in column 0. Five 6s are coming. A card
+  // falling in row 1 is not below row 1 and takes its first empty cell as
+  // the row's best card: E = 4, weight 2E - (5 - 4) mod 4 = 7. A card in
+  // row 0 is below row 1 already: every column lands on row 1 at or below
+  // its row, so column 0 takes it with weight -2i = 0.
+  const Case cases[] = {{1, {1, 1}, 7}, {0, {1, 0}, 0}};
+  for (const Case& c : cases) {
+    clear_cards();
+    put_numbers(0, {1, 2, 3, 4, 5});
+    put_field_card(0, 1, 1, 9);
+    fall(1, 6, 2, c.card_row, true);
+    fall(1, 6, 3, 11, false);
+    queue_numbers({6, 6, 6});
+    cpu_place_16_hand_builder_b(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << "card in row " << c.card_row;
+    EXPECT_EQ(p().falling[0].plan_weight, c.weight) << "card in row " << c.card_row;
+  }
+}
+
+TEST_F(RowChooserTest, WeightedChooserWeighsARisingRowsPlanByTheRowsPassed) {
+  // 20 rows pending and a height-3 stack: row 0 (9 9 J Q and one gap) is not
+  // pressed (3 + 1 x 3 < 11) and a 9 beats the king there; row 1, with four
+  // empty cells, is (3 + 4 x 3). The king goes there with E = 1 and one
+  // row passed: weight 2E - i = 1.
+  put_numbers(0, {9, 9, 11, 12, 0});
+  for (int row = 1; row <= 3; ++row) put_field_card(0, row, 1, 1 + row);
+  fall(2, 13, 2, 11, true);
+  p().pending_rows = 20;
+  cpu_place_16_hand_builder_b(cpu());
+  EXPECT_EQ(plan_of(p().falling[0]), (Plan{1, 1}));
+  EXPECT_EQ(p().falling[0].plan_weight, 1);
 }
 
 struct SuitCase {
@@ -189,6 +308,12 @@ TEST_F(RowChooserTest, SuitChooserWeighsCompletionMixedRowsAndFlushRows) {
       {"five of its suit coming, a wild one among them", {}, 3, {3, 3, 3, kSuitWild}, {0, 0}, 5},
       {"too few of its suit coming", {}, 3, {3, 3}, {0, 0}, 0},
       {"scarce suit into a mixed row", {1, 4, 0, 0, 0}, 2, {2}, {0, 2}, 3},
+      {"garbage counts among the suits present", {1, kSuitGarbage, 0, 0, 0}, 2, {2}, {0, 2}, 3},
+      // Five of suit 2 coming: no dump into the mixed row; row 1, reached
+      // over the full columns 0 and 1, can become a flush.
+      {"a plentiful suit passes a mixed row", {1, 4, 0, 0, 0}, 2, {2, 2, 2, 2}, {1, 0}, 5},
+      // Row 0 passed (i = 1) closes columns 1..4; column 0 is the only way in.
+      {"the only open column", {1, 0, 0, 0, 0}, 2, {2}, {1, 0}, -2},
   };
   for (const SuitCase& c : cases) {
     clear_cards();

@@ -13,8 +13,11 @@ using cpu_test::plan_of;
 
 constexpr Plan kUnplanned{kNoPlanRow, 0};
 
+struct RowCase;
+
 class RowPlannerTest : public cpu_test::RowRoutineFixture {
  protected:
+  void expect_row_case(const RowCase& c, void (*planner)(CpuController&));
   // The plans of the falling cards, then of queue slots 1..8.
   std::vector<Plan> plans() {
     std::vector<Plan> out;
@@ -28,6 +31,52 @@ class RowPlannerTest : public cpu_test::RowRoutineFixture {
     for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << what << ": coming card " << i;
   }
 };
+
+struct RowCase {
+  const char* what;
+  std::vector<int> row;        // row 0 from column 0; 0 is a free cell
+  int row_suit;                // suit of the row's cards
+  std::vector<int> falling;    // numbers
+  std::vector<int> queue;      // numbers of slots 1..; the rest are empty
+  std::vector<Plan> expected;  // of the falling cards
+};
+
+void RowPlannerTest::expect_row_case(const RowCase& c, void (*planner)(CpuController&)) {
+  clear_cards();
+  int column = 0;
+  for (const int n : c.row) {
+    if (n != 0) put_field_card(column, 0, c.row_suit, n);
+    ++column;
+  }
+  for (const int n : c.falling) fall(1, n);
+  int slot = 1;
+  for (const int n : c.queue) {
+    queued(slot).shown_suit = queued(slot).suit = 1;
+    queued(slot++).shown_number = n;
+  }
+  planner(cpu());
+  for (size_t i = 0; i < c.expected.size(); ++i)
+    EXPECT_EQ(plan_of(p().falling[i]), c.expected[i]) << c.what << ": falling card " << i;
+}
+
+TEST_F(RowPlannerTest, SetsPlannerChoosesEachRowsNumber) {
+  const RowCase cases[] = {
+      // Four 8s and four 3s tie at g = 4 with equal coming counts: both stay
+      // in the tie list and the 8, arriving first, takes row 0; the fill
+      // gives column 4 to the first 3 (count 4 against the empty slots' 8).
+      // Row 1: three 3s, no pair coming, so only the 3s are planned there.
+      {"tie of equal counts", {}, 1, {8, 8, 8, 8, 3, 3, 3, 3}, {},
+       {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 0}, {1, 1}, {1, 2}}},
+      // 2 5 9 and two free cells: no partner comes, so the two 8s (exactly
+      // two coming) start a new pair; the 6 goes to row 1.
+      {"new pair in the last two cells", {2, 5, 9, 0, 0}, 1, {6, 8, 8}, {}, {{1, 0}, {0, 3}, {0, 4}}},
+      // Twenty-one 7s are the only coming cards: the fill's rarest count is
+      // 21, and the last cell of the row still takes a 7.
+      {"a fill count above 20", {1, 2, 3, 4, 0}, 1, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7},
+       {7, 7, 7, 7, 7, 7, 7, 7}, {{0, 4}, {1, 0}}},
+  };
+  for (const RowCase& c : cases) expect_row_case(c, cpu_plan_12_sets);
+}
 
 TEST_F(RowPlannerTest, SetsPlannerFillsRowsWithOneNumberThenTheRarestCards) {
   fall_numbers({7, 7, 7, 7, 7, 2});
@@ -85,17 +134,8 @@ TEST_F(RowPlannerTest, SetsPlannerPrefersTheScarcerNumberOfATieAndPlansEmptyQueu
                "tie");
 }
 
-struct RunsCase {
-  const char* what;
-  std::vector<int> row;        // row 0 from column 0; 0 is a free cell
-  int row_suit;                // suit of the row's cards
-  std::vector<int> falling;    // numbers
-  std::vector<int> queue;      // numbers of slots 1..; the rest are empty
-  std::vector<Plan> expected;  // of the falling cards
-};
-
 TEST_F(RowPlannerTest, RunsPlannerPlansTheWindowWhoseMissingCardsArriveSoonest) {
-  const RunsCase cases[] = {
+  const RowCase cases[] = {
       {"ace and 3: only A..5 is possible", {1, 0, 3, 0, 0}, 1, {5, 2, 4, 7}, {}, {{0, 1}, {0, 3}, {0, 4}, {2, 2}}},
       {"J Q K: 10..A", {11, 12, 13, 0, 0}, 1, {10, 1}, {}, {{0, 3}, {0, 4}}},
       {"J Q K: the 9 arrives before the ace", {11, 12, 13, 0, 0}, 1, {10, 9, 1}, {}, {{0, 3}, {0, 4}, {2, 2}}},
@@ -106,27 +146,43 @@ TEST_F(RowPlannerTest, RunsPlannerPlansTheWindowWhoseMissingCardsArriveSoonest) 
       {"2..5: the ace first", {2, 3, 4, 5, 0}, 1, {1, 6}, {}, {{0, 4}, {2, 2}}},
       {"2..5 with neither: fill with the most plentiful", {2, 3, 4, 5, 0}, 1, {9, 9}, {7, 8, 10, 11, 12, 13},
        {{0, 4}, {1, 0}}},
+      // Only one card of each missing number: the second 2 waits until row 2,
+      // after the fill for runs has dumped the five empty queue slots.
+      {"ace and 3: one of the two 2s", {1, 0, 3, 0, 0}, 1, {2, 2, 4, 5}, {}, {{0, 1}, {2, 2}, {0, 3}, {0, 4}}},
+      {"ace and 3: a second ace is not wanted", {1, 0, 3, 0, 0}, 1, {1, 5, 2, 4}, {}, {{2, 2}, {0, 1}, {0, 3}, {0, 4}}},
+      // Row 1's costs count only the cards not planned into row 0: the 6
+      // (arrival 5) makes 2..6 cost 9 against A..5's 10 (the second ace).
+      {"arrivals of the cards still unplanned", {}, 1, {1, 2, 3, 4, 5, 6, 2, 3, 4, 5, 1}, {},
+       {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}}},
       {"two 6s: no run, fill", {6, 6, 0, 0, 0}, 1, {3, 9, 4, 9, 5}, {1, 2, 7, 8, 10, 11, 12, 13},
        {{0, 3}, {0, 2}, {0, 4}, {1, 0}, {2, 0}}},
       {"garbage: no run, fill", {15, 0, 0, 0, 0}, kSuitGarbage, {3, 9, 4, 9, 5}, {1, 2, 7, 8, 10, 11, 12, 13},
        {{0, 2}, {0, 1}, {0, 3}, {0, 4}, {2, 0}}},
   };
-  for (const RunsCase& c : cases) {
+  for (const RowCase& c : cases) expect_row_case(c, cpu_plan_21_runs);
+}
+
+TEST_F(RowPlannerTest, RunsPlannerGivesUpAWindowWhoseLastCardArrives100CardsAway) {
+  // Behind a long falling list of 7s, queue slots 1..5 bring A..5, the only
+  // possible window; the 5 arrives at the list's length + 4. At 99 the
+  // window is planned into row 0; at 100 it is no plan, and the fill for
+  // runs dumps the most plentiful number, 7, into every row: the ace and the
+  // 5 stay unplanned.
+  struct Case {
+    int falling_sevens;
+    Plan ace;   // queue slot 1
+    Plan five;  // queue slot 5
+    Plan first_seven;
+  };
+  const Case cases[] = {{95, {0, 0}, {0, 4}, {1, 0}}, {96, kUnplanned, kUnplanned, {0, 0}}};
+  for (const Case& c : cases) {
     clear_cards();
-    int column = 0;
-    for (const int n : c.row) {
-      if (n != 0) put_field_card(column, 0, c.row_suit, n);
-      ++column;
-    }
-    for (const int n : c.falling) fall(1, n);
-    int slot = 1;
-    for (const int n : c.queue) {
-      queued(slot).shown_suit = queued(slot).suit = 1;
-      queued(slot++).shown_number = n;
-    }
+    for (int i = 0; i < c.falling_sevens; ++i) fall(1, 7);
+    queue_numbers({1, 2, 3, 4, 5});
     cpu_plan_21_runs(cpu());
-    for (size_t i = 0; i < c.expected.size(); ++i)
-      EXPECT_EQ(plan_of(p().falling[i]), c.expected[i]) << c.what << ": falling card " << i;
+    EXPECT_EQ(plan_of(queued(1)), c.ace) << c.falling_sevens << " falling";
+    EXPECT_EQ(plan_of(queued(5)), c.five) << c.falling_sevens << " falling";
+    EXPECT_EQ(plan_of(p().falling[0]), c.first_seven) << c.falling_sevens << " falling";
   }
 }
 
@@ -180,8 +236,10 @@ TEST_F(RowPlannerTest, EmergencyWrapperClearsFromAboveHeight8UntilBelow4) {
       for (int row = 0; row < c.column_cards; ++row) put_field_card(0, row);
       build_scratch_field(p());  // what the emergency routine reads when nothing falls
       cpu().mode = c.mode_before;
+      cpu().drop_request = true;  // cleared on every think frame, whichever routine runs
       wrapper(cpu());
       EXPECT_EQ(cpu().mode, c.mode_after) << "mode " << c.mode_before << ", " << c.column_cards << " cards";
+      EXPECT_FALSE(cpu().drop_request) << "mode " << c.mode_before << ", " << c.column_cards << " cards";
     }
   }
 }
