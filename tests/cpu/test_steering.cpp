@@ -301,6 +301,7 @@ TEST_F(EmergencyTest, PutsTheCardIntoAGapWhereItCompletesAScoringRow) {
   put_field_row(0, {{1, 2}, {2, 5}, {3, 9}, {0, 0}, {4, 13}});
   Card& card = add_falling(0, 8, true, 1, 5);
   update_map();
+  cpu().drop_request = true;  // a think frame starts without the last request
   cpu_emergency_clear(cpu());
   expect_poll(kInputRight, false, "a five completes the pair in column 3");
   EXPECT_EQ(card.column, 0) << "the test placement is undone";
@@ -322,6 +323,28 @@ TEST_F(EmergencyTest, PutsTheCardIntoAGapWhereItCompletesAScoringRow) {
   update_map();
   cpu_emergency_clear(cpu());
   expect_poll(kInputRight, false, "column 4");
+
+  // The same from column 4 itself: the excluded column 3 comes first in row 1
+  // but is no target, so the card drops where it is.
+  clear_cards();
+  put_field_row(0, {{1, 2}, {2, 5}, {3, 9}, {0, 0}, {4, 13}});
+  put_field_row(1, {{1, 3}, {2, 6}, {3, 10}, {0, 0}, {0, 0}});
+  add_falling(4, 8, true, 1, 7);
+  update_map();
+  cpu_emergency_clear(cpu());
+  expect_poll(0, true, "already in column 4");
+
+  // The failed test leaves every falling card dropped into the picture the
+  // rows above are read from: a second card over column 4 closes row 1 but
+  // for the excluded column, and the empty row 2 takes the card to column 0.
+  clear_cards();
+  put_field_row(0, {{1, 2}, {2, 5}, {3, 9}, {0, 0}, {4, 13}});
+  put_field_row(1, {{1, 3}, {2, 6}, {3, 10}, {0, 0}, {0, 0}});
+  add_falling(1, 8, true, 1, 7);
+  add_falling(4, 9, false, 2, 11);
+  update_map();
+  cpu_emergency_clear(cpu());
+  expect_poll(kInputLeft, false, "column 0 of row 2");
 }
 
 TEST_F(EmergencyTest, WithoutAControlledFirstCardPressesDownAndKeepsTheRequest) {
