@@ -315,36 +315,32 @@ TEST_F(EmergencyTest, PutsTheCardIntoAGapWhereItCompletesAScoringRow) {
   cpu_emergency_clear(cpu());
   expect_poll(0, true, "first allowed gap of row 1 is column 0");
 
-  // Row 1 then offers only the excluded column and column 4.
-  clear_cards();
-  put_field_row(0, {{1, 2}, {2, 5}, {3, 9}, {0, 0}, {4, 13}});
-  put_field_row(1, {{1, 3}, {2, 6}, {3, 10}, {0, 0}, {0, 0}});
-  add_falling(1, 8, true, 1, 7);
-  update_map();
-  cpu_emergency_clear(cpu());
-  expect_poll(kInputRight, false, "column 4");
-
-  // The same from column 4 itself: the excluded column 3 comes first in row 1
-  // but is no target, so the card drops where it is.
-  clear_cards();
-  put_field_row(0, {{1, 2}, {2, 5}, {3, 9}, {0, 0}, {4, 13}});
-  put_field_row(1, {{1, 3}, {2, 6}, {3, 10}, {0, 0}, {0, 0}});
-  add_falling(4, 8, true, 1, 7);
-  update_map();
-  cpu_emergency_clear(cpu());
-  expect_poll(0, true, "already in column 4");
-
-  // The failed test leaves every falling card dropped into the picture the
-  // rows above are read from: a second card over column 4 closes row 1 but
-  // for the excluded column, and the empty row 2 takes the card to column 0.
-  clear_cards();
-  put_field_row(0, {{1, 2}, {2, 5}, {3, 9}, {0, 0}, {4, 13}});
-  put_field_row(1, {{1, 3}, {2, 6}, {3, 10}, {0, 0}, {0, 0}});
-  add_falling(1, 8, true, 1, 7);
-  add_falling(4, 9, false, 2, 11);
-  update_map();
-  cpu_emergency_clear(cpu());
-  expect_poll(kInputLeft, false, "column 0 of row 2");
+  // Row 0 misses column 3, where a seven completes nothing, so column 3 is
+  // out; row 1 misses columns 3 and 4. The failed test leaves every falling
+  // card dropped into the picture the rows above are read from, so a second
+  // card over column 4 closes row 1 but for the excluded column.
+  struct TwoRowCase {
+    const char* name;
+    int column;
+    int second_column;  // a second falling card; -1 none
+    uint8_t bits;
+    bool drop;
+  };
+  const TwoRowCase cases[] = {
+      {"row 1 offers column 4", 1, -1, kInputRight, false},
+      {"already in column 4: the excluded column 3 is no target", 4, -1, 0, true},
+      {"a second card over column 4: column 0 of row 2", 1, 4, kInputLeft, false},
+  };
+  for (const TwoRowCase& c : cases) {
+    clear_cards();
+    put_field_row(0, {{1, 2}, {2, 5}, {3, 9}, {0, 0}, {4, 13}});
+    put_field_row(1, {{1, 3}, {2, 6}, {3, 10}, {0, 0}, {0, 0}});
+    add_falling(c.column, 8, true, 1, 7);
+    if (c.second_column >= 0) add_falling(c.second_column, 9, false, 2, 11);
+    update_map();
+    cpu_emergency_clear(cpu());
+    expect_poll(c.bits, c.drop, c.name);
+  }
 }
 
 TEST_F(EmergencyTest, WithoutAControlledFirstCardPressesDownAndKeepsTheRequest) {
