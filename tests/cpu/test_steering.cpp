@@ -78,9 +78,12 @@ TEST_F(SteeringTest, ToPlanWithoutAnyPlanReleasesTheHeadFromAnOuterColumn) {
   clear_cards();
   planned(1, 6, true, 1);
   put_queue_card(1, 1, 5).plan_row = 3;
+  Card& far_queued = put_queue_card(8, 1, 5);
+  far_queued.plan_column = 7;
   update_map();
   cpu_steer_to_plan(cpu());
   expect_poll(kInputUp, false, "queued plan");
+  EXPECT_EQ(far_queued.plan_column, 4) << "queued plans are clamped into the field too";
 
   // Only plans below row 12 count, and only in queue slots 1..8.
   struct QueuedPlanCase {
