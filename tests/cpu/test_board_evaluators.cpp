@@ -226,6 +226,8 @@ TEST_F(OpenRowRaterTest, RatesTheLowestOpenRowWithTheComingCards) {
       {"five of a kind with two wild cards to come", 11, {{1, 5}, {2, 5}, {3, 5}}, {},
        {{kSuitWild, 15}, {kSuitWild, 15}}, (12 + 6) * 3, (12 + 6) * 3, (12 + 6) * 3},
       {"flush two pair", 11, {{1, 5}, {1, 5}, {1, 9}}, {}, {{1, 9}}, (4 + 2) * 3, (15 + 7) * 3, (4 + 2) * 3},
+      {"a row of one wild card flushes in the suit of the coming pair", 0, {{kSuitWild, 15}}, {}, {{3, 5}, {3, 5}},
+       (5 + 0) * 1, (19 + 0) * 1, (5 + 0) * 1},
       {"an empty open row rates nothing", 1, {}, {{1, 5}}, {{1, 5}, {2, 5}, {kSuitWild, 15}}, 0, 0, 0},
       {"a full field rates nothing", kFieldRows, {}, {}, {{1, 5}, {2, 5}}, 0, 0, 0},
   };
