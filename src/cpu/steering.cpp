@@ -320,13 +320,12 @@ void cpu_emergency_clear(CpuController& cpu) {
     }
     if (gaps != 1 || first_allowed_gap == kNoTargetColumn) continue;
     // Would the card complete a scoring row in that gap? The test drops every
-    // falling card into a fresh picture, so the plain one is built again for
-    // the rows above.
+    // falling card into the picture, and the rows above are read from that
+    // picture: cards already on their way count as landed there.
     const int32_t own_column = card.column;
     card.column = first_allowed_gap;
     const int32_t points = cpu_eval_row_points(player);
     card.column = own_column;
-    build_scratch_field(player);
     if (points > 0) {
       x = first_allowed_gap;
       break;

@@ -34,6 +34,8 @@ TEST_F(ScratchFieldTest, FallingCardsLandOnTopOfTheirCompactedColumnUnlessItIsFu
   add_falling(4, 11, true, 3, 8);   // first: its column is full
   add_falling(1, 9, false, 4, 10);  // on the one card of column 1, at row 1
   add_falling(1, 10, false, 4, 12);
+  for (int row = 0; row < kFieldRows - 1; ++row) put_field_card(0, row, 1, 4);
+  add_falling(0, 11, false, 2, 3);  // eleven cards leave room for one more
 
   build_scratch_field_with_first_falling(p());
   EXPECT_EQ(p().scratch[4][11].shown_number, 2) << "the full column keeps its own top card";
@@ -45,6 +47,7 @@ TEST_F(ScratchFieldTest, FallingCardsLandOnTopOfTheirCompactedColumnUnlessItIsFu
   EXPECT_EQ(p().scratch[1][1].row, 9);
   EXPECT_EQ(p().scratch[1][2].shown_number, 12);
   EXPECT_EQ(p().scratch[1][3].suit, kSuitEmpty);
+  EXPECT_EQ(p().scratch[0][11].shown_number, 3);
 
   // Rebuilt from scratch every time: the falling cards are gone again.
   build_scratch_field(p());
@@ -216,6 +219,15 @@ TEST_F(OpenRowRaterTest, RatesTheLowestOpenRowWithTheComingCards) {
        (8 + 0) * 3, (8 + 0) * 3, (8 + 0) * 3},
       {"five of one number rates as the flush five", 0, {{1, 5}, {2, 5}, {3, 5}}, {}, {{4, 5}, {1, 5}},
        (24 + 0) * 3, (24 + 0) * 3, (24 + 0) * 3},
+      // Open row 11: every class's cap on R applies.
+      {"four of one number in any suits rates as the flush four", 11, {{1, 5}, {2, 5}, {3, 5}}, {}, {{4, 5}},
+       (19 + 8) * 3, (19 + 8) * 3, (19 + 8) * 3},
+      {"full house", 11, {{1, 5}, {2, 5}, {3, 9}, {4, 9}}, {}, {{1, 9}}, (6 + 3) * 4, (9 + 5) * 4, (6 + 3) * 4},
+      {"five of a kind with two wild cards to come", 11, {{1, 5}, {2, 5}, {3, 5}}, {},
+       {{kSuitWild, 15}, {kSuitWild, 15}}, (12 + 6) * 3, (12 + 6) * 3, (12 + 6) * 3},
+      {"flush two pair", 11, {{1, 5}, {1, 5}, {1, 9}}, {}, {{1, 9}}, (4 + 2) * 3, (15 + 7) * 3, (4 + 2) * 3},
+      {"a row of one wild card flushes in the suit of the coming pair", 0, {{kSuitWild, 15}}, {}, {{3, 5}, {3, 5}},
+       (5 + 0) * 1, (19 + 0) * 1, (5 + 0) * 1},
       {"an empty open row rates nothing", 1, {}, {{1, 5}}, {{1, 5}, {2, 5}, {kSuitWild, 15}}, 0, 0, 0},
       {"a full field rates nothing", kFieldRows, {}, {}, {{1, 5}, {2, 5}}, 0, 0, 0},
   };

@@ -78,9 +78,43 @@ TEST_F(SteeringTest, ToPlanWithoutAnyPlanReleasesTheHeadFromAnOuterColumn) {
   clear_cards();
   planned(1, 6, true, 1);
   put_queue_card(1, 1, 5).plan_row = 3;
+  Card& far_queued = put_queue_card(8, 1, 5);
+  far_queued.plan_column = 7;
   update_map();
   cpu_steer_to_plan(cpu());
   expect_poll(kInputUp, false, "queued plan");
+  EXPECT_EQ(far_queued.plan_column, 4) << "queued plans are clamped into the field too";
+
+  // Only plans below row 12 count, and only in queue slots 1..8.
+  struct QueuedPlanCase {
+    const char* name;
+    int slot;
+    int plan_row;
+    uint8_t bits;
+    bool drop;
+  };
+  const QueuedPlanCase queued[] = {
+      {"a plan at row 12 is no plan", 1, 12, 0, true},
+      {"a plan at row 11 counts", 1, 11, kInputUp, false},
+      {"slot 8 counts", 8, 3, kInputUp, false},
+      {"slot 9 does not", 9, 3, 0, true},
+  };
+  for (const QueuedPlanCase& c : queued) {
+    clear_cards();
+    planned(1, 6, true, 1);
+    put_queue_card(c.slot, 1, 5).plan_row = c.plan_row;
+    update_map();
+    cpu_steer_to_plan(cpu());
+    expect_poll(c.bits, c.drop, c.name);
+  }
+
+  // Of equal planned rows the first card is the target.
+  clear_cards();
+  planned(3, 3, true, 3, 4);
+  planned(4, 8, false, 4, 4);
+  update_map();
+  cpu_steer_to_plan(cpu());
+  expect_poll(0, true, "the first of equal rows, already in its column");
 }
 
 struct SwitchCase {
@@ -167,6 +201,7 @@ TEST_F(SteeringTest, ToPlanGoesRoundAnEarlierCardStandingInThePlannedColumn) {
       {"toward the middle from the right", 3, 8, 4, false, false, kInputLeft, false},
       {"in the middle with room below: drop", 2, 8, 4, false, false, 0, true},
       {"in the middle on the floor: toward the plan", 2, 0, 4, false, false, kInputRight, false},
+      {"in the middle on the floor, planned there: left", 2, 0, 2, false, false, kInputLeft, false},
       {"in the middle on a card: toward the plan", 2, 8, 4, true, false, kInputRight, false},
       {"in the middle on a card, blocked: the other way", 2, 8, 4, true, true, kInputLeft, false},
       {"in the middle on a card, plan to the left", 2, 8, 0, true, false, kInputLeft, false},
@@ -241,7 +276,7 @@ TEST_F(SteeringTest, WeightFollowersReleaseTheHeadInTheFirstOuterColumnFreeOfFal
 }
 
 TEST_F(SteeringTest, WeightFollowersLookTwoOrFourCardsAhead) {
-  const int queue_weights[3] = {1, 2, 9};
+  const int queue_weights[3] = {1, 4, 9};
   for (const bool four : {false, true}) {
     clear_cards();
     planned(3, 6, true, 3, kNoPlanRow, 3);
@@ -281,6 +316,8 @@ TEST_F(SteeringTest, WeightFollowersSteerTheUrgentOrHeaviestCard) {
       {"an earlier card in its column: aside right", 2, 2, 0, false, 2, 2, 6, 5, -1, kInputRight, false},
       {"aside right taken: aside left", 2, 2, 0, false, 2, 2, 6, 5, 3, kInputLeft, false},
       {"a later card on its own column: drop", 0, 0, 0, false, 2, 2, 6, 5, -1, 0, true},
+      {"a later card off its plan but above its row: drop", 0, 0, 0, false, 2, 4, 6, 5, -1, 0, true},
+      {"a later card at its planned row is urgent", 0, 0, 0, false, 2, 4, 8, 5, -1, kInputRight, false},
   };
   for (const WeightedCase& c : cases) {
     clear_cards();
@@ -292,6 +329,23 @@ TEST_F(SteeringTest, WeightFollowersSteerTheUrgentOrHeaviestCard) {
     cpu_steer_to_plan_b(cpu());
     expect_poll(c.bits, c.drop, c.name);
   }
+
+  // Moving aside, only the cards before the target block a column.
+  clear_cards();
+  planned(2, 3, false, 2);
+  planned(2, 8, true, 2, kNoPlanRow, 5);
+  planned(3, 10, false, 3);
+  update_map();
+  cpu_steer_to_plan_b(cpu());
+  expect_poll(kInputRight, false, "a later card in column 3 does not keep the target out of it");
+
+  // Every other column holds an earlier card: aside toward column 0.
+  clear_cards();
+  for (int column = 0; column < kFieldColumns; ++column) planned(column, 3, false, column);
+  planned(2, 8, true, 2, kNoPlanRow, 9);
+  update_map();
+  cpu_steer_to_plan_c(cpu());
+  expect_poll(kInputLeft, false, "no column clear: column 0");
 }
 
 class EmergencyTest : public SteeringTest {};
@@ -301,6 +355,7 @@ TEST_F(EmergencyTest, PutsTheCardIntoAGapWhereItCompletesAScoringRow) {
   put_field_row(0, {{1, 2}, {2, 5}, {3, 9}, {0, 0}, {4, 13}});
   Card& card = add_falling(0, 8, true, 1, 5);
   update_map();
+  cpu().drop_request = true;  // a think frame starts without the last request
   cpu_emergency_clear(cpu());
   expect_poll(kInputRight, false, "a five completes the pair in column 3");
   EXPECT_EQ(card.column, 0) << "the test placement is undone";
@@ -314,14 +369,32 @@ TEST_F(EmergencyTest, PutsTheCardIntoAGapWhereItCompletesAScoringRow) {
   cpu_emergency_clear(cpu());
   expect_poll(0, true, "first allowed gap of row 1 is column 0");
 
-  // Row 1 then offers only the excluded column and column 4.
-  clear_cards();
-  put_field_row(0, {{1, 2}, {2, 5}, {3, 9}, {0, 0}, {4, 13}});
-  put_field_row(1, {{1, 3}, {2, 6}, {3, 10}, {0, 0}, {0, 0}});
-  add_falling(1, 8, true, 1, 7);
-  update_map();
-  cpu_emergency_clear(cpu());
-  expect_poll(kInputRight, false, "column 4");
+  // Row 0 misses column 3, where a seven completes nothing, so column 3 is
+  // out; row 1 misses columns 3 and 4. The failed test leaves every falling
+  // card dropped into the picture the rows above are read from, so a second
+  // card over column 4 closes row 1 but for the excluded column.
+  struct TwoRowCase {
+    const char* name;
+    int column;
+    int second_column;  // a second falling card; -1 none
+    uint8_t bits;
+    bool drop;
+  };
+  const TwoRowCase cases[] = {
+      {"row 1 offers column 4", 1, -1, kInputRight, false},
+      {"already in column 4: the excluded column 3 is no target", 4, -1, 0, true},
+      {"a second card over column 4: column 0 of row 2", 1, 4, kInputLeft, false},
+  };
+  for (const TwoRowCase& c : cases) {
+    clear_cards();
+    put_field_row(0, {{1, 2}, {2, 5}, {3, 9}, {0, 0}, {4, 13}});
+    put_field_row(1, {{1, 3}, {2, 6}, {3, 10}, {0, 0}, {0, 0}});
+    add_falling(c.column, 8, true, 1, 7);
+    if (c.second_column >= 0) add_falling(c.second_column, 9, false, 2, 11);
+    update_map();
+    cpu_emergency_clear(cpu());
+    expect_poll(c.bits, c.drop, c.name);
+  }
 }
 
 TEST_F(EmergencyTest, WithoutAControlledFirstCardPressesDownAndKeepsTheRequest) {
