@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/platform.h"
@@ -17,6 +18,10 @@
 #include "shell/program.h"
 #include "support/bounded_wait.h"
 #include "support/malloc_counter.h"
+
+// Test lists name the backend, not its bytes (the enum lives outside any
+// namespace, so its printer must too).
+void PrintTo(Backend backend, std::ostream* os) { *os << (backend == Backend::Headless ? "headless" : "window"); }
 
 namespace {
 
