@@ -2,6 +2,7 @@
 
 #include "battle/card.h"
 #include "battle/player.h"
+#include "battle/spells/spell_effects.h"
 #include "battle/spells/spell_slot.h"
 #include "cpu/board_evaluators.h"
 
@@ -24,12 +25,10 @@ constexpr int64_t kGaugeBehind = -10000;
 constexpr int32_t kHighOpponentStack = 8;
 constexpr int32_t kChainStockScale = 10;
 
-bool has_card(const Card& cell) { return cell.suit != kSuitEmpty; }
-
 int32_t cards_in_row(const Player& player, int32_t row) {
   int32_t n = 0;
   for (int32_t c = 0; c < kFieldColumns; ++c)
-    if (has_card(player.field[c][row])) ++n;
+    if (is_occupied(player.field[c][row])) ++n;
   return n;
 }
 
@@ -155,7 +154,7 @@ int32_t pairs_score(const Player& player) {
     int32_t count[kNumberKing + 1] = {};
     for (int32_t c = 0; c < kFieldColumns; ++c) {
       const Card& cell = player.field[c][r];
-      if (has_card(cell) && cell.number >= kNumberAce && cell.number <= kNumberKing) ++count[cell.number];
+      if (is_occupied(cell) && cell.number >= kNumberAce && cell.number <= kNumberKing) ++count[cell.number];
     }
     // Every card of a number seen c times adds c - 1: c x (c - 1) per number.
     for (const int32_t seen : count)
