@@ -27,10 +27,6 @@ constexpr int32_t kFewFallingCards = 5;
 // Slot 5 does not release over a column whose scratch cell here is taken.
 constexpr int32_t kCursorBlockRow = 10;
 
-bool scratch_cell_empty(const Player& player, int32_t column, int32_t row) {
-  return player.scratch[column][row].shown_suit == kSuitEmpty;
-}
-
 // The leftmost empty cell among columns 0..columns-1 of the lowest scratch
 // row that has one; `row` is that row (kFieldRows when there is none, the
 // column then being `columns`).

@@ -2,16 +2,13 @@
 
 #include "battle/card.h"
 #include "battle/field.h"
+#include "cpu/scratch_field.h"
 
 namespace {
 
 constexpr int32_t kFallbackHighestRow = 8;
 
 }  // namespace
-
-bool scratch_cell_empty(const Player& player, int32_t column, int32_t row) {
-  return player.scratch[column][row].shown_suit == kSuitEmpty;
-}
 
 int32_t ColumnScan::first_open_empty(const Player& player, int32_t row) const {
   for (int32_t c = 0; c < kFieldColumns; ++c)

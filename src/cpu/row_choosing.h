@@ -31,8 +31,6 @@ struct ColumnScan {
   void pass_row(const Player& player, int32_t row);
 };
 
-bool scratch_cell_empty(const Player& player, int32_t column, int32_t row);
-
 // Junk goes on top of the tallest stack that still has room: the column whose
 // landing row (above its highest card at or below highest_row) is greatest
 // among those whose cell in room_row is empty, the lowest column on ties.

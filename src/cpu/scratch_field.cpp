@@ -58,6 +58,10 @@ void build_scratch_field_with_falling(Player& player) {
   raise_scratch_height(player);
 }
 
+bool scratch_cell_empty(const Player& player, int32_t column, int32_t row) {
+  return player.scratch[column][row].shown_suit == kSuitEmpty;
+}
+
 bool scratch_card_at(const Player& player, int32_t column, int32_t row) {
   return inside_field(column, row) && player.scratch[column][row].suit != kSuitEmpty;
 }

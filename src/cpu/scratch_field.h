@@ -20,3 +20,6 @@ void build_scratch_field_with_falling(Player& player);
 // Whether scratch cell (column, row) holds a card; cells outside columns 0..4
 // and rows 0..11 hold none.
 bool scratch_card_at(const Player& player, int32_t column, int32_t row);
+// Whether scratch cell (column, row), inside the field, shows no card: the
+// planners judge cells by what the player sees.
+bool scratch_cell_empty(const Player& player, int32_t column, int32_t row);
