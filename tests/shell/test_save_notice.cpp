@@ -77,9 +77,10 @@ class SaveNoticeTest : public HeadlessGameTest {
     for (int32_t i = 0; i < 12; ++i) g.images[110][i] = kMenuHandleBase + i;
     return g;
   }
-  // The game's files as a first run leaves them, with a Replay folder holding
-  // two replays; then a fresh game over them.
-  GameState& game_over_written_files() {
+  // A fresh game over the files a first run leaves, with a Replay folder
+  // holding two replays, writes to `path` failing when `blocked`; returns the
+  // folder's files as they are then.
+  std::map<std::string, std::vector<uint8_t>> start_case(const std::string& path, bool blocked) {
     game.reset();
     for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
     std::filesystem::create_directories(kReplayFolder);
@@ -90,12 +91,7 @@ class SaveNoticeTest : public HeadlessGameTest {
       slot.name[0] = 40 + i;
     }
     game.reset();
-    return new_game();
-  }
-  // A fresh game over the written files, writes to `path` failing when
-  // `blocked`; returns the folder's files as they are then.
-  std::map<std::string, std::vector<uint8_t>> start_case(const std::string& path, bool blocked) {
-    game_over_written_files();
+    new_game();
     if (blocked) block_writes_to(path);
     return folder_files();
   }
@@ -109,9 +105,6 @@ class SaveNoticeTest : public HeadlessGameTest {
     read_keys();
     headless::ClearLog();
     (game.get()->*game->scene_handlers[game->scene])();
-  }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) step();
   }
   // One frame with pad 1 pressed, after a frame without it; released after.
   void press(uint32_t bits) {
@@ -151,7 +144,7 @@ class SaveNoticeTest : public HeadlessGameTest {
       step();
       ASSERT_EQ(game->scene, held_scene) << "frame " << i << " of the notice";
       ASSERT_EQ(notice_text(), text);
-      ASSERT_GE(text_lines_drawn(), 1) << "frame " << i << " of the notice";
+      ASSERT_EQ(text_lines_drawn(), 1) << "frame " << i << " of the notice";
     }
     hold_pads(bits);
     step();
@@ -294,13 +287,13 @@ TEST_F(SaveNoticeTest, DrawnOnDrawnFramesInADarkBoxInTheMiddleOfTheScreen) {
     EXPECT_GE(box.x, 0);
     EXPECT_LE(box.a, 800);
     EXPECT_EQ(text_lines_drawn(), c.lines);
-    int lit = 0;
     for (const headless::LogEntry& e : headless::Log()) {
       if (e.op != "DrawTextLine") continue;
       EXPECT_GT(e.x, box.x);
       EXPECT_GT(e.y, box.y);
       EXPECT_LT(e.y, box.b);
     }
+    int lit = 0;
     for (int x = box.x + 2; x < box.a - 2; ++x)
       for (int y = box.y + 2; y < box.b - 2; ++y) {
         const uint32_t p = headless::PixelAt(x, y);
@@ -313,6 +306,48 @@ TEST_F(SaveNoticeTest, DrawnOnDrawnFramesInADarkBoxInTheMiddleOfTheScreen) {
     const uint32_t corner = headless::PixelAt(box.x + 3, box.y + 3);
     EXPECT_LT(corner >> 16 & 0xFF, 0x40u);
     EXPECT_LT(corner & 0xFF, 0x40u);
+  }
+}
+
+// ---- The writers ------------------------------------------------------------
+
+// Each writer of a file kept at once says why it failed, and still says so on
+// stderr; one that succeeds says nothing.
+TEST_F(SaveNoticeTest, WritersReportTheReasonTheyFailed) {
+  struct Case {
+    const char* what;
+    const char* blocked;  // the temporary file of this one is a folder
+    bool file_for_replay_folder;
+    WriteResult (*write)(GameState&);
+    int error;
+    const char* stderr_line;
+  };
+  const auto config = [](GameState& g) { return write_config_file(g); };
+  const auto scores = [](GameState& g) { return save_score_file(*g.scores); };
+  const auto replay = [](GameState& g) { return write_replay_file(*g.replays, 3); };
+  const Case cases[] = {
+      {"config.dat", "config.dat", false, config, EISDIR, "kvorn: cannot write config.dat: Is a directory\n"},
+      {"Score.dat", "Score.dat", false, scores, EISDIR, "kvorn: cannot write Score.dat: Is a directory\n"},
+      {"a replay", "Replay/replay03.dat", false, replay, EISDIR,
+       "kvorn: cannot write Replay/replay03.dat: Is a directory\n"},
+      {"a replay where a file stands for the folder", nullptr, true, replay, ENOTDIR,
+       "kvorn: cannot create Replay: Not a directory\n"},
+      {"config.dat, writable", nullptr, false, config, 0, ""},
+      {"a replay, writable", nullptr, false, replay, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    new_game();
+    std::filesystem::remove_all(kReplayFolder);
+    if (c.blocked != nullptr) block_writes_to(c.blocked);
+    if (c.file_for_replay_folder) std::ofstream(kReplayFolder) << "x";
+    testing::internal::CaptureStderr();
+    const WriteResult result = c.write(*game);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.stderr_line);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.ok(), c.error == 0);
+    if (c.blocked != nullptr) unblock_writes_to(c.blocked);
+    std::filesystem::remove_all(kReplayFolder);
   }
 }
 
@@ -564,7 +599,7 @@ TEST_F(SaveNoticeTest, ReadOnlyFoldersAreToldAsPermissionDenied) {
 }
 
 // Pictures of the three notices over their scenes (see
-// support/screenshot_session.h); the folder's files are left as they were.
+// support/screenshot_session.h); what the test changes is put back.
 TEST(SaveNoticeScreens, ReplayRankingAndSettings) {
   const std::filesystem::path assets = screenshot_assets();
   if (assets.empty()) GTEST_SKIP() << "KVORN_SCREENSHOT_ASSETS not set";
