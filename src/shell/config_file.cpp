@@ -87,4 +87,6 @@ void read_config_file(GameState& game) {
   if (read_whole_file(kConfigFileName, bytes)) decode_config(game, bytes);
 }
 
-void write_config_file(const GameState& game) { write_file_atomically(kConfigFileName, encode_config(game)); }
+WriteResult write_config_file(const GameState& game) {
+  return write_file_atomically(kConfigFileName, encode_config(game));
+}

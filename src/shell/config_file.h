@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "shell/file_io.h"
+
 struct GameState;
 
 constexpr int32_t kConfigFileSize = 143;
@@ -21,4 +23,4 @@ constexpr int32_t kKeyLayoutCount = 3;
 int32_t default_key_code(int32_t layout, int32_t binding);
 
 void read_config_file(GameState& game);
-void write_config_file(const GameState& game);
+WriteResult write_config_file(const GameState& game);

@@ -47,26 +47,42 @@ bool sync_folder_of(const std::string& path) {
   return ok;
 }
 
+// Runs one step of a write whatever came before, so that the file is always
+// closed; the first step that fails names the error.
+template <typename Step>
+void run_write_step(int& error, Step step) {
+  errno = 0;
+  const bool ok = step();
+  if (!ok && error == 0) error = errno != 0 ? errno : EIO;
+}
+
+WriteResult write_failed(const std::string& path, int error) {
+  std::fprintf(stderr, "kvorn: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+  return WriteResult{error};
+}
+
 }  // namespace
 
-bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+const char* WriteResult::reason() const { return std::strerror(error); }
+
+WriteResult write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes) {
   const std::string tmp = temporary_path(path);
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    std::fprintf(stderr, "kvorn: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (fsync(fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    std::fprintf(stderr, "kvorn: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+  int error = 0;
+  FILE* f = nullptr;
+  run_write_step(error, [&] { return (f = std::fopen(tmp.c_str(), "wb")) != nullptr; });
+  if (f == nullptr) return write_failed(path, error);
+  run_write_step(error, [&] {
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  });
+  run_write_step(error, [&] { return std::fflush(f) == 0; });
+  run_write_step(error, [&] { return fsync(fileno(f)) == 0; });
+  run_write_step(error, [&] { return std::fclose(f) == 0; });
+  if (error == 0) run_write_step(error, [&] { return std::rename(tmp.c_str(), path.c_str()) == 0; });
+  if (error != 0) {
     std::remove(tmp.c_str());
-    return false;
+    return write_failed(path, error);
   }
   // The file is in place; a folder that cannot be synced only loses durability.
   sync_folder_of(path);
-  return true;
+  return {};
 }

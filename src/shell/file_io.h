@@ -46,10 +46,19 @@ enum class FileRead { Missing, TooLarge, Read };
 // Whole file when it holds at most max_bytes; a larger one is not read at all.
 FileRead read_file_up_to(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out);
 
+// What became of a write: error is 0 when the file is in place, else the
+// errno of the first step that failed, for the player to be told why.
+struct WriteResult {
+  int error = 0;
+  bool ok() const { return error == 0; }
+  // The system's words for the error ("Permission denied").
+  const char* reason() const;
+};
+
 // Writes a temporary file beside the target, syncs it, renames it over the
 // target and syncs the folder, so a crash, a power cut or a full disk never
-// leaves a truncated file; failures go to stderr.
-bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes);
+// leaves a truncated file; failures also go to stderr.
+WriteResult write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes);
 // The temporary file write_file_atomically uses for path.
 std::string temporary_path(const std::string& path);
 // Removes a temporary file that a run killed while writing left behind.

@@ -5,6 +5,7 @@
 
 #include "battle/battle_context.h"
 #include "platform/edition.h"
+#include "shell/save_notice.h"
 
 struct StoryScript;
 struct ScoreTable;
@@ -60,6 +61,9 @@ struct GameState : BattleContext {
   uint8_t paused_input_bits[2]{};
   // The difficulty select's fade into the story has started.
   bool story_fade{};
+  // Up while a file kept at once could not be written; the scene that made the
+  // change holds it (see save_notice.h).
+  SaveNotice save_notice{};
 
   // Scene handlers, one per Scene.
   void run_logo_scene();
@@ -78,7 +82,8 @@ struct GameState : BattleContext {
   void run_replay_menu_scene();
   void run_loader_scene();
 
-  // Writes Score.dat, config.dat and the replay files (the destructor's writes).
+  // Writes Score.dat, config.dat and the replay files (the destructor's writes);
+  // a failure there is only reported on stderr, as the game is ending.
   void write_files();
   // Frees the owned records without writing anything (a failed first start).
   void free_records();

@@ -10,6 +10,7 @@
 #include "shell/match_scenes.h"
 #include "shell/menu.h"
 #include "shell/replay_store.h"
+#include "shell/save_notice.h"
 
 namespace {
 
@@ -265,6 +266,8 @@ void run_empty_notice(GameState& game, ReplayStore& store, const ReplaySlot& slo
   store.input_delay = kActionDelay;
 }
 
+void draw_name_entry(const GameState& game, const ReplaySlot& slot);
+
 // What the chosen slot receives when the player says yes to it.
 using SaveInto = void (*)(GameState&, ReplaySlot&);
 
@@ -283,12 +286,25 @@ void save_run(GameState& game, ReplaySlot& slot) {
 
 bool run_save_dialog(GameState& game, SaveInto save_into) {
   ReplayStore& store = store_of(game);
+  // A replay that could not be kept: the named slot stays on screen under the
+  // notice, and the dialog ends once the notice is gone.
+  switch (step_save_notice(game)) {
+    case SaveNoticeStep::Holding:
+      draw_name_entry(game, selected_slot(store));
+      draw_save_notice(game);
+      return false;
+    case SaveNoticeStep::Ended:
+      return true;
+    case SaveNoticeStep::None:
+      break;
+  }
   if (store.naming) {
     if (!edit_replay_name(game, selected_slot(store))) return false;
     store.naming = false;
     // Kept at once: a crash later in the session must not lose the replay.
-    write_replay_file(store, store.selected);
-    return true;
+    const bool saved = saved_or_noticed(game, SavedFile::Replay, write_replay_file(store, store.selected));
+    draw_save_notice(game);
+    return saved;
   }
   const uint8_t bits = menu_input(game, store.input_delay);
   const bool up_down = (bits & (kInputUp | kInputDown)) != 0;

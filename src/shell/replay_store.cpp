@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -370,24 +371,30 @@ void construct_replay_store(ReplayStore& store, const Edition& edition) {
 
 namespace {
 
-bool replay_folder_ready(bool create) {
+// The Replay folder, made when `create` allows it and it is missing: 0 when it
+// is there, else the errno of why not.
+int prepare_replay_folder(bool create) {
   std::error_code ec;
-  if (std::filesystem::is_directory(kReplayFolder, ec)) return true;
-  if (!create) return false;
-  if (std::filesystem::create_directories(kReplayFolder, ec)) return true;
-  std::fprintf(stderr, "kvorn: cannot create %s: %s\n", kReplayFolder, ec.message().c_str());
-  return false;
+  if (std::filesystem::is_directory(kReplayFolder, ec)) return 0;
+  if (!create) return ENOENT;
+  std::filesystem::create_directories(kReplayFolder, ec);
+  if (!ec && std::filesystem::is_directory(kReplayFolder, ec)) return 0;
+  const int error = ec ? ec.value() : ENOTDIR;  // something that is no folder stands in its place
+  std::fprintf(stderr, "kvorn: cannot create %s: %s\n", kReplayFolder, std::strerror(error));
+  return error;
 }
 
-void write_slot_file(const ReplaySlot& slot, int32_t index, const Edition& edition) {
-  if (!slot.file_left_alone) write_file_atomically(replay_file_name(index), replay_file_bytes(slot, edition));
+WriteResult write_slot_file(const ReplaySlot& slot, int32_t index, const Edition& edition) {
+  if (slot.file_left_alone) return {};
+  return write_file_atomically(replay_file_name(index), replay_file_bytes(slot, edition));
 }
 
 }  // namespace
 
-void write_replay_file(const ReplayStore& store, int32_t index) {
-  if (!store.slots || index < 0 || index >= kReplaySlotCount) return;
-  if (replay_folder_ready(true)) write_slot_file(store.slots[index], index, *store.edition);
+WriteResult write_replay_file(const ReplayStore& store, int32_t index) {
+  if (!store.slots || index < 0 || index >= kReplaySlotCount) return {};
+  if (const int error = prepare_replay_folder(true); error != 0) return WriteResult{error};
+  return write_slot_file(store.slots[index], index, *store.edition);
 }
 
 void destroy_replay_store(ReplayStore& store) {
@@ -400,7 +407,7 @@ void destroy_replay_store(ReplayStore& store) {
       std::any_of(store.slots, store.slots + kReplaySlotCount, [&](const ReplaySlot& slot) {
         return slot.keep_file_image || slot.marker == edition.replay_stamp;
       });
-  if (replay_folder_ready(something_to_keep))
+  if (prepare_replay_folder(something_to_keep) == 0)
     for (int32_t i = 0; i < kReplaySlotCount; ++i) write_slot_file(store.slots[i], i, edition);
   delete[] store.slots;
   store.slots = nullptr;

@@ -13,6 +13,7 @@
 
 #include "battle/player.h"
 #include "platform/edition.h"
+#include "shell/file_io.h"
 
 struct GameState;
 
@@ -144,7 +145,7 @@ void destroy_replay_store(ReplayStore& store);
 
 // Writes slot i to its file, creating the Replay folder when it is missing;
 // a slot whose file was left alone is not written.
-void write_replay_file(const ReplayStore& store, int32_t index);
+WriteResult write_replay_file(const ReplayStore& store, int32_t index);
 
 // Every field zero but name (eight unwritten glyphs); maps the run arrays on
 // first use.

@@ -7,6 +7,7 @@
 #include "shell/config_file.h"
 #include "shell/game_state.h"
 #include "shell/menu.h"
+#include "shell/save_notice.h"
 
 namespace {
 
@@ -113,6 +114,11 @@ void capture_button(GameState& game) {
   game.input_cooldown = kMenuRepeat;
 }
 
+void back_to_options(GameState& game) {
+  game.scene = game.scene_id(Scene::Options);
+  game.cursor = 0;
+}
+
 void act(GameState& game, uint8_t bits) {
   move_row(game, bits);
   const uint8_t sideways = kInputLeft | kInputRight;
@@ -127,9 +133,9 @@ void act(GameState& game, uint8_t bits) {
       game.keycfg_player ^= 1;
     } else if (game.cursor == kRowBack) {
       play_sound(game, kSoundChoose);
-      write_config_file(game);
-      game.scene = game.scene_id(Scene::Options);
-      game.cursor = 0;
+      // Bindings that could not be kept are told here first; the way back
+      // goes on once the notice is gone.
+      if (saved_or_noticed(game, SavedFile::Settings, write_config_file(game))) back_to_options(game);
       return;
     }
   }
@@ -149,5 +155,6 @@ void GameState::run_key_config_scene() {
   if (cursor != kRowPlayer && !is_button_row(cursor) && cursor != kRowBack) cursor = kRowPlayer;
   if (keycfg_player != 0 && keycfg_player != 1) keycfg_player = 0;
   draw_key_config(*this);
-  if (input_cooldown < 0) act(*this, bits);
+  if (free_of_save_notice(*this, back_to_options) && input_cooldown < 0) act(*this, bits);
+  draw_save_notice(*this);
 }

@@ -21,6 +21,7 @@
 #include "shell/music.h"
 #include "shell/replay_menus.h"
 #include "shell/replay_store.h"
+#include "shell/save_notice.h"
 #include "shell/score_table.h"
 #include "story/story_script.h"
 
@@ -398,13 +399,26 @@ int32_t unlock_position(const GameState& game, int32_t character, int32_t among)
   return -1;
 }
 
-// Raises the unlocked count to `to` when it is at most `at_most`.
-void raise_unlocked_count(GameState& game, int32_t at_most, int32_t to) {
-  if (game.unlocked_count > at_most) return;
+// Raises the unlocked count to `to` when it is at most `at_most`; false when
+// the raised count could not be kept and the notice holds the scene.
+bool raise_unlocked_count(GameState& game, int32_t at_most, int32_t to) {
+  if (game.unlocked_count > at_most) return true;
   const int32_t before = game.unlocked_count;
   game.unlocked_count = std::max(game.unlocked_count, std::min(to, game.edition.max_unlocked_count));
   // Progress is kept at once, not only at the end of the game.
-  if (game.unlocked_count != before) write_config_file(game);
+  if (game.unlocked_count == before) return true;
+  return saved_or_noticed(game, SavedFile::Settings, write_config_file(game));
+}
+
+// Where a won story stage leads, and the last stage of an Extra route: the
+// story's post-battle scene, or the ending roll.
+void leave_for_story_dialogue(GameState& game) {
+  if (game.mode == kMatchModeStory) {
+    game.scene = game.scene_id(Scene::StoryDialogue);
+    game.story_phase = kStoryPhasePostBattle;
+  } else {
+    start_ending_roll(game);
+  }
 }
 
 void next_arcade_stage(GameState& game) {
@@ -441,8 +455,7 @@ void next_extra_stage(GameState& game) {
   game.stage += 1;
   if (game.stage >= game.difficulty) {
     const ExtraUnlock& unlock = game.difficulty == kDifficultyExtra ? kExtraUnlock : kPhantasmUnlock;
-    raise_unlocked_count(game, unlock.at_most, unlock.becomes);
-    start_ending_roll(game);
+    if (raise_unlocked_count(game, unlock.at_most, unlock.becomes)) start_ending_roll(game);
   } else {
     game.last_stage = game.stage == game.difficulty - 1;
     game.scene = game.scene_id(Scene::MatchIntro);
@@ -464,14 +477,19 @@ void next_extra_stage(GameState& game) {
 }
 
 void after_won_stage(GameState& game) {
+  // An unlock that could not be kept is told before the stage goes on.
+  if (!free_of_save_notice(game, leave_for_story_dialogue)) {
+    draw_save_notice(game);
+    return;
+  }
   if (!player0_pressed(game)) return;
   switch (game.mode) {
-    case kMatchModeStory:
-      if (game.unlocked_count <= game.stage && !continue_used(game))
-        raise_unlocked_count(game, game.unlocked_count, game.unlocked_count + 1);
-      game.scene = game.scene_id(Scene::StoryDialogue);
-      game.story_phase = kStoryPhasePostBattle;
+    case kMatchModeStory: {
+      const bool unlocks = game.unlocked_count <= game.stage && !continue_used(game);
+      if (!unlocks || raise_unlocked_count(game, game.unlocked_count, game.unlocked_count + 1))
+        leave_for_story_dialogue(game);
       break;
+    }
     case kMatchModeArcade:
       next_arcade_stage(game);
       break;

@@ -10,6 +10,7 @@
 #include "shell/game_state.h"
 #include "shell/menu.h"
 #include "shell/music.h"
+#include "shell/save_notice.h"
 
 namespace {
 
@@ -79,10 +80,8 @@ void restore_defaults(GameState& game) {
   apply_se_volume(game);
 }
 
-void leave_options(GameState& game) {
-  play_sound(game, kSoundChoose);
-  // Kept at once, the window mode included, not only at the end of the game.
-  write_config_file(game);
+// The exit action past the write: the window mode and the way to the title.
+void finish_leaving_options(GameState& game) {
   // The mode only changes with a fresh platform, which reloads every picture.
   if (game.windowed_edit != game.windowed) {
     game.windowed = game.windowed_edit;
@@ -92,6 +91,14 @@ void leave_options(GameState& game) {
   game.scene = game.scene_id(Scene::Title);
   game.frame = 0;
   game.cursor = 0;
+}
+
+void leave_options(GameState& game) {
+  play_sound(game, kSoundChoose);
+  // Kept at once, the window mode included, not only at the end of the game.
+  // Settings that could not be kept are told here first; the leaving goes on
+  // once the notice is gone.
+  if (saved_or_noticed(game, SavedFile::Settings, write_config_file(game))) finish_leaving_options(game);
 }
 
 void act(GameState& game, uint8_t bits) {
@@ -158,5 +165,6 @@ void GameState::run_options_scene() {
   // A cursor from elsewhere must not pick a picture or an item that is not there.
   if (cursor < 0 || cursor >= kOptionsItemCount) cursor = 0;
   draw_options(*this);
-  if (input_cooldown < 0) act(*this, bits);
+  if (free_of_save_notice(*this, finish_leaving_options) && input_cooldown < 0) act(*this, bits);
+  draw_save_notice(*this);
 }

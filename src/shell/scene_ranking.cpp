@@ -9,6 +9,7 @@
 #include "shell/game_state.h"
 #include "shell/menu.h"
 #include "shell/replay_menus.h"
+#include "shell/save_notice.h"
 #include "shell/score_table.h"
 
 namespace {
@@ -122,9 +123,11 @@ void erase_last_glyph(ScoreTable& t, int32_t* name) {
   name[t.name_cursor] = kGlyphBlank;
 }
 
+bool has_entry_to_name(const ScoreTable& t) { return showable(t) && t.new_place >= 0 && t.new_place < kScorePlaces; }
+
 void draw_name_entry(const ScoreTable& t) {
   const GameState& game = *t.game;
-  if (!game.draw_frame) return;
+  if (!game.draw_frame || !has_entry_to_name(t)) return;
   draw_word(game, 300, kHeaderY, kWordRank);
   draw_word(game, 400, kHeaderY, kWordIn);
   draw_glyph(game, 460, kHeaderY, kGlyphRankingMark);
@@ -191,7 +194,7 @@ void browse_score_table(ScoreTable& t) {
 
 bool edit_high_score_name(ScoreTable& t) {
   GameState& game = *t.game;
-  if (!showable(t) || t.new_place < 0 || t.new_place >= kScorePlaces) {
+  if (!has_entry_to_name(t)) {
     // Nothing to name: show the table instead of writing outside it.
     t.entering = false;
     return false;
@@ -217,7 +220,7 @@ bool edit_high_score_name(ScoreTable& t) {
         t.last_name_length = t.name_cursor;
         std::copy_n(name, kScoreNameLength, t.last_name);
         t.entering = false;
-        save_score_file(t);
+        saved_or_noticed(game, SavedFile::Ranking, save_score_file(t));
         return true;
       case kGlyphDeleteKey:
         erase_last_glyph(t, name);
@@ -247,6 +250,16 @@ bool edit_high_score_name(ScoreTable& t) {
 void GameState::run_ranking_scene() {
   draw_dimmed_background(*this);
   ScoreTable& t = *scores;
+  // A ranking that could not be kept, on entering or on naming, is told over
+  // the entry or the table before either takes a key.
+  if (step_save_notice(*this) == SaveNoticeStep::Holding) {
+    if (t.entering)
+      draw_name_entry(t);
+    else
+      draw_score_table(t);
+    draw_save_notice(*this);
+    return;
+  }
   if (t.entering) {
     edit_high_score_name(t);
     return;

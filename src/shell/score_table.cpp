@@ -6,6 +6,7 @@
 #include "battle/player.h"
 #include "shell/file_io.h"
 #include "shell/game_state.h"
+#include "shell/save_notice.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void load_score_file(ScoreTable& scores) {
   sanitize(scores);
 }
 
-void save_score_file(const ScoreTable& scores) {
+WriteResult save_score_file(const ScoreTable& scores) {
   const ScoreFileLayout layout =
       scores.file_layout.rows > 0 ? scores.file_layout : score_file_layout(edition_of(scores));
   ByteWriter out;
@@ -119,7 +120,7 @@ void save_score_file(const ScoreTable& scores) {
     }
   for (const int32_t g : scores.last_name) out.i32(g);
   out.i32(scores.last_name_length);
-  write_file_atomically(kScoreFile, out.bytes);
+  return write_file_atomically(kScoreFile, out.bytes);
 }
 
 bool insert_high_score(ScoreTable& scores, const Player& player) {
@@ -152,7 +153,8 @@ bool insert_high_score(ScoreTable& scores, const Player& player) {
   scores.glyph_cursor = kGlyphEndKey;
   scores.entering = true;
   scores.input_delay = kNameEntryDelay;
-  // Kept at once, and again when it is named: a crash must not lose it.
-  save_score_file(scores);
+  // Kept at once, and again when it is named: a crash must not lose it. When it
+  // cannot be, the ranking scene that follows tells the player first.
+  saved_or_noticed(*scores.game, SavedFile::Ranking, save_score_file(scores));
   return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/edition.h"
+#include "shell/file_io.h"
 
 struct GameState;
 struct Player;
@@ -72,12 +73,13 @@ struct ScoreTable {
 void load_score_file(ScoreTable& scores);
 // Writes the table to Score.dat (replacing the old file only once the new one
 // is complete); nothing is written when it cannot be.
-void save_score_file(const ScoreTable& scores);
+WriteResult save_score_file(const ScoreTable& scores);
 
 // Enters the player's score and continues for its character at the game's
 // difficulty and starts the name entry; false (the table unchanged) when the
 // score does not beat the tenth place, or the character or difficulty has no
-// ranking.
+// ranking. The entry is kept in Score.dat at once; when that fails the player
+// is told.
 bool insert_high_score(ScoreTable& scores, const Player& player);
 
 // Glyph code as stored, or blank for one outside the sheet.

@@ -1,0 +1,669 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "battle/player.h"
+#include "platform/platform.h"
+#include "shell/config_file.h"
+#include "shell/file_io.h"
+#include "shell/game_state.h"
+#include "shell/match_result.h"
+#include "shell/match_scenes.h"
+#include "shell/replay_menus.h"
+#include "shell/replay_store.h"
+#include "shell/save_notice.h"
+#include "shell/score_table.h"
+#include "support/bounded_wait.h"
+#include "support/headless_game.h"
+#include "support/pad_bits.h"
+#include "support/screenshot_session.h"
+
+namespace {
+
+constexpr int kKeyZ = 44;
+constexpr int32_t kMenuHandleBase = 9500;  // + SystemMenu cell
+
+// A folder where the write's temporary file has to go: the write fails with
+// "Is a directory" for every user, root included. The file inside keeps the
+// start-up clean-up of temporary files from taking it away.
+void block_writes_to(const std::string& path) {
+  std::filesystem::create_directories(temporary_path(path));
+  std::ofstream(temporary_path(path) + "/keep") << "x";
+}
+void unblock_writes_to(const std::string& path) { std::filesystem::remove_all(temporary_path(path)); }
+
+// Every file under the working folder with its bytes, the blocking folders
+// left out.
+std::map<std::string, std::vector<uint8_t>> folder_files() {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+    if (!entry.is_regular_file() || entry.path().filename() == "keep") continue;
+    std::vector<uint8_t> bytes;
+    read_whole_file(entry.path().string(), bytes);
+    files[entry.path().string()] = bytes;
+  }
+  return files;
+}
+
+std::vector<uint8_t> file_of(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(read_whole_file(path, bytes)) << path;
+  return bytes;
+}
+
+int32_t int_at(const std::vector<uint8_t>& bytes, size_t at) {
+  if (at + 4 > bytes.size()) return -1;
+  return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+}
+
+class SaveNoticeTest : public HeadlessGameTest {
+ protected:
+  void SetUp() override {
+    HeadlessGameTest::SetUp();
+    headless::ClearKeys();
+    hold_pads(0);
+  }
+  GameState& new_game() {
+    headless::ClearKeys();
+    hold_pads(0);
+    GameState& g = make_game(kFullEdition);
+    for (int32_t i = 0; i < 12; ++i) g.images[110][i] = kMenuHandleBase + i;
+    return g;
+  }
+  // A fresh game over the files a first run leaves, with a Replay folder
+  // holding two replays, writes to `path` failing when `blocked`; returns the
+  // folder's files as they are then.
+  std::map<std::string, std::vector<uint8_t>> start_case(const std::string& path, bool blocked) {
+    game.reset();
+    for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
+    std::filesystem::create_directories(kReplayFolder);
+    new_game();
+    for (const int32_t i : {2, 5}) {
+      ReplaySlot& slot = game->replays->slots[i];
+      slot.marker = kFullEdition.replay_stamp;
+      slot.name[0] = 40 + i;
+    }
+    game.reset();
+    new_game();
+    if (blocked) block_writes_to(path);
+    return folder_files();
+  }
+  void hold_pads(uint32_t pad1, uint32_t pad2 = 0) {
+    headless::SetPadBits(1, pad1);
+    headless::SetPadBits(2, pad2);
+  }
+  void read_keys() { ReadKeyboardSnapshot(game->keys); }
+  // One frame of the current scene, its drawing logged.
+  void step() {
+    read_keys();
+    headless::ClearLog();
+    (game.get()->*game->scene_handlers[game->scene])();
+  }
+  // One frame with pad 1 pressed, after a frame without it; released after.
+  void press(uint32_t bits) {
+    hold_pads(0);
+    step();
+    hold_pads(bits);
+    step();
+    hold_pads(0);
+  }
+  // One frame of the notice alone: its step, then its drawing, logged.
+  SaveNoticeStep notice_frame() {
+    read_keys();
+    const SaveNoticeStep step = step_save_notice(*game);
+    headless::ClearLog();
+    draw_save_notice(*game);
+    return step;
+  }
+  // What the player sees of the notice: the text, and whether this frame drew it.
+  std::string notice_text() const { return game->save_notice.text; }
+  int text_lines_drawn() const {
+    int n = 0;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == "DrawTextLine") ++n;
+    return n;
+  }
+  bool drew(int handle, int x, int y) const {
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == "DrawImage" && e.handle == handle && e.x == x && e.y == y) return true;
+    return false;
+  }
+  // Holds the scene for `frames` frames with nothing new pressed, checking the
+  // notice shows all along, then presses `bits` on pad 1: the notice goes but
+  // the scene waits until the press is released, and then goes on.
+  void dismiss_notice(const std::string& text, int frames, uint32_t bits, int32_t held_scene) {
+    hold_pads(0);
+    for (int i = 0; i < frames; ++i) {
+      step();
+      ASSERT_EQ(game->scene, held_scene) << "frame " << i << " of the notice";
+      ASSERT_EQ(notice_text(), text);
+      ASSERT_EQ(text_lines_drawn(), 1) << "frame " << i << " of the notice";
+    }
+    hold_pads(bits);
+    step();
+    step();
+    EXPECT_EQ(game->scene, held_scene) << "the press is still down";
+    EXPECT_EQ(text_lines_drawn(), 0) << "the notice went with the press";
+    hold_pads(0);
+    step();
+    EXPECT_EQ(notice_text(), "");
+  }
+  // A versus-rules match that `loser` loses; the result scene takes over at
+  // frame 0, in `mode` at `stage`.
+  void end_match(int loser, int32_t mode, int32_t stage) {
+    start_versus_match_for_test(*game, game->unlock_order[0], game->unlock_order[1]);
+    step_until([&] { return game->in_scene(Scene::Match); }, [&] { step(); }, kSceneWaitLimit, "the match");
+    game->players[loser].defeat_pending = true;
+    step_until([&] { return game->in_scene(Scene::MatchResult); }, [&] { step(); }, kSceneWaitLimit,
+               "the result scene");
+    game->mode = mode;
+    game->stage = stage;
+  }
+};
+
+// ---- The notice itself ----------------------------------------------------
+
+TEST_F(SaveNoticeTest, NamesTheFileAndTheSystemsReasonInTheGamesWords) {
+  struct Case {
+    SavedFile file;
+    int error;
+    const char* text;
+  };
+  const Case cases[] = {
+      {SavedFile::Replay, EACCES, "Could not save the replay: permission denied"},
+      {SavedFile::Ranking, EISDIR, "Could not save the ranking: is a directory"},
+      {SavedFile::Settings, ENOSPC, "Could not save the settings: no space left on device"},
+      {SavedFile::Settings, EROFS, "Could not save the settings: read-only file system"},
+  };
+  new_game();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_FALSE(saved_or_noticed(*game, c.file, WriteResult{c.error}));
+    EXPECT_EQ(notice_text(), c.text);
+    EXPECT_EQ(game->save_notice.frames_left, kSaveNoticeFrames);
+    game->save_notice = SaveNotice{};
+  }
+  EXPECT_TRUE(saved_or_noticed(*game, SavedFile::Replay, WriteResult{}));
+  EXPECT_EQ(notice_text(), "");
+  EXPECT_EQ(step_save_notice(*game), SaveNoticeStep::None);
+}
+
+TEST_F(SaveNoticeTest, KeysOfTheSaveDoNotEndItAFreshPressDoesOnceReleased) {
+  struct Case {
+    const char* what;
+    int key;
+    uint32_t pad1;
+    uint32_t pad2;
+  };
+  const Case cases[] = {
+      {"the key that saved, pressed again", kKeyZ, 0, 0},
+      {"a button of pad 1", -1, kPadCancel, 0},
+      {"a direction of pad 2", -1, 0, kPadDown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    new_game();
+    // Z and pad 1's Decide made the save and are still down.
+    headless::SetKey(kKeyZ, true);
+    hold_pads(kPadDecide);
+    read_keys();
+    ASSERT_FALSE(saved_or_noticed(*game, SavedFile::Replay, WriteResult{EACCES}));
+    for (int i = 0; i < 10; ++i) {
+      ASSERT_EQ(notice_frame(), SaveNoticeStep::Holding);
+      ASSERT_EQ(text_lines_drawn(), 1);
+    }
+    headless::ClearKeys();
+    hold_pads(0);
+    EXPECT_EQ(notice_frame(), SaveNoticeStep::Holding);
+    EXPECT_EQ(text_lines_drawn(), 1);
+    if (c.key >= 0) headless::SetKey(c.key, true);
+    hold_pads(c.pad1, c.pad2);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(notice_frame(), SaveNoticeStep::Holding);
+      EXPECT_EQ(text_lines_drawn(), 0) << "gone with the press";
+    }
+    headless::ClearKeys();
+    hold_pads(0);
+    EXPECT_EQ(notice_frame(), SaveNoticeStep::Ended);
+    EXPECT_EQ(step_save_notice(*game), SaveNoticeStep::None);
+    EXPECT_EQ(notice_text(), "");
+  }
+}
+
+TEST_F(SaveNoticeTest, GoesByItselfOnItsLastFrame) {
+  struct Case {
+    const char* what;
+    bool key_held;
+  };
+  for (const Case& c : {Case{"nothing held", false}, Case{"the saving key held throughout", true}}) {
+    SCOPED_TRACE(c.what);
+    new_game();
+    headless::SetKey(kKeyZ, c.key_held);
+    read_keys();
+    saved_or_noticed(*game, SavedFile::Settings, WriteResult{EACCES});
+    for (int32_t frame = 1; frame < kSaveNoticeFrames; ++frame) {
+      ASSERT_EQ(notice_frame(), SaveNoticeStep::Holding) << "frame " << frame;
+      ASSERT_EQ(text_lines_drawn(), 1) << "frame " << frame;
+    }
+    EXPECT_EQ(notice_frame(), SaveNoticeStep::Ended);
+    EXPECT_EQ(text_lines_drawn(), 0);
+    headless::ClearKeys();
+  }
+}
+
+TEST_F(SaveNoticeTest, DrawnOnDrawnFramesInADarkBoxInTheMiddleOfTheScreen) {
+  struct Case {
+    int error;
+    int lines;
+  };
+  // A reason too long for one line goes on a second one.
+  for (const Case& c : {Case{EACCES, 1}, Case{EILSEQ, 2}}) {
+    SCOPED_TRACE(c.error);
+    new_game();
+    saved_or_noticed(*game, SavedFile::Settings, WriteResult{c.error});
+    game->draw_frame = false;
+    headless::ClearLog();
+    draw_save_notice(*game);
+    EXPECT_TRUE(headless::Log().empty());
+
+    game->draw_frame = true;
+    ClearDrawTarget();
+    DrawRectangle(0, 0, 800, 600, 0xFFFFFF, 1);  // the brightest scene there is
+    headless::ClearLog();
+    draw_save_notice(*game);
+    PresentFrame();
+    ASSERT_FALSE(headless::Log().empty());
+    const headless::LogEntry box = headless::Log().front();
+    ASSERT_EQ(box.op, "DrawRectangle");
+    EXPECT_NEAR(box.x + box.a, 800, 1);  // centred
+    EXPECT_NEAR(box.y + box.b, 600, 1);
+    EXPECT_GE(box.x, 0);
+    EXPECT_LE(box.a, 800);
+    EXPECT_EQ(text_lines_drawn(), c.lines);
+    for (const headless::LogEntry& e : headless::Log()) {
+      if (e.op != "DrawTextLine") continue;
+      EXPECT_GT(e.x, box.x);
+      EXPECT_GT(e.y, box.y);
+      EXPECT_LT(e.y, box.b);
+    }
+    int lit = 0;
+    for (int x = box.x + 2; x < box.a - 2; ++x)
+      for (int y = box.y + 2; y < box.b - 2; ++y) {
+        const uint32_t p = headless::PixelAt(x, y);
+        if ((p >> 16 & 0xFF) > 0xC0 && (p >> 8 & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0) ++lit;
+      }
+    // Light letters on a dark ground: the box is mostly dark, the text lit.
+    const int area = (box.a - box.x - 4) * (box.b - box.y - 4);
+    EXPECT_GT(lit, 50);
+    EXPECT_LT(lit, area / 3);
+    const uint32_t corner = headless::PixelAt(box.x + 3, box.y + 3);
+    EXPECT_LT(corner >> 16 & 0xFF, 0x40u);
+    EXPECT_LT(corner & 0xFF, 0x40u);
+  }
+}
+
+// ---- The writers ------------------------------------------------------------
+
+// Each writer of a file kept at once says why it failed, and still says so on
+// stderr; one that succeeds says nothing.
+TEST_F(SaveNoticeTest, WritersReportTheReasonTheyFailed) {
+  struct Case {
+    const char* what;
+    const char* blocked;  // the temporary file of this one is a folder
+    bool file_for_replay_folder;
+    WriteResult (*write)(GameState&);
+    int error;
+    const char* stderr_line;
+  };
+  const auto config = [](GameState& g) { return write_config_file(g); };
+  const auto scores = [](GameState& g) { return save_score_file(*g.scores); };
+  const auto replay = [](GameState& g) { return write_replay_file(*g.replays, 3); };
+  const Case cases[] = {
+      {"config.dat", "config.dat", false, config, EISDIR, "kvorn: cannot write config.dat: Is a directory\n"},
+      {"Score.dat", "Score.dat", false, scores, EISDIR, "kvorn: cannot write Score.dat: Is a directory\n"},
+      {"a replay", "Replay/replay03.dat", false, replay, EISDIR,
+       "kvorn: cannot write Replay/replay03.dat: Is a directory\n"},
+      {"a replay where a file stands for the folder", nullptr, true, replay, ENOTDIR,
+       "kvorn: cannot create Replay: Not a directory\n"},
+      {"config.dat, writable", nullptr, false, config, 0, ""},
+      {"a replay, writable", nullptr, false, replay, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    new_game();
+    std::filesystem::remove_all(kReplayFolder);
+    if (c.blocked != nullptr) block_writes_to(c.blocked);
+    if (c.file_for_replay_folder) std::ofstream(kReplayFolder) << "x";
+    testing::internal::CaptureStderr();
+    const WriteResult result = c.write(*game);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.stderr_line);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.ok(), c.error == 0);
+    if (c.blocked != nullptr) unblock_writes_to(c.blocked);
+    std::filesystem::remove_all(kReplayFolder);
+  }
+}
+
+// ---- A replay that cannot be written --------------------------------------
+
+TEST_F(SaveNoticeTest, ReplayNamedInTheVersusSaveDialogIsToldThenTheVersusMenuComes) {
+  for (const bool blocked : {true, false}) {
+    SCOPED_TRACE(blocked ? "blocked" : "writable");
+    const std::string path = replay_file_name(2);
+    const auto files_before = start_case(path, blocked);
+    end_match(1, kMatchModeVersus, 0);
+    step_until([&] { return game->frame == 149; }, [&] { step(); }, 200, "the save dialog");
+    // Yes to saving, down to slot 2, yes to it.
+    ReplayStore& store = *game->replays;
+    for (const uint32_t bits : {kPadDecide, kPadDown, kPadDown, kPadDecide, kPadDecide}) press(bits);
+    ASSERT_TRUE(store.naming);
+    ReplaySlot& slot = store.slots[2];
+    hold_pads(0);
+    step_until([&] { return slot.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the name entry");
+    hold_pads(kPadDecide);  // END
+    step();
+    EXPECT_FALSE(store.naming);
+    if (blocked) {
+      EXPECT_EQ(notice_text(), "Could not save the replay: is a directory");
+      EXPECT_EQ(game->frame, 149) << "the dialog still holds the result";
+      EXPECT_EQ(text_lines_drawn(), 1);
+      dismiss_notice("Could not save the replay: is a directory", 40, kPadDown, game->scene_id(Scene::MatchResult));
+      EXPECT_EQ(folder_files(), files_before);
+    } else {
+      EXPECT_EQ(notice_text(), "");
+      EXPECT_EQ(text_lines_drawn(), 0);
+      EXPECT_EQ(file_of(path), write_replay_slot(slot, kFullEdition));
+    }
+    // The versus menu, waiting out its cooldown; the dismissing Down moved nothing.
+    EXPECT_EQ(game->frame, 150);
+    EXPECT_EQ(game->input_cooldown, 29);
+    EXPECT_TRUE(drew(kMenuHandleBase + 2, 200, 300));
+    EXPECT_EQ(game->cursor, 0);
+    // What was saved stays in memory, and the exit writes it once it can.
+    EXPECT_EQ(slot.marker, kFullEdition.replay_stamp);
+    EXPECT_EQ(slot.stage_count, 1);
+    EXPECT_TRUE(slot.captured_live);
+    const std::vector<uint8_t> saved = write_replay_slot(slot, kFullEdition);
+    unblock_writes_to(path);
+    game.reset();
+    EXPECT_EQ(file_of(path), saved);
+    std::filesystem::remove_all(kReplayFolder);
+  }
+}
+
+// ---- A ranking that cannot be written -------------------------------------
+
+TEST_F(SaveNoticeTest, RankingIsToldBeforeTheNameEntryAndAfterItThenTheTableIsBrowsed) {
+  constexpr size_t kHollinNormal = 400;  // row 0, difficulty 1
+  for (const bool blocked : {true, false}) {
+    SCOPED_TRACE(blocked ? "blocked" : "writable");
+    const auto files_before = start_case(kScoreFile, blocked);
+    // An arcade run on Normal lost at stage 4 with 12000 points, the
+    // continue declined.
+    game->difficulty = 1;
+    end_match(0, kMatchModeArcade, 4);
+    game->players[0].lives = 0;
+    game->players[0].continues = 1;  // no save dialog
+    game->stage_snapshot[1] = 12000;
+    step_until([&] { return game->frame > 150 && game->input_cooldown < 0; }, [&] { step(); }, 300,
+               "the continue prompt");
+    press(kPadDown);
+    step_until([&] { return game->input_cooldown < 0; }, [&] { step(); }, kInputWaitLimit, "the prompt");
+    press(kPadDecide);
+    ASSERT_TRUE(game->in_scene(Scene::Ranking));
+    ScoreTable& t = *game->scores;
+    ASSERT_TRUE(t.entering);
+    const int32_t ranking = game->scene_id(Scene::Ranking);
+    const char* const text = "Could not save the ranking: is a directory";
+    if (blocked) {
+      EXPECT_EQ(notice_text(), text);
+      // Held over the name entry longer than its own delay; the press that
+      // ends the notice types nothing.
+      dismiss_notice(text, 40, kPadDecide, ranking);
+      EXPECT_TRUE(t.entering);
+      EXPECT_EQ(t.name_cursor, 0);
+      EXPECT_EQ(t.input_delay, 29) << "the entry's own delay starts once the notice is gone";
+    } else {
+      EXPECT_EQ(notice_text(), "");
+      EXPECT_EQ(int_at(file_of(kScoreFile), kHollinNormal), 12000);
+    }
+    // END names the entry.
+    step_until([&] { return t.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the name entry");
+    hold_pads(kPadDecide);
+    step();
+    EXPECT_FALSE(t.entering);
+    hold_pads(0);
+    if (blocked) {
+      EXPECT_EQ(notice_text(), text);
+      // Over the table now; Cancel ends the notice, not the ranking.
+      dismiss_notice(text, 10, kPadCancel, ranking);
+      EXPECT_EQ(folder_files(), files_before);
+    } else {
+      step();
+      EXPECT_EQ(text_lines_drawn(), 0);
+    }
+    step_until([&] { return t.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the browsing");
+    press(kPadCancel);
+    EXPECT_TRUE(game->in_scene(Scene::Title));
+    EXPECT_EQ(t.scores[0][1][0], 12000);
+    unblock_writes_to(kScoreFile);
+    game.reset();
+    EXPECT_EQ(int_at(file_of(kScoreFile), kHollinNormal), 12000);
+  }
+}
+
+// ---- Settings that cannot be written --------------------------------------
+
+TEST_F(SaveNoticeTest, SettingsLeftInTheOptionsOrKeyConfigurationAreToldThenTheSceneIsLeft) {
+  struct Case {
+    const char* what;
+    Scene scene;
+    int32_t cursor;
+    uint32_t leave;
+    Scene next;
+  };
+  const Case cases[] = {
+      {"options, Cancel", Scene::Options, 2, kPadCancel, Scene::Title},
+      {"key configuration, back", Scene::KeyConfig, 11, kPadDecide, Scene::Options},
+  };
+  for (const Case& c : cases)
+    for (const bool blocked : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (blocked ? ", blocked" : ", writable"));
+      const auto files_before = start_case(kConfigFileName, blocked);
+      game->scene = game->scene_id(c.scene);
+      game->cursor = c.cursor;
+      game->music_volume = 102;
+      game->windowed = true;
+      game->windowed_edit = false;
+      testing::internal::CaptureStderr();
+      press(c.leave);
+      const std::string stderr_text = testing::internal::GetCapturedStderr();
+      if (blocked) {
+        EXPECT_EQ(stderr_text, "kvorn: cannot write config.dat: Is a directory\n");
+        EXPECT_EQ(notice_text(), "Could not save the settings: is a directory");
+        EXPECT_EQ(text_lines_drawn(), 1);
+        EXPECT_FALSE(game->restart_requested);
+        EXPECT_FALSE(game->quit_requested);
+        dismiss_notice("Could not save the settings: is a directory", 40, kPadUp, game->scene_id(c.scene));
+        EXPECT_EQ(folder_files(), files_before);
+      } else {
+        EXPECT_EQ(stderr_text, "");
+        EXPECT_EQ(notice_text(), "");
+        EXPECT_EQ(text_lines_drawn(), 0);
+        EXPECT_EQ(int_at(file_of(kConfigFileName), 1), 102);
+      }
+      EXPECT_TRUE(game->in_scene(c.next));
+      EXPECT_EQ(game->cursor, 0);
+      // Leaving the options with another window mode restarts the platform.
+      EXPECT_EQ(game->restart_requested, c.next == Scene::Title);
+      EXPECT_EQ(game->quit_requested, c.next == Scene::Title);
+      EXPECT_EQ(game->music_volume, 102);
+      unblock_writes_to(kConfigFileName);
+      game.reset();
+      EXPECT_EQ(int_at(file_of(kConfigFileName), 1), 102);
+    }
+}
+
+TEST_F(SaveNoticeTest, UnlockThatCannotBeKeptIsToldThenTheStoryGoesOn) {
+  struct Case {
+    const char* what;
+    int32_t mode;
+    int32_t difficulty;
+    int32_t stage;
+    int32_t unlocked;
+    int32_t unlocked_after;
+    int32_t story_phase;
+  };
+  const Case cases[] = {
+      {"story stage won at the edge", kMatchModeStory, 1, 4, 4, 5, 2},
+      {"Extra route cleared", kMatchModeExtra, kDifficultyExtra, 3, 10, 11, 3},
+  };
+  for (const Case& c : cases)
+    for (const bool blocked : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (blocked ? ", blocked" : ", writable"));
+      const auto files_before = start_case(kConfigFileName, blocked);
+      game->unlocked_count = c.unlocked;
+      game->difficulty = c.difficulty;
+      end_match(1, c.mode, c.stage);
+      game->players[0].continues = 0;
+      step_until([&] { return game->frame > 150 && game->input_cooldown < 0; }, [&] { step(); }, 300,
+                 "the wait for a key");
+      press(kPadDecide);
+      EXPECT_EQ(game->unlocked_count, c.unlocked_after);
+      if (blocked) {
+        EXPECT_EQ(notice_text(), "Could not save the settings: is a directory");
+        dismiss_notice("Could not save the settings: is a directory", 40, kPadDecide,
+                       game->scene_id(Scene::MatchResult));
+        EXPECT_EQ(folder_files(), files_before);
+      } else {
+        EXPECT_EQ(notice_text(), "");
+        EXPECT_EQ(int_at(file_of(kConfigFileName), 9), c.unlocked_after);
+      }
+      EXPECT_TRUE(game->in_scene(Scene::StoryDialogue));
+      EXPECT_EQ(game->story_phase, c.story_phase);
+      unblock_writes_to(kConfigFileName);
+      game.reset();
+      EXPECT_EQ(int_at(file_of(kConfigFileName), 9), c.unlocked_after);
+    }
+}
+
+// What a player meets most: a folder that is not writable. Root writes there
+// all the same, so this runs for other users only.
+TEST_F(SaveNoticeTest, ReadOnlyFoldersAreToldAsPermissionDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  struct Case {
+    const char* what;
+    const char* read_only;
+    bool replay_folder;
+    SavedFile file;
+    WriteResult (*write)(GameState&);
+    const char* text;
+  };
+  const auto config = [](GameState& g) { return write_config_file(g); };
+  const auto scores = [](GameState& g) { return save_score_file(*g.scores); };
+  const auto replay = [](GameState& g) { return write_replay_file(*g.replays, 2); };
+  const Case cases[] = {
+      {"config.dat", ".", true, SavedFile::Settings, config, "Could not save the settings: permission denied"},
+      {"Score.dat", ".", true, SavedFile::Ranking, scores, "Could not save the ranking: permission denied"},
+      {"a replay", kReplayFolder, true, SavedFile::Replay, replay, "Could not save the replay: permission denied"},
+      {"a replay without its folder", ".", false, SavedFile::Replay, replay,
+       "Could not save the replay: permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    new_game();
+    std::filesystem::remove_all(kReplayFolder);
+    if (c.replay_folder) std::filesystem::create_directories(kReplayFolder);
+    ASSERT_EQ(chmod(c.read_only, 0555), 0);
+    const WriteResult result = c.write(*game);
+    chmod(c.read_only, 0755);
+    EXPECT_EQ(result.error, EACCES);
+    EXPECT_FALSE(saved_or_noticed(*game, c.file, result));
+    EXPECT_EQ(notice_text(), c.text);
+  }
+  // And through a scene: the options keep the player until the notice is gone.
+  new_game();
+  game->scene = game->scene_id(Scene::Options);
+  ASSERT_EQ(chmod(".", 0555), 0);
+  press(kPadCancel);
+  chmod(".", 0755);
+  EXPECT_EQ(notice_text(), "Could not save the settings: permission denied");
+  EXPECT_TRUE(game->in_scene(Scene::Options));
+}
+
+// Pictures of the three notices over their scenes (see
+// support/screenshot_session.h); what the test changes is put back.
+TEST(SaveNoticeScreens, ReplayRankingAndSettings) {
+  const std::filesystem::path assets = screenshot_assets();
+  if (assets.empty()) GTEST_SKIP() << "KVORN_SCREENSHOT_ASSETS not set";
+  ScreenshotSession session(assets);
+  ASSERT_TRUE(session.started());
+  GameState& game = session.game();
+  const bool had_replay_folder = std::filesystem::exists(kReplayFolder);
+  const std::string replay = replay_file_name(14);
+  for (const std::string& path : {replay, std::string(kScoreFile), std::string(kConfigFileName)})
+    block_writes_to(path);
+  const auto press = [&](uint32_t bits) {
+    headless::SetPadBits(1, bits);
+    session.frame();
+    headless::SetPadBits(1, 0);
+  };
+
+  // The replay: named and ended, over its name entry.
+  ReplayStore& store = *game.replays;
+  ReplaySlot& slot = store.slots[14];
+  capture_stage_into_replay(slot);
+  slot.name[0] = 40;  // "A"
+  slot.name_cursor = 1;
+  slot.input_delay = 0;
+  store.selected = 14;
+  store.naming = true;
+  ClearDrawTarget();
+  headless::SetPadBits(1, kPadDecide);
+  ReadKeyboardSnapshot(game.keys);
+  EXPECT_FALSE(run_replay_save_menu(game));
+  headless::SetPadBits(1, 0);
+  PresentFrame();
+  EXPECT_TRUE(session.save("save_notice_replay.png"));
+  EXPECT_STREQ(game.save_notice.text, "Could not save the replay: is a directory");
+  game.save_notice = SaveNotice{};
+  slot.marker = 0;  // leave no file behind
+
+  // The ranking: a new entry, over its name entry.
+  ScoreTable& t = *game.scores;
+  const auto backup = std::make_unique<ScoreTable>(t);
+  game.difficulty = 1;
+  game.players[0].character = 0;
+  game.players[0].score = 2000000;
+  ASSERT_TRUE(insert_high_score(t, game.players[0]));
+  game.scene = game.scene_id(Scene::Ranking);
+  session.frame();
+  EXPECT_TRUE(session.save("save_notice_ranking.png"));
+  EXPECT_STREQ(game.save_notice.text, "Could not save the ranking: is a directory");
+  game.save_notice = SaveNotice{};
+  *game.scores = *backup;
+
+  // The settings: leaving the options.
+  game.scene = game.scene_id(Scene::Options);
+  game.cursor = 0;
+  game.windowed_edit = game.windowed;
+  session.frame();
+  press(kPadCancel);
+  session.frame();
+  EXPECT_TRUE(session.save("save_notice_settings.png"));
+  EXPECT_STREQ(game.save_notice.text, "Could not save the settings: is a directory");
+  game.save_notice = SaveNotice{};
+
+  for (const std::string& path : {replay, std::string(kScoreFile), std::string(kConfigFileName)})
+    unblock_writes_to(path);
+  if (!had_replay_folder) std::filesystem::remove_all(kReplayFolder);
+}
+
+}  // namespace
