@@ -80,14 +80,10 @@ void restore_defaults(GameState& game) {
   apply_se_volume(game);
 }
 
-// The exit action past the write: the window mode and the way to the title.
+// The exit action past the write: the way to the title, and the restart a
+// new window mode needs.
 void finish_leaving_options(GameState& game) {
-  // The mode only changes with a fresh platform, which reloads every picture.
-  if (game.windowed_edit != game.windowed) {
-    game.windowed = game.windowed_edit;
-    game.restart_requested = true;
-    game.quit_requested = true;
-  }
+  game.quit_requested = game.restart_requested;
   game.scene = game.scene_id(Scene::Title);
   game.frame = 0;
   game.cursor = 0;
@@ -95,7 +91,12 @@ void finish_leaving_options(GameState& game) {
 
 void leave_options(GameState& game) {
   play_sound(game, kSoundChoose);
-  // Kept at once, the window mode included, not only at the end of the game.
+  // The mode only changes with a fresh platform, which reloads every picture;
+  // it is taken before the write so that the file kept at once holds it.
+  if (game.windowed_edit != game.windowed) {
+    game.windowed = game.windowed_edit;
+    game.restart_requested = true;
+  }
   // Settings that could not be kept are told here first; the leaving goes on
   // once the notice is gone.
   if (saved_or_noticed(game, SavedFile::Settings, write_config_file(game))) finish_leaving_options(game);

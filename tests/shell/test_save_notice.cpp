@@ -489,7 +489,9 @@ TEST_F(SaveNoticeTest, SettingsLeftInTheOptionsOrKeyConfigurationAreToldThenTheS
         EXPECT_EQ(stderr_text, "kvorn: cannot write config.dat: Is a directory\n");
         EXPECT_EQ(notice_text(), "Could not save the settings: is a directory");
         EXPECT_EQ(text_lines_drawn(), 1);
-        EXPECT_FALSE(game->restart_requested);
+        // The new window mode is taken, but the platform restarts only once
+        // the notice is gone.
+        EXPECT_EQ(game->restart_requested, c.next == Scene::Title);
         EXPECT_FALSE(game->quit_requested);
         dismiss_notice("Could not save the settings: is a directory", 40, kPadUp, game->scene_id(c.scene));
         EXPECT_EQ(folder_files(), files_before);
@@ -498,6 +500,8 @@ TEST_F(SaveNoticeTest, SettingsLeftInTheOptionsOrKeyConfigurationAreToldThenTheS
         EXPECT_EQ(notice_text(), "");
         EXPECT_EQ(text_lines_drawn(), 0);
         EXPECT_EQ(int_at(file_of(kConfigFileName), 1), 102);
+        // The options keep the new window mode (full screen) in the file at once.
+        EXPECT_EQ(file_of(kConfigFileName)[0], c.next == Scene::Title ? 0 : 1);
       }
       EXPECT_TRUE(game->in_scene(c.next));
       EXPECT_EQ(game->cursor, 0);
