@@ -84,7 +84,8 @@ std::vector<uint8_t> encode_config(const GameState& game) {
 
 void read_config_file(GameState& game) {
   std::vector<uint8_t> bytes;
-  if (read_whole_file(kConfigFileName, bytes)) decode_config(game, bytes);
+  // Nothing past the fields is ever used, however large the file.
+  if (read_file_head(kConfigFileName, kConfigFileSize, bytes)) decode_config(game, bytes);
 }
 
 WriteResult write_config_file(const GameState& game) {

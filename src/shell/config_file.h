@@ -12,7 +12,8 @@ constexpr int32_t kConfigFileSize = 143;
 inline constexpr const char* kConfigFileName = "config.dat";
 
 // Applies whole fields of the file over the values already in place, clamped
-// to the ranges the game relies on; fields beyond a short file keep theirs.
+// to the ranges the game relies on; a field cut by the end of a short file and
+// every field after it keep theirs.
 void decode_config(GameState& game, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> encode_config(const GameState& game);
 

@@ -1,20 +1,36 @@
 #include "shell/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& out) {
+  return read_file_head(path, std::numeric_limits<size_t>::max(), out);
+}
+
+bool read_file_head(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out, uint64_t* file_size) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   out.clear();
   uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+  while (out.size() < max_bytes) {
+    const size_t n = std::fread(buf, 1, std::min(sizeof buf, max_bytes - out.size()), f);
+    if (n == 0) break;
+    out.insert(out.end(), buf, buf + n);
+  }
+  if (file_size != nullptr) {
+    // Only a regular file knows its size without being read to its end.
+    struct stat st {};
+    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    *file_size = regular ? static_cast<uint64_t>(st.st_size) : out.size();
+  }
   std::fclose(f);
   return true;
 }

@@ -18,18 +18,19 @@ struct ByteWriter {
 };
 
 // Reads fields in file order; a field cut by the end of the data is not read
-// and leaves its destination untouched.
+// and leaves its destination untouched, and so does every field after it: a
+// shorter field must not be read from the cut one's first bytes.
 struct ByteReader {
   const uint8_t* data;
   size_t size;
   size_t pos = 0;
   bool u8(uint8_t& v) {
-    if (pos + 1 > size) return false;
+    if (!fits(1)) return false;
     v = data[pos++];
     return true;
   }
   bool i32(int32_t& v) {
-    if (pos + 4 > size) return false;
+    if (!fits(4)) return false;
     uint32_t u = 0;
     for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(data[pos + i]) << (8 * i);
     pos += 4;
@@ -37,10 +38,23 @@ struct ByteReader {
     return true;
   }
   size_t remaining() const { return size - pos; }
+
+ private:
+  // A field that does not fit uses up the data.
+  bool fits(size_t width) {
+    if (width <= remaining()) return true;
+    pos = size;
+    return false;
+  }
 };
 
 // Whole file, or false when it cannot be opened.
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& out);
+// The first max_bytes of a file (all of a shorter one), so that a file padded
+// far beyond its format is never loaded whole; file_size, when given, gets the
+// size of the whole file. False when it cannot be opened.
+bool read_file_head(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out,
+                    uint64_t* file_size = nullptr);
 
 enum class FileRead { Missing, TooLarge, Read };
 // Whole file when it holds at most max_bytes; a larger one is not read at all.

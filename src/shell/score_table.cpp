@@ -89,17 +89,19 @@ void load_score_file(ScoreTable& scores) {
   const ScoreFileLayout other = edition.full() ? kBaseLayout : kFullLayout;
   scores.file_layout = own;
   std::vector<uint8_t> bytes;
-  if (!read_whole_file(kScoreFile, bytes)) {
+  uint64_t file_size = 0;
+  // No layout reaches further than the larger one, however large the file.
+  if (!read_file_head(kScoreFile, std::max(own.size(), other.size()), bytes, &file_size)) {
     fill_empty(scores);
     return;
   }
   // A file that opened is read over the zeroed record: what a short file does
   // not reach stays zero, as the file would have held it.
   fill_table(scores, 0, 0);
-  // The file has no header; only its size tells the editions apart. Read in
-  // the wrong layout, every ranking would land on another character and
-  // difficulty.
-  const ScoreFileLayout layout = bytes.size() == other.size() ? other : own;
+  // The file has no header; only its whole size tells the editions apart.
+  // Read in the wrong layout, every ranking would land on another character
+  // and difficulty.
+  const ScoreFileLayout layout = file_size == other.size() ? other : own;
   if (!edition.full() && same_layout(layout, kFullLayout)) scores.file_layout = kFullLayout;
   ByteReader in{bytes.data(), bytes.size()};
   read_layout(scores, in, layout);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "battle/player.h"
@@ -9,6 +12,7 @@
 #include "shell/config_file.h"
 #include "shell/file_io.h"
 #include "shell/game_state.h"
+#include "support/bytes_read.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -89,6 +93,102 @@ TEST_F(ConfigFileTest, ShortFileKeepsDefaultsBeyondItsEndAndIgnoresACutField) {
   EXPECT_EQ(game.se_volume, 255);
   EXPECT_EQ(game.unlocked_count, 4);
   EXPECT_EQ(game.players[0].key_codes[kBindCancel], 45);
+}
+
+// Every field of config.dat in file order with its width and a value for it
+// that differs from its default. The low bytes of
+// the music volume and of player 0's pad masks are zero, so that a one-byte
+// flag read from a cut field's first byte would read false, not its default.
+struct ConfigField {
+  size_t width;
+  int32_t value;
+};
+
+std::vector<ConfigField> config_file_fields() {
+  std::vector<ConfigField> fields = {{1, 0}, {4, 0}, {4, 34}, {4, 9}};
+  for (int32_t player = 0; player < 2; ++player) {
+    fields.push_back({1, 0});
+    for (int32_t i = 0; i < 8; ++i) fields.push_back({4, (i + 1 + 8 * player) << 16});
+    // Q..I for player 0, A..K for player 1: keys no default uses.
+    for (int32_t i = 0; i < 8; ++i) fields.push_back({4, (player == 0 ? 0x10 : 0x1E) + i});
+  }
+  return fields;
+}
+
+// The fields as the game holds them, in the same order.
+std::vector<int32_t> config_values(const GameState& game) {
+  std::vector<int32_t> v = {game.windowed ? 1 : 0, game.music_volume, game.se_volume, game.unlocked_count};
+  for (int32_t player = 0; player < 2; ++player) {
+    const Player& p = game.players[player];
+    v.push_back(p.pad_default ? 1 : 0);
+    v.insert(v.end(), std::begin(p.pad_masks), std::end(p.pad_masks));
+    v.insert(v.end(), std::begin(p.key_codes), std::end(p.key_codes));
+  }
+  return v;
+}
+
+std::vector<uint8_t> config_file_bytes() {
+  ByteWriter out;
+  for (const ConfigField& f : config_file_fields()) {
+    if (f.width == 1)
+      out.u8(static_cast<uint8_t>(f.value));
+    else
+      out.i32(f.value);
+  }
+  return out.bytes;
+}
+
+TEST_F(ConfigFileTest, AFileCutAtAnyByteKeepsTheFieldsBeforeTheCutAndDefaultsFromIt) {
+  const std::vector<ConfigField> fields = config_file_fields();
+  const std::vector<uint8_t> file = config_file_bytes();
+  ASSERT_EQ(file.size(), 143u);
+  ASSERT_EQ(file[13], 0);  // the flags sit where the file puts them
+  ASSERT_EQ(file[78], 0);
+  GameState game(kFullEdition);
+  const std::vector<int32_t> defaults = config_values(game);
+  const std::vector<uint8_t> default_file = encode_config(game);
+  for (size_t cut = 0; cut <= file.size(); ++cut) {
+    decode_config(game, default_file);
+    decode_config(game, std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
+    const std::vector<int32_t> got = config_values(game);
+    ASSERT_EQ(got.size(), fields.size());
+    size_t end = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      end += fields[i].width;
+      ASSERT_NE(fields[i].value, defaults[i]) << "field " << i;
+      EXPECT_EQ(got[i], end <= cut ? fields[i].value : defaults[i]) << "cut at " << cut << ", field " << i;
+    }
+  }
+}
+
+TEST_F(ConfigFileTest, APaddedFileIsReadForItsFieldsOnly) {
+  // Sparse: the padding takes no disk, but a reader that loaded it whole
+  // would read all of it.
+  for (const uint64_t size : {uint64_t{144}, uint64_t{400} << 20}) {
+    const std::vector<uint8_t> file = config_file_bytes();
+    {
+      std::FILE* f = std::fopen("config.dat", "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(file.data(), 1, file.size(), f);
+      std::fclose(f);
+    }
+    std::filesystem::resize_file("config.dat", size);
+    std::vector<uint8_t> head;
+    uint64_t whole = 0;
+    ASSERT_TRUE(read_file_head("config.dat", kConfigFileSize, head, &whole));
+    EXPECT_EQ(head, file) << size;
+    EXPECT_EQ(whole, size);
+    auto game = std::make_unique<GameState>(kFullEdition);
+    const int64_t before = bytes_read_by_process();
+    read_config_file(*game);
+    const int64_t read = bytes_read_by_process() - before;
+    const std::vector<int32_t> got = config_values(*game);
+    const std::vector<ConfigField> fields = config_file_fields();
+    for (size_t i = 0; i < fields.size(); ++i) EXPECT_EQ(got[i], fields[i].value) << size << ", field " << i;
+    if (before >= 0) {
+      EXPECT_LT(read, int64_t{1} << 20) << size << ": bytes read";
+    }
+  }
 }
 
 TEST_F(ConfigFileTest, OutOfRangeValuesAreClamped) {

@@ -253,11 +253,14 @@ class Harness {
     (game.get()->*handler)();
   }
 
-  // Sits in the pause menu for a while, then resumes with the pause key.
+  // Sits in the pause menu for a while, then resumes with the pause key. No
+  // pause is taken during a cut-in freeze or an input cooldown, so the key is
+  // held until the pause comes; a resume press without it would pause instead.
+  // A match that ends first is not paused at all.
   void pause_and_resume(uint32_t pad1_while_paused = 0) {
-    frame(kPadPause);  // the update that sees the pause bit
-    int guard = 0;
-    while (!game->in_scene(Scene::Pause) && guard++ < 5) frame(kPadPause);
+    step_until([&] { return !game->in_scene(Scene::Match); }, [&] { frame(kPadPause); }, kInputWaitLimit,
+               "the pause scene");
+    if (!game->in_scene(Scene::Pause)) return;
     for (int i = 0; i < 45; ++i) frame(pad1_while_paused);
     step_until([&] { return game->input_cooldown < 0; }, [&] { frame(); }, kInputWaitLimit,
                "the pause menu's input cooldown");

@@ -68,6 +68,31 @@ TEST_F(FrameLoopTest, SlowFramesAddTheirOwnLengthWithoutSleeping) {
   }
 }
 
+TEST_F(FrameLoopTest, AnIntervalIsMeasuredOnlyOnceItExceedsOneSecond) {
+  struct Case {
+    int32_t frames_before, ms_before;  // the interval so far
+    uint32_t handler_ms;               // the next frame's work
+    int32_t want_frames, want_ms, want_rate;
+  };
+  constexpr Case kCases[] = {
+      {57, 983, 5, 58, 1000, 60},  // exactly one second: not yet
+      {57, 984, 5, 0, 0, 57},      // 1001 ms: 58 * 1000 / 1001
+      {58, 986, 5, 0, 0, 58},      // 1003 ms: 59 * 1000 / 1003
+      {40, 975, 25, 41, 1000, 60},  // a slow frame ending exactly on the second
+      {40, 976, 25, 0, 0, 40},      // 41 * 1000 / 1001
+  };
+  for (const Case& c : kCases) {
+    FrameRate r;
+    r.rate_frames = c.frames_before;
+    r.rate_ms = c.ms_before;
+    hooks.handler_ms = c.handler_ms;
+    run_one_frame(game, r, &hooks, 0);
+    EXPECT_EQ(r.rate_frames, c.want_frames) << c.ms_before << " + " << c.handler_ms;
+    EXPECT_EQ(r.rate_ms, c.want_ms) << c.ms_before << " + " << c.handler_ms;
+    EXPECT_EQ(r.frame_rate, c.want_rate) << c.ms_before << " + " << c.handler_ms;
+  }
+}
+
 TEST_F(FrameLoopTest, SkippingSwitchesOnOutsideTheLoaderAndDrawsEvenFrames) {
   hooks.handler_ms = 30;
   // 34 frames of 30 ms: 1020 ms, 34 * 1000 / 1020 = 33 frames per second.

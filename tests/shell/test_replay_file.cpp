@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -161,6 +163,97 @@ TEST_F(ReplayFileTest, ARecordingThatFilledAllItsRunsIsWrittenAndReadBackWhole) 
   EXPECT_EQ(write_replay_slot(back, kFullEdition), bytes);
 }
 
+// Every field the reader checks at the largest value it allows: sixteen
+// stages, the first holding every run of both players (65,536 in this
+// program's layout, 65,535 in the older one, which leaves the last run out).
+File largest_file(const Edition& edition, bool this_programs_layout) {
+  File f;
+  for (int32_t& g : f.name) g = kNameGlyphCount - 1;
+  f.marker = edition.replay_stamp;
+  f.hp_byte = edition.full();
+  f.hp_rule = edition.full() ? 1 : 0;
+  f.block = this_programs_layout;
+  f.extras_words = 64;
+  const int32_t difficulties = edition.has_extra ? 6 : 4;
+  const int32_t rules = edition.full() ? kRuleBoss0 | kRuleLifeGauge0 | kRuleBoss1 | kRuleLifeGauge1 : 0;
+  for (int32_t k = 0; k < kReplayStages; ++k) {
+    Stage s;
+    const int32_t runs = k > 0 ? k : this_programs_layout ? kRecordingRuns : kRecordingRuns - 1;
+    for (int32_t p = 0; p < 2; ++p) {
+      for (int32_t i = 0; i < runs; ++i) {
+        s.bits[p].push_back(static_cast<uint8_t>(0x80 >> ((i + p) % 8)));
+        s.lengths[p].push_back(1 + (i + k) % 9);
+      }
+      s.character[p] = edition.character_count - 1;
+      s.handicap[p] = kHandicapCount - 1;
+    }
+    s.seed = 0xFFFFFFFFu;
+    s.lives = kMaxLives;
+    s.score = s.extend_score = s.match_frames = INT32_MAX;
+    s.background = kBackgroundCount - 1;
+    s.stage = kReplayMaxStage;
+    f.stages.push_back(s);
+    if (this_programs_layout)
+      f.extras.push_back(Extras{{kExtrasMatch | kExtrasOpponent, kMatchModeCount - 1, difficulties - 1, 1,
+                                 kChargeAuto, kChargeAuto, rules, kMaxLives, INT32_MAX, INT32_MAX}});
+  }
+  return f;
+}
+
+TEST_F(ReplayFileTest, EveryFieldAtItsLargestAllowedValueIsReadBackExactly) {
+  struct Case {
+    const Edition* edition;
+    bool this_programs_layout;
+  };
+  for (const Case c : {Case{&kFullEdition, true}, Case{&kFullEdition, false}, Case{&kBaseEdition, true}}) {
+    SCOPED_TRACE(std::string(c.edition->name) + (c.this_programs_layout ? "" : ", older layout"));
+    const File f = largest_file(*c.edition, c.this_programs_layout);
+    ReplaySlot slot;
+    construct_replay_slot(slot);
+    read_replay_slot(slot, bytes_of(f), *c.edition);
+    ASSERT_EQ(replay_slot_status(slot, *c.edition), ReplaySlotStatus::Playable);
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(slot.name[i], 79);
+    EXPECT_EQ(slot.stage_count, kReplayStages);
+    EXPECT_EQ(slot.hp_rule, c.edition->full());
+    for (int32_t k = 0; k < kReplayStages; ++k) {
+      const Stage& s = f.stages[static_cast<size_t>(k)];
+      for (int32_t p = 0; p < 2; ++p) {
+        const auto runs = static_cast<int32_t>(s.bits[p].size());
+        // This program stores the last run; an older file ends on it.
+        EXPECT_EQ(slot.run_last[k][p], c.this_programs_layout ? runs - 1 : runs) << k;
+        for (int32_t i = 0; i < runs; ++i) {
+          ASSERT_EQ(slot.run_bits[k][p][i], s.bits[p][static_cast<size_t>(i)]) << k << " " << p << " " << i;
+          ASSERT_EQ(slot.run_lengths[k][p][i], s.lengths[p][static_cast<size_t>(i)]) << k << " " << p << " " << i;
+        }
+        EXPECT_EQ(slot.character[k][p], c.edition->full() ? 12 : 9) << k;
+        EXPECT_EQ(slot.handicap[k][p], 6) << k;
+      }
+      EXPECT_EQ(slot.seed[k], 0xFFFFFFFFu) << k;
+      EXPECT_EQ(slot.lives[k], 9) << k;
+      EXPECT_EQ(slot.score[k], INT32_MAX) << k;
+      EXPECT_EQ(slot.extend_score[k], INT32_MAX) << k;
+      EXPECT_EQ(slot.match_frames[k], INT32_MAX) << k;
+      EXPECT_EQ(slot.background[k], 8) << k;
+      EXPECT_EQ(slot.stage[k], 12) << k;
+      const StageExtras& x = slot.extras[k];
+      if (!c.this_programs_layout) {
+        EXPECT_EQ(x.known, 0) << k;
+        continue;
+      }
+      EXPECT_EQ(x.known, kExtrasMatch | kExtrasOpponent) << k;
+      EXPECT_EQ(x.mode, 5) << k;
+      EXPECT_EQ(x.difficulty, c.edition->full() ? 5 : 3) << k;
+      EXPECT_EQ(x.last_stage, 1) << k;
+      EXPECT_EQ(x.charge_type[0], 2) << k;
+      EXPECT_EQ(x.charge_type[1], 2) << k;
+      EXPECT_EQ(x.rule_flags, c.edition->full() ? 15 : 0) << k;
+      EXPECT_EQ(x.opponent_lives, 9) << k;
+      EXPECT_EQ(x.opponent_score, INT32_MAX) << k;
+      EXPECT_EQ(x.opponent_extend_score, INT32_MAX) << k;
+    }
+  }
+}
+
 TEST_F(ReplayFileTest, OtherEditionsFilesAreListedButNeverPlayedAndKeptExactly) {
   // A base-edition file (stamp 202, one trailer byte) read by the full edition,
   // and a full-edition file with its hp_rule byte read by the base edition.
@@ -200,7 +293,21 @@ struct Hostile {
   const char* what;
   std::function<void(File&)> spoil;
   std::function<void(std::vector<uint8_t>&)> spoil_bytes;
+  const Edition* reader = &kFullEdition;
 };
+
+// The two-stage file as the base edition writes it, with characters it has.
+void as_base_file(File& f) {
+  f.marker = kBaseEdition.replay_stamp;
+  f.hp_byte = false;
+  f.stages[1].character[0] = 9;
+}
+
+// One player's runs of the first stage, n of them.
+void first_stage_runs(File& f, size_t n) {
+  f.stages[0].bits[0].assign(n, 0x04);
+  f.stages[0].lengths[0].assign(n, 3);
+}
 
 TEST_F(ReplayFileTest, HostileFilesAreUnplayableAndWrittenBackUnchanged) {
   const std::vector<Hostile> cases = {
@@ -221,7 +328,51 @@ TEST_F(ReplayFileTest, HostileFilesAreUnplayableAndWrittenBackUnchanged) {
       {"no stored run", [](File& f) { f.stages[0].bits[0].clear(), f.stages[0].lengths[0].clear(); }, nullptr},
       {"cut inside a stage", nullptr, [](std::vector<uint8_t>& b) { b.resize(52 + 40); }},
       {"cut before the trailer", nullptr, [](std::vector<uint8_t>& b) { b.resize(52 + 87 + 77); }},
+      // Just past the largest value each check allows.
+      {"run count 65537", [](File& f) { first_stage_runs(f, kRecordingRuns + 1); }, nullptr},
+      {"older file, run count 65536",
+       [](File& f) {
+         f.block = false;
+         f.extras.clear();
+         first_stage_runs(f, kRecordingRuns);
+       },
+       nullptr},
+      {"opponent lives 10", [](File& f) { f.extras[1].words[7] = 10; }, nullptr},
+      {"mode 6", [](File& f) { f.extras[0].words[1] = 6; }, nullptr},
+      {"last stage 2", [](File& f) { f.extras[0].words[3] = 2; }, nullptr},
+      {"charge type 3", [](File& f) { f.extras[1].words[5] = 3; }, nullptr},
+      {"rule flag 16", [](File& f) { f.extras[0].words[6] = 16; }, nullptr},
+      {"known bit 4", [](File& f) { f.extras[0].words[0] = 7; }, nullptr},
+      {"65 words per stage", [](File& f) { f.extras_words = 65; }, nullptr},
+      {"base edition, character 10",
+       [](File& f) {
+         as_base_file(f);
+         f.stages[0].character[1] = 10;
+       },
+       nullptr, &kBaseEdition},
+      {"base edition, difficulty 4",
+       [](File& f) {
+         as_base_file(f);
+         f.extras[0].words[2] = 4;
+       },
+       nullptr, &kBaseEdition},
+      {"base edition, a rule flag",
+       [](File& f) {
+         as_base_file(f);
+         f.extras[1].words[6] = kRuleBoss0;
+       },
+       nullptr, &kBaseEdition},
   };
+  {
+    // Unspoiled, the base edition's file is playable: each of its rows is
+    // refused for its own fault.
+    File base = two_stage_file();
+    as_base_file(base);
+    ReplaySlot slot;
+    construct_replay_slot(slot);
+    read_replay_slot(slot, bytes_of(base), kBaseEdition);
+    ASSERT_TRUE(replay_slot_playable(slot, kBaseEdition));
+  }
   for (const Hostile& h : cases) {
     File f = two_stage_file();
     if (h.spoil) h.spoil(f);
@@ -229,16 +380,32 @@ TEST_F(ReplayFileTest, HostileFilesAreUnplayableAndWrittenBackUnchanged) {
     if (h.spoil_bytes) h.spoil_bytes(bytes);
     write_file("Replay/replay09.dat", bytes);
     {
-      GameState game(kFullEdition);
+      GameState game(*h.reader);
       ReplaySlot& slot = game.replays->slots[9];
       EXPECT_FALSE(slot.trusted) << h.what;
-      EXPECT_EQ(replay_slot_status(slot, kFullEdition), ReplaySlotStatus::Empty) << h.what;
+      EXPECT_EQ(replay_slot_status(slot, *h.reader), ReplaySlotStatus::Empty) << h.what;
       game.players[0].input_source = kSourcePad1;
       load_stage_from_replay(slot);
       EXPECT_EQ(game.players[0].input_source, kSourcePad1) << h.what;
       EXPECT_FALSE(game.replay_playback) << h.what;
     }
     EXPECT_EQ(read_file("Replay/replay09.dat"), bytes) << h.what;
+  }
+}
+
+TEST_F(ReplayFileTest, AFileCutAtAnyByteIsPlayableOnlyWhereAWholeFileEnds) {
+  const auto file = bytes_of(two_stage_file());
+  constexpr size_t kTrailerEnd = 52 + 87 + 77 + 2;  // where an older file would end
+  ASSERT_EQ(file.size(), kTrailerEnd + 96);
+  for (size_t cut = 0; cut <= file.size(); ++cut) {
+    ReplaySlot slot;
+    construct_replay_slot(slot);
+    read_replay_slot(slot, std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)),
+                     kFullEdition);
+    // Up to three bytes past the trailer cannot be told from an older file
+    // with bytes of another kind after it.
+    const bool whole = cut == file.size() || (cut >= kTrailerEnd && cut < kTrailerEnd + 4);
+    EXPECT_EQ(replay_slot_playable(slot, kFullEdition), whole) << "cut at " << cut;
   }
 }
 

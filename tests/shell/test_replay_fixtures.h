@@ -43,6 +43,7 @@ struct File {
   uint8_t hp_rule = 0;
   bool block = false;  // this program's block after the trailer
   std::vector<Extras> extras;
+  int32_t extras_words = 10;  // words per stage in the block; those past the ten known are zero
 };
 
 inline std::vector<uint8_t> bytes_of(const File& f) {
@@ -77,9 +78,9 @@ inline std::vector<uint8_t> bytes_of(const File& f) {
     out.i32('K' | 'V' << 8 | 'R' << 16 | 'X' << 24);
     out.i32(1);
     out.i32(static_cast<int32_t>(f.extras.size()));
-    out.i32(10);
+    out.i32(f.extras_words);
     for (const Extras& x : f.extras)
-      for (const int32_t w : x.words) out.i32(w);
+      for (int32_t i = 0; i < f.extras_words; ++i) out.i32(i < 10 ? x.words[i] : 0);
   }
   return out.bytes;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/replay_store.h"
+#include "support/bounded_wait.h"
 #include "support/headless_game.h"
 #include "test_scene_menus_support.h"
 
@@ -21,7 +23,11 @@ TEST(TitleRunTest, HoldingSpaceSkipsTheLogoAndQuitsThroughTheQuitItem) {
   TempWorkDir dir;
   ScriptedRun script;
   script.hold(1, 100000, kKeySpace);
+  // A quit that never comes closes the window instead of hanging the suite.
+  script.close_after = kSceneWaitLimit;
   ASSERT_EQ(run(script), 0);
+  ASSERT_LT(script.frames.size(), static_cast<size_t>(kSceneWaitLimit))
+      << "the quit item never ended the program";
 
   // Loader 0..93, the logo's one frame at 94 (Space skips it), then the title:
   // Space acts as Cancel once the skip's cooldown of 20 has run out (frame 115,

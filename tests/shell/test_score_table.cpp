@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/score_table.h"
+#include "support/bytes_read.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -269,6 +271,101 @@ TEST_F(ScoreTableTest, FullEditionReadsABaseFileByItsSize) {
   const std::vector<uint8_t> after = file_bytes("Score.dat");
   ASSERT_EQ(after.size(), kFullSize);
   EXPECT_EQ(int_at(after, block_at(7, 2, 6) + 20), 5150);
+}
+
+// A full-layout Score.dat whose every field is non-zero and whose scores and
+// continues all differ: field i (the i-th int32 of the file) holds
+// score_file_value(i). Glyphs and the length are ones a table may hold.
+constexpr int32_t kScoreFields = static_cast<int32_t>(kFullSize / 4);
+int32_t score_file_value(int32_t i) {
+  const int32_t in_block = i % 100;
+  if (i >= 14 * 6 * 100) return i < kScoreFields - 1 ? 1 + i % 70 : 5;  // last name, then its length
+  return in_block < 20 ? 100000 + i : 1 + i % 70;  // scores and continues, then glyphs
+}
+
+std::vector<uint8_t> score_file_bytes(size_t size) {
+  std::vector<uint8_t> bytes(size, 0);
+  for (int32_t i = 0; i < kScoreFields && 4 * static_cast<size_t>(i) + 4 <= size; ++i)
+    put_int(bytes, 4 * static_cast<size_t>(i), score_file_value(i));
+  return bytes;
+}
+
+// Field i of the full layout as the table holds it.
+int32_t score_table_value(const ScoreTable& t, int32_t i) {
+  if (i >= 14 * 6 * 100) return i < kScoreFields - 1 ? t.last_name[i - 14 * 6 * 100] : t.last_name_length;
+  const int32_t block = i / 100, j = i % 100, r = block / 6, d = block % 6;
+  if (j < 10) return t.scores[r][d][j];
+  if (j < 20) return t.continues[r][d][j - 10];
+  return t.names[r][d][(j - 20) / 8][(j - 20) % 8];
+}
+
+TEST_F(ScoreTableTest, AFileCutAtAnyByteKeepsTheFieldsBeforeTheCutAndZeroFromIt) {
+  // Every cut inside the first fields, across the first block's end and
+  // through the last name and its length.
+  std::vector<size_t> cuts;
+  for (size_t cut = 0; cut <= 9; ++cut) cuts.push_back(cut);
+  for (size_t cut = kBlock - 2; cut <= kBlock + 2; ++cut) cuts.push_back(cut);
+  for (size_t cut = 33596; cut <= kFullSize; ++cut) cuts.push_back(cut);
+  const std::vector<uint8_t> file = score_file_bytes(kFullSize);
+  auto t = std::make_unique<ScoreTable>();  // no game: the full edition
+  for (const size_t cut : cuts) {
+    write_bytes("Score.dat", std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
+    load_score_file(*t);
+    for (int32_t i = 0; i < kScoreFields; ++i) {
+      const bool whole = 4 * static_cast<size_t>(i) + 4 <= cut;
+      ASSERT_EQ(score_table_value(*t, i), whole ? score_file_value(i) : 0) << "cut at " << cut << ", field " << i;
+    }
+  }
+}
+
+// Equal rankings, and the same layout to write them back in.
+void expect_same_table(const ScoreTable& a, const ScoreTable& b, const char* what) {
+  EXPECT_EQ(std::memcmp(a.scores, b.scores, sizeof a.scores), 0) << what;
+  EXPECT_EQ(std::memcmp(a.continues, b.continues, sizeof a.continues), 0) << what;
+  EXPECT_EQ(std::memcmp(a.names, b.names, sizeof a.names), 0) << what;
+  EXPECT_EQ(std::memcmp(a.last_name, b.last_name, sizeof a.last_name), 0) << what;
+  EXPECT_EQ(a.last_name_length, b.last_name_length) << what;
+  EXPECT_EQ(a.file_layout.rows, b.file_layout.rows) << what;
+  EXPECT_EQ(a.file_layout.difficulties, b.file_layout.difficulties) << what;
+}
+
+TEST_F(ScoreTableTest, APaddedFileIsReadInTheLayoutOfItsWholeSizeWithoutLoadingThePadding) {
+  // Sparse padding: no edition's size, so each edition reads its own layout
+  // from the start of the file, exactly as from a file of that layout's size.
+  struct Case {
+    const Edition* edition;
+    size_t content;
+    uint64_t size;
+    const char* what;
+  };
+  const Case cases[] = {
+      {&kBaseEdition, kFullSize, kFullSize + 1, "base edition, a full file one byte long"},
+      {&kBaseEdition, kFullSize, uint64_t{400} << 20, "base edition, a full file padded"},
+      {&kFullEdition, kBaseSize, kBaseSize + 1, "full edition, a base file one byte long"},
+      {&kFullEdition, kBaseSize, uint64_t{400} << 20, "full edition, a base file padded"},
+      {&kFullEdition, kFullSize, uint64_t{400} << 20, "full edition, a full file padded"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> content = score_file_bytes(c.content);
+    write_bytes("Score.dat", content);
+    std::filesystem::resize_file("Score.dat", c.size);
+    make_game(*c.edition);
+    const int64_t before = bytes_read_by_process();
+    load_score_file(table());
+    const int64_t read = bytes_read_by_process() - before;
+    if (before >= 0) {
+      EXPECT_LT(read, int64_t{1} << 20) << c.what << ": bytes read";
+    }
+    const auto padded = std::make_unique<ScoreTable>(table());
+    end_game();
+
+    std::vector<uint8_t> unpadded = content;
+    unpadded.resize(score_file_layout(*c.edition).size(), 0);
+    write_bytes("Score.dat", unpadded);
+    make_game(*c.edition);
+    expect_same_table(*padded, table(), c.what);
+    end_game();
+  }
 }
 
 // The given scores in places 0..9 of row 0, Normal; each place named by its
