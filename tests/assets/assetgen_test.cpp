@@ -218,9 +218,6 @@ TEST_F(AssetgenTest, NameGlyphInkFitsTheTwentyPixelStep) {
           right = std::max(right, x);
         }
     EXPECT_LE(right - left + 1, 20) << "glyph " << cell;
-    // Every cell shows something: the blank (76) too, so that the name
-    // cursor shows where the next glyph goes.
-    EXPECT_GE(right, 0) << "glyph " << cell;
   }
   SDL_FreeSurface(s);
 }

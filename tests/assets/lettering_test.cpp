@@ -10,6 +10,7 @@
 
 #include "assetgen/canvas.h"
 #include "assetgen/manifest.h"
+#include "shell/replay_store.h"
 #include "support/painted_cells.h"
 
 namespace {
@@ -45,13 +46,6 @@ std::pair<int, int> first_letter_columns(const Canvas& c) {
   return {x0, x1};
 }
 
-const AssetSpec& asset(const std::string& path) {
-  const AssetSpec* const spec = assetgen::find_asset(path);
-  EXPECT_NE(spec, nullptr) << path;
-  static const AssetSpec kNone{};
-  return spec != nullptr ? *spec : kNone;
-}
-
 // Capitals that sit flat on the baseline and reach the cap height flat: in
 // one font at one size they share their first and last rows of ink.
 constexpr const char* kFlatCapitals = "BDEFHIKLMNRXZ";
@@ -77,6 +71,34 @@ TEST_F(AssetgenLettering, WideAndNarrowCapitalsOfAKeySheetStandOneHeight) {
       EXPECT_EQ(ink_rows(cell, 0, spec.cell_w), first) << sheet.path << ": " << *letter << " against H";
     }
   }
+}
+
+// Every cell of the name sheet shows letters of the generator's font (never
+// the box it draws for one it lacks) or nothing at all: the blank that a
+// name stores for an empty place draws nothing, and so do the cells made to
+// look like it, so a blank name is blank in the replay list and the ranking
+// rather than a row of boxes.
+TEST_F(AssetgenLettering, NameGlyphsAreLettersOfTheFontOrNothing) {
+  ASSERT_TRUE(fonts_);
+  const AssetSpec& spec = asset("Data/Alpha.png");
+  const std::vector<Canvas> cells = paint_cells(spec);
+  ASSERT_EQ(cells.size(), 80u);
+  const auto inked = [](const Canvas& c) {
+    int n = 0;
+    for (int y = 0; y < c.height(); ++y)
+      for (int x = 0; x < c.width(); ++x) n += c.pixel(x, y).a ? 1 : 0;
+    return n;
+  };
+  for (size_t code = 0; code < cells.size(); ++code) {
+    const std::string& label = spec.labels[code];
+    if (label.empty()) {
+      EXPECT_EQ(inked(cells[code]), 0) << "glyph " << code << " shows a mark where it stands for nothing";
+    } else {
+      EXPECT_TRUE(assetgen::font_has_glyphs(label, true)) << "glyph " << code << ": \"" << label << "\"";
+      EXPECT_GT(inked(cells[code]), 0) << "glyph " << code << ": \"" << label << "\"";
+    }
+  }
+  EXPECT_EQ(inked(cells[kNameGlyphBlank]), 0);
 }
 
 // The replay list stands its name lines 32 apart and the keys are drawn at

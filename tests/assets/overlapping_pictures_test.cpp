@@ -114,8 +114,8 @@ TEST_F(AssetgenOverlappingPictures, PicturesStayClearWhereTheGameDrawsOverThem) 
 
 // The entry grid draws all 80 glyphs, but the cursor stops only where the
 // name entry lets it: the cells it never reaches look like the blank of a
-// name (an empty key), and every cell it reaches shows something else.
-TEST_F(AssetgenOverlappingPictures, GridCellsTheCursorNeverReachesShowTheEmptyKey) {
+// name, and every cell it reaches shows something else.
+TEST_F(AssetgenOverlappingPictures, GridCellsTheCursorNeverReachesShowTheBlank) {
   ASSERT_TRUE(fonts_);
   std::set<int32_t> reached{kNameGlyphEnd};
   std::vector<int32_t> open{kNameGlyphEnd};

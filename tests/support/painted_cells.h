@@ -10,6 +10,14 @@
 #include "assetgen/canvas.h"
 #include "assetgen/manifest.h"
 
+// The manifest's entry of a file; a test fails when there is none.
+inline const assetgen::AssetSpec& asset(const std::string& path) {
+  const assetgen::AssetSpec* const spec = assetgen::find_asset(path);
+  EXPECT_NE(spec, nullptr) << path;
+  static const assetgen::AssetSpec kNone{};
+  return spec != nullptr ? *spec : kNone;
+}
+
 inline std::vector<assetgen::Canvas> paint_cells(const assetgen::AssetSpec& spec) {
   std::vector<assetgen::Canvas> cells;
   for (int cell = 0; cell < spec.count; ++cell) {

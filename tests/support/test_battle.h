@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "battle/battle_context.h"
+#include "battle/player.h"
 #include "platform/platform.h"
 
 struct TestBattle : BattleContext {

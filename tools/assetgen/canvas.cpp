@@ -74,6 +74,13 @@ int text_width(const std::string& s, int size, bool bold) {
 
 int text_height(int size, bool bold) { return TTF_FontHeight(font(size, bold)); }
 
+bool font_has_glyphs(const std::string& s, bool bold) {
+  TTF_Font* const f = font(12, bold);
+  for (const char ch : s)
+    if (f == nullptr || TTF_GlyphIsProvided32(f, static_cast<unsigned char>(ch)) == 0) return false;
+  return true;
+}
+
 Canvas::Canvas(int width, int height, Rgba fill_colour)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height * 4) {
   fill(fill_colour);

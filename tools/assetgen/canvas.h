@@ -101,6 +101,9 @@ int text_width(const std::string& s, int size, bool bold);
 int text_height(int size, bool bold);
 // The largest size, from `size` down to 8, at which s fits a w x h box.
 int fit_size(const std::string& s, int w, int h, int size, bool bold);
+// Whether the font draws every character of s (plain ASCII) itself, rather
+// than as its box for a missing glyph.
+bool font_has_glyphs(const std::string& s, bool bold);
 
 bool start_fonts();
 void stop_fonts();

@@ -317,6 +317,11 @@ void add_battle_pictures(Builder& b) {
               [colour = colour](Canvas& c, int, const std::string&) { orb(c, rgb(colour)); });
   b.picture("Data/attack_line.png", 16, 16, kBothEditions, "attack spark",
             [](Canvas& c, int, const std::string&) { orb(c, rgb(0xFF6040)); });
+  // At its widest, on the frame before it goes, a hand's banner is drawn
+  // twice its width from 105 columns left of its place (x 42 or 542): column
+  // c spans 2c - 63 on the left and 2c + 437 on the right. These columns stay
+  // 4 pixels inside the screen on both sides.
+  constexpr int kBannerFirst = 34, kBannerLast = 178;
   Labels hands(kHandNames.begin(), kHandNames.end());
   hands.push_back("CHAIN");
   b.grid("Data/pointtable.png", 18, 2, 10, 210, 42, kBothEditions, hands,
@@ -329,8 +334,15 @@ void add_battle_pictures(Builder& b) {
            // A hand's banner draws the chain label 20 rows below the hand's
            // name and the count's digits from (104, 35): the name keeps to
            // rows 0..30, the label to rows 12..42 left of the digits.
-           if (cell == 17) c.text_fit(2, 12, 98, 30, label, style);
-           else c.text_fit(2, 0, 206, 30, label, style);
+           if (cell == 17) {
+             c.text_fit(2, 12, 98, 30, label, style);
+             return;
+           }
+           // The name keeps to the columns that stay on the screen at the
+           // banner's widest: one letter height for every hand, squeezed
+           // where it is wide.
+           style.align = Align::Centre;
+           c.text_squeezed(kBannerFirst, 0, kBannerLast - kBannerFirst + 1, 30, label, style);
          });
   b.grid("Data/chain_number.png", 10, 10, 1, 16, 32, kBothEditions, numbered("", 0, 10), digits(0xFFFFFF, 26));
   b.grid("Data/chain_number2.png", 10, 10, 1, 16, 32, kBothEditions, numbered("", 0, 10), digits(0xFF5050, 26));
@@ -418,15 +430,16 @@ void add_battle_pictures(Builder& b) {
   // Drawn at x 0 and x 540 over a half: 260 wide. A winner's stage bonus tally
   // covers picture columns 8..218 from the result's frame 120 (its panel runs
   // from x 42 to 218 on the left), and a boss's time digits end at x 764
-  // (column 224), so the word stands upright right of both.
+  // (column 224), so the word stands upright right of both; the plate ends 4
+  // columns short of the picture's edge, which is the screen's on the right.
   b.picture("Data/WIN.png", 260, 120, kBothEditions, "WIN",
             [](Canvas& c, int, const std::string&) {
-              c.round_rect(224, 0, 36, 120, 10, rgb(0x301800, 110));
+              c.round_rect(224, 0, 32, 120, 10, rgb(0x301800, 110));
               TextStyle style;
               style.size = 34;
               style.colour = rgb(0xFFE040);
               style.outline = rgb(0x604000);
-              for (int i = 0; i < 3; ++i) c.text_fit(224, i * 40, 36, 40, std::string(1, "WIN"[i]), style);
+              for (int i = 0; i < 3; ++i) c.text_squeezed(226, i * 40, 28, 40, std::string(1, "WIN"[i]), style);
             });
   b.picture("Data/LOSE.png", 260, 120, kBothEditions, "LOSE", banner(0x8080FF, 0x101040));
   // At (150, 265).
@@ -690,24 +703,23 @@ void add_menu_pictures(Builder& b) {
   }
   // The entry grid shows every cell, but the cursor never stops on the
   // blank (76) nor on columns 6..9 of rows 3 and 6 (36..39, 66..69): those
-  // show an empty key, like a blank place of a name.
+  // show the blank of a name.
   static constexpr std::pair<int, const char*> kExtraGlyphs[] = {
       {70, ":"}, {71, "!"}, {72, "("}, {73, ")"}, {74, "/"}, {75, "-"}, {77, "SP"}, {78, "DEL"}, {79, "END"}};
   for (const auto& [cell, text] : kExtraGlyphs) glyphs[cell] = text;
   // Names and the entry grid are drawn at half opacity over busy scenes (the
-  // result scene behind the save dialog): every glyph sits on an opaque dark
-  // key of its 20 ink columns, and the empty key has a bright rim, so the
-  // name cursor shows where the next glyph goes.
+  // result scene behind the save dialog). Every glyph stands on an opaque
+  // dark tile as wide as the names' 20-pixel step and as high as the replay
+  // list's 32-pixel lines, square-cornered, so a name, a date and the list's
+  // lines join into one dark panel with nothing of the field between their
+  // letters. A blank draws nothing: the ranking spells names 30 apart, where
+  // blank tiles would stand as a row of empty boxes.
   b.grid("Data/Alpha.png", 80, 10, 8, 30, 42, kBothEditions, glyphs,
          [](Canvas& c, int cell, const std::string& label) {
-           Canvas ink(20, 42);
-           // The replay list stands its lines 32 apart: the keys stay 30 high.
-           ink.round_rect(1, 6, 18, 30, 4, rgb(0x101828));
-           if (label.empty())
-             ink.frame_rect(3, 8, 14, 26, 2, rgb(0x8098C8));
-           else
-             glyph(ink, label, cell >= 77 ? rgb(0xFFE080) : kWhite, cell >= 77 ? 10 : 24);
-           c.blit(ink, 5, 0);
+           if (label.empty()) return;
+           Canvas key(20, 32, rgb(0x080A12));
+           glyph(key, label, cell >= 77 ? rgb(0xFFE080) : kWhite, cell >= 77 ? 10 : 24);
+           c.blit(key, 5, 5);
          });
   // Difficulty labels: the staircase steps 100 across and 125 down.
   static constexpr std::pair<const char*, uint32_t> kDifficulties[] = {
