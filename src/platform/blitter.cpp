@@ -195,12 +195,14 @@ bool Shade::KeepsColours() const {
   return opacity == 255 && bright[0] == 255 && bright[1] == 255 && bright[2] == 255;
 }
 
-void Layer::FindSpans(bool merge_gaps) {
+bool Layer::FindSpans(bool merge_gaps, size_t most) {
   spans.clear();
   row_first.assign(static_cast<size_t>(h) + 1, 0);
   // Kept between calls for its storage; the worker finds spans of the
-  // pictures it decodes while the main thread draws.
+  // pictures it decodes while the main thread draws. A row has at most w
+  // runs: a picture cut again finds the room its first cut made.
   thread_local std::vector<RawRun> raw;
+  raw.reserve(static_cast<size_t>(w));
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
     raw.clear();
@@ -227,10 +229,12 @@ void Layer::FindSpans(bool merge_gaps) {
         spans.back().x1 = static_cast<uint16_t>(r.x1);
         continue;
       }
+      if (spans.size() == most) return false;
       spans.push_back(Span{static_cast<uint16_t>(r.x0), static_cast<uint16_t>(r.x1), opaque});
     }
     row_first[static_cast<size_t>(y) + 1] = static_cast<uint32_t>(spans.size());
   }
+  return true;
 }
 
 size_t Layer::Bytes() const {
@@ -269,11 +273,23 @@ void ShadedLayer::Shade(const uint32_t* source, int source_pitch, int w, int h,
       to[x] = (a << 24) | (r << 16) | (g << 8) | b;
     }
   }
+  // The same picture shaded again for another draw state (a fade shades it
+  // anew every frame) keeps to the spans' storage its first shading made, so
+  // that no frame allocates: when the new spans do not fit, every row is one
+  // mixed span, which draws the same pixels (a transparent pixel here carries
+  // no colour, an opaque one covers what is under it).
+  const bool again = layer.pixels == storage.get() && layer.w == w && layer.h == h;
   layer.pixels = storage.get();
   layer.pitch = w;
   layer.w = w;
   layer.h = h;
-  layer.FindSpans(true);
+  if (!again) layer.spans.reserve(static_cast<size_t>(h));
+  if (layer.FindSpans(true, again ? layer.spans.capacity() : SIZE_MAX)) return;
+  layer.spans.clear();
+  for (int y = 0; y < h; ++y) {
+    layer.spans.push_back(Span{0, static_cast<uint16_t>(w), false});
+    layer.row_first[static_cast<size_t>(y) + 1] = static_cast<uint32_t>(y + 1);
+  }
 }
 
 void SetTargetFrame(uint32_t* pixels, int pitch_in_pixels) {

@@ -58,7 +58,8 @@ struct Layer {
   // Cuts the rows into spans. With `merge_gaps` short transparent gaps and
   // short opaque stretches go into mixed spans (right only when transparent
   // pixels carry no colour, as in shaded layers; never for a keyed layer).
-  void FindSpans(bool merge_gaps);
+  // False, the spans left unfinished, when they would be more than `most`.
+  bool FindSpans(bool merge_gaps, size_t most = SIZE_MAX);
   size_t Bytes() const;
 };
 

@@ -170,6 +170,24 @@ const Layer& LayerFor(Picture& p, int trans, Rect* rect) {
 
 bool Adds() { return g_blend_mode == 2; }
 
+bool PartInside(const Picture& p, int x, int y, int w, int h) {
+  return w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= p.rect.w && y + h <= p.rect.h;
+}
+
+// `part` (in the picture's own coordinates) fills the rectangle; a reversed
+// rectangle flips it along that axis.
+void StretchPart(Picture& p, const Rect& part, int x1, int y1, int x2, int y2, int trans) {
+  const bool flip_x = x2 < x1;
+  const bool flip_y = y2 < y1;
+  if (flip_x) std::swap(x1, x2);
+  if (flip_y) std::swap(y1, y2);
+  if (x2 == x1 || y2 == y1) return;
+  Rect src;
+  const Layer& layer = LayerFor(p, trans, &src);
+  platform_internal::BlitLayerStretched(layer, Rect{src.x + part.x, src.y + part.y, part.w, part.h},
+                                        Rect{x1, y1, x2 - x1, y2 - y1}, flip_x, flip_y, Adds());
+}
+
 }  // namespace
 
 namespace platform_internal {
@@ -231,9 +249,7 @@ int LoadImageGrid(const char* path, int count, int across, int down, int cell_w,
 
 int DeriveSubImage(int x, int y, int w, int h, int source) {
   const Picture* p = FindPicture(source);
-  if (p == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > p->rect.w || y + h > p->rect.h) {
-    return -1;
-  }
+  if (p == nullptr || !PartInside(*p, x, y, w, h)) return -1;
   const auto shared = p->source;
   return AddPicture(shared, Rect{p->rect.x + x, p->rect.y + y, w, h});
 }
@@ -303,15 +319,16 @@ void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int trans) {
   platform_internal::Record("DrawImageStretched", handle, x1, y1, x2, y2);
   Picture* p = FindPicture(handle);
   if (p == nullptr) return;
-  // A reversed rectangle draws the picture flipped along that axis.
-  const bool flip_x = x2 < x1;
-  const bool flip_y = y2 < y1;
-  if (flip_x) std::swap(x1, x2);
-  if (flip_y) std::swap(y1, y2);
-  if (x2 == x1 || y2 == y1) return;
-  Rect src;
-  const Layer& layer = LayerFor(*p, trans, &src);
-  platform_internal::BlitLayerStretched(layer, src, Rect{x1, y1, x2 - x1, y2 - y1}, flip_x, flip_y, Adds());
+  StretchPart(*p, Rect{0, 0, p->rect.w, p->rect.h}, x1, y1, x2, y2, trans);
+}
+
+void DrawImagePartStretched(int x1, int y1, int x2, int y2, int sx, int sy, int w, int h, int handle, int trans) {
+  platform_internal::Record("DrawImagePartStretched", handle, x1, y1, x2, y2);
+  Picture* p = FindPicture(handle);
+  // A part reaching outside the picture draws nothing, as a sub-picture of it
+  // could not be made.
+  if (p == nullptr || !PartInside(*p, sx, sy, w, h)) return;
+  StretchPart(*p, Rect{sx, sy, w, h}, x1, y1, x2, y2, trans);
 }
 
 void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, int trans) {

@@ -85,6 +85,9 @@ void DrawImageMirrored(int x, int y, int handle, int trans);
 void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int trans);
 void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, int trans);
 void DrawImagePart(int dx, int dy, int sx, int sy, int w, int h, int handle, int trans);
+// The part (sx, sy, w, h) of the picture drawn as DrawImageStretched draws a
+// whole one; nothing when the part reaches outside the picture.
+void DrawImagePartStretched(int x1, int y1, int x2, int y2, int sx, int sy, int w, int h, int handle, int trans);
 void DrawRectangle(int x1, int y1, int x2, int y2, uint32_t colour, int fill);
 
 // mode 0 none, 1 alpha (param/255), 2 additive; param clamped to 0..255.

@@ -1,23 +1,31 @@
 // A running match draws and updates without touching the heap: every picture,
-// shaded copy and buffer a frame needs was made before. Counted at
-// malloc level, so the platform's and SDL's allocations count too. This
-// program replaces malloc and so is not built with the sanitizers.
+// shaded copy and buffer a frame needs was made before, and over a whole match
+// only the frames that first shade a picture allocate. Counted at malloc
+// level, so the platform's and SDL's allocations count too. This program
+// replaces malloc and so is not built with the sanitizers.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 
+#include "battle/card.h"
+#include "battle/field.h"
+#include "battle/player.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
+#include "shell/match_result.h"
 #include "shell/match_scenes.h"
 #include "shell/program.h"
 #include "support/bounded_wait.h"
 #include "support/malloc_counter.h"
+#include "support/pad_bits.h"
 
 // Test lists name the backend, not its bytes (the enum lives outside any
 // namespace, so its printer must too).
@@ -61,6 +69,16 @@ class MatchFrameAllocTest : public ::testing::TestWithParam<Backend> {
 
   bool Frame() { return run_one_frame(*game_, rate_, nullptr, frame_number_++); }
 
+  // Past the loader, a versus match set up as the character select sets it
+  // up (its pictures loaded), the intro not yet run.
+  void EnterVersusIntro() {
+    game_ = std::make_unique<GameState>(kFullEdition);
+    ASSERT_GE(step_until([&] { return !game_->in_scene(Scene::Loader); }, [&] { ASSERT_TRUE(Frame()); },
+                         kSceneWaitLimit, "the loader"),
+              0);
+    start_versus_match_for_test(*game_, 0, 3);
+  }
+
   std::filesystem::path folder_;
   std::filesystem::path previous_;
   std::unique_ptr<GameState> game_;
@@ -69,11 +87,7 @@ class MatchFrameAllocTest : public ::testing::TestWithParam<Backend> {
 };
 
 TEST_P(MatchFrameAllocTest, AMatchFrameAllocatesNothing) {
-  game_ = std::make_unique<GameState>(kFullEdition);
-  ASSERT_GE(step_until([&] { return !game_->in_scene(Scene::Loader); }, [&] { ASSERT_TRUE(Frame()); },
-                       kSceneWaitLimit, "the loader"),
-            0);
-  start_versus_match_for_test(*game_, 0, 3);
+  EnterVersusIntro();
   ASSERT_GE(step_until([&] { return !game_->in_scene(Scene::MatchIntro); }, [&] { ASSERT_TRUE(Frame()); },
                        kSceneWaitLimit, "the match intro"),
             0);
@@ -94,10 +108,145 @@ TEST_P(MatchFrameAllocTest, AMatchFrameAllocatesNothing) {
   EXPECT_EQ(allocations, 0);
 }
 
+// ---- Whole matches -----------------------------------------------------------
+
+// Pad 1 on a frame of a whole match: left and right presses in turn, so the
+// head card's column moves both ways.
+uint32_t Pad1Steering(int frame) {
+  const int phase = frame % 48;
+  if (phase < 6) return kPadLeft;
+  if (phase >= 24 && phase < 30) return kPadRight;
+  return 0;
+}
+// Pad 2 holds Left and Decide: every card falls in the leftmost column as soon
+// as one may be dropped, so that column fills and the side loses within a few
+// hundred frames.
+constexpr uint32_t kPad2Steering = kPadLeft | kPadDecide;
+
+// Frames of the result with the replay-save prompt up, and of the versus
+// menu after the prompt has been declined.
+constexpr int kPromptFrames = 30;
+constexpr int kVersusMenuFrames = 30;
+// While the prompt is up the result holds its frame one short of the
+// continuation.
+constexpr int32_t kPromptHeld = kResultContinueFrame - 1;
+
+// A picture drawn for the first time in a draw state (dimmed, translucent,
+// additive) is shaded then, and the shaded copy kept for every later draw:
+// set-up, as loading the picture was. These frames of a match do so, each the
+// first drawn frame at or after the scene frame given.
+struct FirstShading {
+  Scene scene;
+  int32_t frame;
+  const char* pictures;
+};
+constexpr FirstShading kFirstShadings[] = {
+    {Scene::MatchIntro, kIntroSetUpFrame, "the dimmed background, portraits and spell icons"},
+    {Scene::MatchIntro, kIntroSetUpFrame + 1, "the translucent Rakka picture and the additive Caution strips"},
+    {Scene::MatchIntro, 130, "the translucent Ready pictures"},
+    {Scene::MatchIntro, 190, "the additive Go picture"},
+    {Scene::Match, 1, "the additive glow over the head card's column"},
+    {Scene::MatchResult, kResultSettleFrame, "the loser's leaf bursts"},
+    // Reached when the replay-save prompt is declined.
+    {Scene::MatchResult, kResultContinueFrame, "the versus menu's dimmed items"},
+};
+// Besides these: the frame that first shows a side's danger portrait, and the
+// replay-save prompt's first frame (its unselected answer dimmed).
+
+class WholeMatchAllocTest : public MatchFrameAllocTest {
+ protected:
+  // One frame with the pads held so, its allocations counted. A frame that
+  // first shades pictures may allocate; any other that does is noted.
+  void CountedFrame(uint32_t pad1, uint32_t pad2, bool first_shading = false) {
+    headless::SetPadBits(1, pad1);
+    headless::SetPadBits(2, pad2);
+    malloc_counter::Start();
+    const bool running = Frame();
+    const int64_t allocations = malloc_counter::Stop();
+    ASSERT_TRUE(running);
+    ++frames_;
+    const GameState& game = *game_;
+    saw_match_ = saw_match_ || game.in_scene(Scene::Match);
+    for (int k = 0; k < 2; ++k) {
+      const Player& p = game.players[k];
+      // The card spawned last slides out of the head box through slot 0.
+      const Card& leaving = p.queue[0];
+      if (game.draw_frame && leaving.shown_suit != 0 && leaving.queue_y > 0 && leaving.queue_y < kCellPixels &&
+          leaving.queue_clip < kCellPixels) {
+        ++head_box_exits_[k];
+      }
+      if (game.draw_frame && p.danger_8 && !danger_shown_[k]) {
+        danger_shown_[k] = true;
+        first_shading = true;
+      }
+    }
+    for (size_t i = 0; i < std::size(kFirstShadings); ++i) {
+      if (game.draw_frame && !shaded_[i] && game.in_scene(kFirstShadings[i].scene) &&
+          game.frame >= kFirstShadings[i].frame) {
+        shaded_[i] = true;
+        first_shading = true;
+      }
+    }
+    if (allocations != 0 && !first_shading && allocating_++ < 5) {
+      first_allocating_ << " [frame " << frames_ << ": scene " << game.scene << " frame " << game.frame << ", "
+                        << allocations << " allocations]";
+    }
+  }
+
+  int32_t ResultFrame() const { return game_->in_scene(Scene::MatchResult) ? game_->frame : -1; }
+
+  int frames_ = 0;
+  int allocating_ = 0;
+  std::ostringstream first_allocating_;
+  bool saw_match_ = false;
+  int head_box_exits_[2] = {0, 0};
+  bool danger_shown_[2] = {false, false};
+  bool shaded_[std::size(kFirstShadings)] = {};
+};
+
+// Every frame of a whole match, from the intro's first frame through the
+// result, its replay-save prompt and the versus menu after it, both sides
+// steering and a card leaving each side's head box: nothing allocates but the
+// first shading of pictures. The character pictures are loaded before the
+// intro's first frame, as the character select loads them.
+TEST_P(WholeMatchAllocTest, EveryFrameOfAWholeMatchAllocatesNothing) {
+  EnterVersusIntro();
+  int match_frames = 0;
+  ASSERT_GE(step_until([&] { return game_->in_scene(Scene::MatchResult); },
+                       [&] { CountedFrame(Pad1Steering(match_frames++), kPad2Steering); }, kSceneWaitLimit,
+                       "the end of the match"),
+            0);
+  ASSERT_GE(step_until([&] { return ResultFrame() == kPromptHeld; }, [&] { CountedFrame(0, 0); },
+                       kResultContinueFrame, "the replay-save prompt"),
+            0);
+  bool prompt_shown = false;
+  for (int i = 0; i < kPromptFrames; ++i) {
+    CountedFrame(0, 0, !prompt_shown);
+    prompt_shown = prompt_shown || game_->draw_frame;
+  }
+  ASSERT_EQ(ResultFrame(), kPromptHeld) << "the prompt went away unanswered";
+  ASSERT_GE(step_until([&] { return ResultFrame() > kPromptHeld; }, [&] { CountedFrame(kPadCancel, 0); },
+                       kInputWaitLimit, "the prompt declined"),
+            0);
+  for (int i = 0; i < kVersusMenuFrames; ++i) CountedFrame(0, 0);
+  ASSERT_TRUE(game_->in_scene(Scene::MatchResult)) << "the versus menu was left";
+
+  for (size_t i = 0; i < std::size(kFirstShadings); ++i)
+    EXPECT_TRUE(shaded_[i]) << kFirstShadings[i].pictures << " never drawn";
+  EXPECT_TRUE(saw_match_);
+  EXPECT_GT(head_box_exits_[0], 0) << "no card of the left side left the head box";
+  EXPECT_GT(head_box_exits_[1], 0) << "no card of the right side left the head box";
+  EXPECT_TRUE(danger_shown_[1]) << "the right side lost without its danger portrait";
+  EXPECT_EQ(allocating_, 0) << "of " << frames_ << " frames; the first:" << first_allocating_.str();
+}
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::Headless ? "Headless" : "Window";
+}
 INSTANTIATE_TEST_SUITE_P(Backends, MatchFrameAllocTest, ::testing::Values(Backend::Headless, Backend::Sdl),
-                         [](const ::testing::TestParamInfo<Backend>& info) {
-                           return info.param == Backend::Headless ? "Headless" : "Window";
-                         });
+                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, WholeMatchAllocTest, ::testing::Values(Backend::Headless, Backend::Sdl),
+                         BackendName);
 
 // The count is worth something only if it sees the library's own calls.
 TEST(MallocCounterTest, SeesAllocationsInsideSdl) {

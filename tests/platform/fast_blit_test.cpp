@@ -413,4 +413,163 @@ TEST_F(FastBlitTest, AKeyedPictureDrawsExactlyAsItsAlphaTwin) {
   EXPECT_EQ(got[10 * kW + 11], (uint32_t{p.r} << 16) | (uint32_t{p.g} << 8) | p.b);
 }
 
+// ---- A part of a picture stretched -------------------------------------------
+
+// Stripes 20 pixels wide, opaque and translucent in turn: dimmed it keeps an
+// opaque span and a mixed one per stripe, faint it is one mixed span a row.
+Rgba StripedPixel(int x, int y) {
+  const bool opaque = (x / 20) % 2 == 0;
+  return {static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 9), 90, static_cast<uint8_t>(opaque ? 255 : 100)};
+}
+
+// The draw state a case draws in.
+struct DrawState {
+  int mode;
+  int param;
+  int bright;
+};
+constexpr DrawState kPlain{0, 255, 255};
+constexpr DrawState kHalf{1, 128, 255};
+constexpr DrawState kAdded{2, 200, 255};
+constexpr DrawState kDimmed{1, 64, 150};
+
+void Apply(const DrawState& s) {
+  SetBlendMode(s.mode, s.param);
+  SetDrawBrightness(s.bright, s.bright, s.bright);
+}
+
+// A background every blend has something to mix with.
+void BusyBackground() {
+  for (int i = 0; i < 40; ++i) {
+    DrawRectangle(i * 20, 0, i * 20 + 20, kH, 0x203040u * static_cast<uint32_t>(i % 6) + 0x0b0c0du, 1);
+  }
+}
+
+// The part drawn straight from the picture lands exactly as the sub-picture
+// made of it, stretched, drew: the same sampling, clipping, blending and
+// shading, and nothing where the part leaves the picture (no sub-picture of
+// it can be made).
+TEST_F(FastBlitTest, APartStretchedDrawsAsASubPictureOfItDid) {
+  const int frame = LoadImageFile(WritePng("frame.png", 60, 40, true, FramePixel).c_str());
+  const int keyed = LoadImageFile(WritePng("keyed.png", 24, 16, false, KeyedPixel).c_str());
+  int cells[4];
+  ASSERT_EQ(LoadImageGrid(WritePng("sheet.png", 32, 24, true, SheetPixel).c_str(), 4, 2, 2, 16, 12, cells), 0);
+  ASSERT_GT(frame, 0);
+  ASSERT_GT(keyed, 0);
+  struct Case {
+    const char* what;
+    int picture;
+    int trans;
+    DrawState state;
+    int sx, sy, w, h;
+    int x1, y1, x2, y2;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"enlarged", frame, 1, kPlain, 8, 6, 40, 20, 100, 100, 230, 170, true},
+      {"made smaller", frame, 1, kPlain, 0, 0, 60, 40, 100, 100, 131, 117, true},
+      {"one row, the bottom one", frame, 1, kPlain, 0, 39, 60, 1, 200, 50, 320, 52, true},
+      {"one row, the top one, stretched tall", frame, 1, kPlain, 5, 0, 30, 1, 200, 60, 260, 140, true},
+      {"one column", frame, 1, kPlain, 59, 0, 1, 40, 330, 20, 334, 100, true},
+      {"cut at the left edge", frame, 1, kPlain, 10, 10, 40, 30, -37, 200, 50, 260, true},
+      {"cut at the top edge", frame, 1, kPlain, 10, 10, 40, 30, 300, -29, 363, 30, true},
+      {"cut at the right edge", frame, 1, kPlain, 10, 10, 40, 30, 761, 300, 851, 341, true},
+      {"cut at the bottom edge", frame, 1, kPlain, 10, 10, 40, 30, 400, 577, 463, 639, true},
+      {"cut at a corner", frame, 1, kPlain, 0, 20, 60, 20, -45, -13, 35, 27, true},
+      {"flipped both ways", frame, 1, kPlain, 0, 30, 42, 10, 560, 100, 476, 80, true},
+      {"flipped and cut", frame, 1, kPlain, 0, 30, 42, 10, 40, 20, -44, 0, true},
+      {"half alpha", frame, 1, kHalf, 4, 3, 50, 33, 100, 100, 230, 200, true},
+      {"additive", frame, 1, kAdded, 4, 3, 50, 33, 100, 100, 230, 200, true},
+      {"dimmed and translucent", frame, 1, kDimmed, 4, 3, 50, 33, 100, 100, 230, 200, true},
+      {"dimmed, cut at the edge", frame, 1, kDimmed, 0, 39, 60, 1, 760, 10, 880, 12, true},
+      {"keyed", keyed, 1, kPlain, 2, 3, 20, 12, 50, 50, 150, 110, true},
+      {"keyed, key ignored", keyed, 0, kPlain, 2, 3, 20, 12, 50, 50, 150, 110, true},
+      {"keyed and additive", keyed, 1, kAdded, 0, 0, 24, 16, 50, 50, 99, 83, true},
+      {"a cell of a sheet", cells[3], 1, kPlain, 3, 2, 10, 8, 10, 300, 90, 364, true},
+      {"a cell of a sheet, dimmed", cells[1], 1, kDimmed, 0, 11, 16, 1, 10, 300, 90, 302, true},
+      {"the whole picture", frame, 1, kHalf, 0, 0, 60, 40, 100, 100, 220, 180, true},
+      {"reaching the right and bottom edges", frame, 1, kPlain, 30, 20, 30, 20, 100, 100, 160, 140, true},
+      {"one column past the right edge", frame, 1, kPlain, 31, 20, 30, 20, 100, 100, 160, 140, false},
+      {"one row past the bottom edge", frame, 1, kPlain, 30, 21, 30, 20, 100, 100, 160, 140, false},
+      {"left of the picture", frame, 1, kPlain, -1, 0, 10, 10, 100, 100, 160, 140, false},
+      {"above the picture", frame, 1, kPlain, 0, -1, 10, 10, 100, 100, 160, 140, false},
+      {"no width", frame, 1, kPlain, 0, 0, 0, 10, 100, 100, 160, 140, false},
+      {"no height", frame, 1, kPlain, 0, 0, 10, 0, 100, 100, 160, 140, false},
+      {"past a cell's edge, inside its sheet", cells[0], 1, kPlain, 8, 0, 9, 12, 10, 300, 90, 364, false},
+  };
+  const auto scene = [](const Case& k, bool through_sub_picture) {
+    BlackFrame();
+    BusyBackground();
+    Apply(k.state);
+    if (through_sub_picture) {
+      const int part = DeriveSubImage(k.sx, k.sy, k.w, k.h, k.picture);
+      EXPECT_EQ(part > 0, k.drawn);
+      DrawImageStretched(k.x1, k.y1, k.x2, k.y2, part, k.trans);
+      DeleteImage(part);
+    } else {
+      DrawImagePartStretched(k.x1, k.y1, k.x2, k.y2, k.sx, k.sy, k.w, k.h, k.picture, k.trans);
+    }
+    Apply(kPlain);
+    PresentFrame();
+    return PresentedFrame();
+  };
+  BlackFrame();
+  BusyBackground();
+  PresentFrame();
+  const std::vector<uint32_t> background = PresentedFrame();
+  for (const Case& k : cases) {
+    const std::vector<uint32_t> want = scene(k, true);
+    const std::vector<uint32_t> got = scene(k, false);
+    int differing = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+      if (got[i] != want[i] && differing++ < 3) {
+        ADD_FAILURE() << k.what << ": pixel " << i % kW << "," << i / kW << std::hex << " part " << got[i]
+                      << " sub-picture " << want[i];
+      }
+    }
+    EXPECT_EQ(differing, 0) << k.what;
+    EXPECT_EQ(got != background, k.drawn) << k.what;
+  }
+}
+
+// A picture shaded for one draw state and then for another that cuts it into
+// more spans than the first keeps its spans' storage (no frame allocates for
+// it) and still draws exactly as a picture shaded for that state alone.
+TEST_F(FastBlitTest, APictureShadedAgainDrawsAsOneShadedOnlyForThatState) {
+  const std::string striped = WritePng("striped.png", 200, 30, true, StripedPixel);
+  // Faint enough that no pixel stays opaque: one mixed span a row.
+  const DrawState faint{1, 40, 200};
+  for (const DrawState& again : {DrawState{0, 255, 150}, DrawState{2, 255, 150}, DrawState{1, 255, 150}}) {
+    const int shaded_before = LoadImageFile(striped.c_str());
+    const int fresh = LoadImageFile(striped.c_str());
+    ASSERT_GT(shaded_before, 0);
+    ASSERT_GT(fresh, 0);
+    const auto scene = [&](int picture) {
+      BlackFrame();
+      BusyBackground();
+      Apply(again);
+      DrawImage(10, 10, picture, 1);
+      DrawImage(-25, 100, picture, 1);
+      DrawImageMirrored(300, 60, picture, 1);
+      DrawImagePart(500, 200, 15, 4, 150, 20, picture, 1);
+      DrawImageStretched(100, 300, 500, 390, picture, 1);
+      Apply(kPlain);
+      PresentFrame();
+      return PresentedFrame();
+    };
+    Apply(faint);
+    DrawImage(0, 0, shaded_before, 1);
+    const std::vector<uint32_t> want = scene(fresh);
+    const std::vector<uint32_t> got = scene(shaded_before);
+    int differing = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+      if (got[i] != want[i] && differing++ < 3) {
+        ADD_FAILURE() << "mode " << again.mode << ": pixel " << i % kW << "," << i / kW << std::hex
+                      << " shaded again " << got[i] << " shaded once " << want[i];
+      }
+    }
+    EXPECT_EQ(differing, 0) << "mode " << again.mode;
+  }
+}
+
 }  // namespace

@@ -204,14 +204,11 @@ void draw_card_at(const Player& owner, Card& card, int32_t side, int32_t column,
 }
 
 // Draws a picture cut to its left `width` columns and `rows` bottom rows,
-// stretched into a rectangle, through a temporary sub-picture.
+// stretched into a rectangle.
 void draw_cut_stretched(int32_t handle, int32_t width, int32_t rows, int32_t x1, int32_t y1, int32_t x2,
                         int32_t y2) {
   if (handle == 0) return;
-  const int32_t part = DeriveSubImage(0, kCell - rows, width, rows, handle);
-  if (part < 0) return;
-  DrawImageStretched(x1, y1, x2, y2, part, 1);
-  DeleteImage(part);
+  DrawImagePartStretched(x1, y1, x2, y2, 0, kCell - rows, width, rows, handle, 1);
 }
 
 void draw_chain_counter(const BattleContext& game, const Player& p, int32_t side) {

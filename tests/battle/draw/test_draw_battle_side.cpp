@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/card.h"
@@ -8,6 +10,7 @@
 #include "battle/player.h"
 #include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
+#include "support/temp_dir.h"
 #include "support/test_battle.h"
 
 namespace {
@@ -195,6 +198,72 @@ TEST_F(BattleDrawTest, QueueCardsInTheColumnAndGrowingIntoTheHeadBox) {
   draw_queue_card(*game, gone, 0, 0);
   EXPECT_EQ(gone.queue_y, 0);
   EXPECT_TRUE(headless::Log().empty());
+}
+
+// A card face whose every pixel tells where in the face it lies: red the
+// column, green the row.
+uint32_t FacePixel(int x, int y) {
+  return (static_cast<uint32_t>(x * 6 + 3) << 16) | (static_cast<uint32_t>(y * 6 + 3) << 8) | 0x40u;
+}
+
+// The face painted into a frame, kept as a screenshot and loaded back.
+int LoadPaintedFace(const std::string& path) {
+  ClearDrawTarget();
+  for (int y = 0; y < 42; ++y)
+    for (int x = 0; x < 42; ++x) DrawRectangle(x, y, x + 1, y + 1, FacePixel(x, y), 1);
+  PresentFrame();
+  if (!headless::SaveScreenshot(path)) return -1;
+  return DeriveSubImage(0, 0, 42, 42, LoadImageFile(path.c_str()));
+}
+
+TEST_F(BattleDrawTest, ASpawnedCardLeavesTheHeadBoxAsItsBottomRowsStretchedTwice) {
+  const TempWorkDir dir;
+  const int face = LoadPaintedFace("face.png");
+  ASSERT_GT(face, 0);
+  game->images[30][0] = face;
+  struct Case {
+    int side;
+    int32_t y;     // queue_y as drawn
+    int32_t clip;  // queue_clip as drawn
+  };
+  for (const Case k : {Case{0, 38, 0}, Case{1, 38, 0}, Case{0, 2, 0}, Case{0, 1, 0}, Case{1, 1, 0},
+                       Case{0, 20, 8}, Case{1, 20, 8}, Case{0, 30, 41}, Case{1, 30, 41}}) {
+    Card c = card(4, 9, 0, 0);
+    c.state = kCardInQueue;
+    c.queue_y = k.y + 4;       // slides 4 toward slot 0 first
+    c.queue_clip = k.clip + 4;  // and the clip shrinks by 4
+    ClearDrawTarget();
+    draw_queue_card(*game, c, k.side, 0);
+    PresentFrame();
+    ASSERT_EQ(c.queue_y, k.y);
+    // Side 0 from x 294 + 2c to 378, side 1 from 423 to 507 - 2c; y 42 to 2y + 42.
+    const int x1 = k.side == 0 ? 294 + 2 * k.clip : 423;
+    const int x2 = k.side == 0 ? 378 : 507 - 2 * k.clip;
+    const int y2 = 2 * k.y + 42;
+    int wrong = 0;
+    for (int y = 42; y < y2; ++y) {
+      for (int x = x1; x < x2; ++x) {
+        const uint32_t want = FacePixel((x - x1) / 2, 42 - k.y + (y - 42) / 2);
+        if (headless::PixelAt(x, y) != want && wrong++ < 3) {
+          ADD_FAILURE() << "side " << k.side << " y " << k.y << " clip " << k.clip << ": pixel " << x << "," << y
+                        << std::hex << " is " << headless::PixelAt(x, y) << ", want " << want;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "side " << k.side << " y " << k.y << " clip " << k.clip;
+    for (const auto& [x, y] : {std::pair{x1 - 1, 42}, std::pair{x2, 42}, std::pair{x1, 41}, std::pair{x1, y2}})
+      EXPECT_EQ(headless::PixelAt(x, y), 0u) << "side " << k.side << " y " << k.y << " clip " << k.clip << " at "
+                                            << x << "," << y;
+  }
+  // Cut away entirely.
+  Card gone = card(4, 9, 0, 0);
+  gone.state = kCardInQueue;
+  gone.queue_y = 24;
+  gone.queue_clip = 46;
+  ClearDrawTarget();
+  draw_queue_card(*game, gone, 0, 0);
+  PresentFrame();
+  EXPECT_EQ(headless::PixelAt(378 - 1, 42), 0u);
 }
 
 TEST_F(BattleDrawTest, PauseHidesTheCardsButKeepsTheFrame) {
