@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "cpu_test_support.h"
 #include "battle/card.h"
@@ -33,15 +34,16 @@ class RowRoutineFixture : public CpuFixture {
     attach_cpu_controller(p(), &game);  // a fresh controller that thinks on every poll
   }
 
-  // Field cards from column 0 on; a 0 leaves the cell empty.
-  void put_numbers(int row, std::initializer_list<int> numbers, int suit = 1) {
+  // Field cards from column 0 on; a 0 leaves the cell empty, and
+  // kNumberGarbage lays a garbage card.
+  void put_numbers(int row, const std::vector<int>& numbers, int suit = 1) {
     int column = 0;
     for (const int n : numbers) {
-      if (n != 0) put_field_card(column, row, suit, n);
+      if (n != 0) put_field_card(column, row, n == kNumberGarbage ? kSuitGarbage : suit, n);
       ++column;
     }
   }
-  void put_suits(int row, std::initializer_list<int> suits, int number = 8) {
+  void put_suits(int row, const std::vector<int>& suits, int number = 8) {
     int column = 0;
     for (const int s : suits) {
       if (s != 0) put_field_card(column, row, s, number);
@@ -56,7 +58,7 @@ class RowRoutineFixture : public CpuFixture {
     for (const int n : numbers) fall(suit, n);
   }
   Card& queued(int slot) { return p().queue[slot]; }
-  void queue_cards(std::initializer_list<int> values, bool as_suits, int other = 8) {
+  void queue_cards(const std::vector<int>& values, bool as_suits, int other = 8) {
     int slot = 1;
     for (const int v : values) {
       Card& card = queued(slot++);
@@ -64,8 +66,8 @@ class RowRoutineFixture : public CpuFixture {
       card.shown_number = card.number = as_suits ? other : v;
     }
   }
-  void queue_numbers(std::initializer_list<int> numbers) { queue_cards(numbers, false); }
-  void queue_suits(std::initializer_list<int> suits) { queue_cards(suits, true); }
+  void queue_numbers(const std::vector<int>& numbers) { queue_cards(numbers, false); }
+  void queue_suits(const std::vector<int>& suits) { queue_cards(suits, true); }
 };
 
 // Where a card is planned to go.

@@ -47,6 +47,7 @@ TEST_F(ChargeRoutineTest, LevelRoutinesHoldUntilTheirLevelAndReleaseThere) {
       {4, 4, 3, true}, {4, 4, 4, false},
       // Slots 5 and 6: the highest affordable level, if it is 2 or 3 or more.
       {5, 1, 1, true}, {5, 2, 2, false}, {5, 3, 2, true}, {5, 4, 4, false}, {5, 0, 0, true},
+      {5, 2, 3, true},  // a charge above the affordable level (the gauge fell) is not released
       {6, 2, 2, true}, {6, 3, 3, false}, {6, 4, 4, false}, {6, 4, 3, true},
       // Slot 7 never charges.
       {7, 0, 0, false}, {7, 2, 1, false},
@@ -151,6 +152,16 @@ TEST_F(ChargeRoutineTest, MaximumDesireReleasesWhenTheDesireOfTheReachedLevelIsF
   EXPECT_FALSE(charge(8));
   EXPECT_EQ(cpu().desire[1], 0);
   EXPECT_TRUE(cpu().trigger);
+  // One short of full is not full.
+  cpu().weight[1] = 0;
+  cpu().desire[1] = 9999;
+  EXPECT_TRUE(charge(8));
+  EXPECT_EQ(cpu().desire[1], 9999);
+  // Above the affordable level it is not released either.
+  cpu().desire[1] = 10000;
+  at(1, 2);
+  EXPECT_TRUE(charge(8));
+  EXPECT_EQ(cpu().desire[1], 10000);
   // Below the affordable level it keeps charging, full desire or not.
   cpu().desire[0] = 10000;
   at(2, 1);
@@ -171,6 +182,8 @@ TEST_F(ChargeRoutineTest, DesireLevelRoutineWatchesThenHoldsThenReleasesAtItsLev
   EXPECT_FALSE(charge(9));  // the 10th poll fills the desire: only the trigger
   EXPECT_TRUE(cpu().trigger);
   EXPECT_TRUE(charge(9));   // holds from the next poll
+  at(3, 2);
+  EXPECT_TRUE(charge(9));   // past its level too
   at(3, 1);
   EXPECT_FALSE(charge(9));  // and releases when the level reads 1
   EXPECT_FALSE(cpu().trigger);
@@ -204,7 +217,7 @@ TEST_F(ChargeRoutineTest, BestDesireChoosesTheHighestFullAffordableLevelAndClear
   EXPECT_FALSE(charge(13));
   EXPECT_TRUE(cpu().trigger);
   EXPECT_EQ(cpu().chosen_level, 3);  // level 4 is not affordable
-  for (int level = 0; level < 3; ++level) {
+  for (const int level : {0, 1, 2, 4}) {  // below the chosen level and past it
     at(3, level);
     EXPECT_TRUE(charge(13)) << "level " << level;
   }
@@ -223,6 +236,11 @@ TEST_F(ChargeRoutineTest, BestDesireChoosesTheHighestFullAffordableLevelAndClear
   EXPECT_FALSE(charge(13));
   EXPECT_FALSE(cpu().trigger);
   EXPECT_EQ(cpu().chosen_level, 0);
+  // Every level affordable and every desire full: the top level, 4.
+  for (int k = 0; k < 4; ++k) cpu().desire[k] = 10000;
+  at(4, 0);
+  EXPECT_FALSE(charge(13));
+  EXPECT_EQ(cpu().chosen_level, 4);
 }
 
 struct DesireCase {
@@ -231,6 +249,7 @@ struct DesireCase {
   int opponent_gauge;
   int32_t weight;
   int after;
+  int slot = 2;
 };
 
 TEST_F(ChargeRoutineTest, DesireGrowsByRatingTimesWeightAndStaysWithinItsRange) {
@@ -243,15 +262,16 @@ TEST_F(ChargeRoutineTest, DesireGrowsByRatingTimesWeightAndStaysWithinItsRange) 
       {0, 9, 0, std::numeric_limits<int32_t>::max(), 10000},
       {10000, 1, 5, std::numeric_limits<int32_t>::max(), 0},
       {7000, 9, 0, std::numeric_limits<int32_t>::min(), 0},
+      {0, 3, 1, 2, 80, 3},  // the last card's desire grows as well
   };
   for (const DesireCase& c : cases) {
-    give_card(2, kGaugeLeadKind, 0);
-    cpu().desire[2] = c.start;
-    cpu().weight[2] = c.weight;
+    give_card(c.slot, kGaugeLeadKind, 0);
+    cpu().desire[c.slot] = c.start;
+    cpu().weight[c.slot] = c.weight;
     p().gauge_level = c.caster_gauge;
     opponent().gauge_level = c.opponent_gauge;
     update_cpu_charge_desires(cpu());
-    EXPECT_EQ(cpu().desire[2], c.after) << "start " << c.start << " weight " << c.weight;
+    EXPECT_EQ(cpu().desire[c.slot], c.after) << "slot " << c.slot << " start " << c.start << " weight " << c.weight;
   }
 }
 
@@ -272,6 +292,11 @@ TEST_F(ChargeRoutineTest, AutomaticChargingRunsTheMaximumDesireRoutineWithTheCha
   p().auto_charge_handler(p());
   EXPECT_EQ(p().input_bits, kInputSpell);
   EXPECT_EQ(cpu().desire[0], 0);
+  // The last character with weights of its own.
+  p().character = 9;
+  p().auto_charge_handler(p());
+  const int32_t ninth[4] = {0, 0, 10, 10};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(cpu().weight[k], ninth[k]) << k;
   // A character without weights of its own keeps the controller's.
   for (const int character : {10, 11, 12}) {
     for (int k = 0; k < 4; ++k) cpu().weight[k] = 7;

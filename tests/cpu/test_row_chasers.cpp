@@ -134,6 +134,31 @@ TEST_F(RowChaserTest, StraightChaserTakesAnyRowWithTwoEmptyCellsFromHeight8) {
   }
 }
 
+TEST_F(RowChaserTest, StrictStraightChaserStaysChoosyAfterADeclineOnlyBelowHeight4) {
+  // Row 0 (4 5 7 8) wants only a 6 and declines a king. Row 1 holds 5 6 and
+  // three empty cells; its window wants 2..9. Below height 4 it wants only
+  // those and declines, and so does row 2 (a 6 over column 0), until the
+  // empty row over column 0's stack, which wants every number: column 0, left
+  // of the card. From height 4 on row 1's empty cells take the king in
+  // column 2, where it stands.
+  struct Case {
+    int height;  // of the stack in column 0
+    uint8_t bits;
+    bool drop;
+  };
+  const Case cases[] = {{3, kInputLeft, false}, {4, 0, true}};
+  for (const Case& c : cases) {
+    clear_cards();
+    put_numbers(0, {4, 5, 7, 8, 0});
+    put_numbers(1, {5, 6, 0, 0, 0});
+    for (int row = 2; row <= c.height; ++row) put_field_card(0, row, 1, 6);
+    fall(3, 13, 2, 11, true);
+    const Outcome got = run(cpu_place_20_straight_c);
+    EXPECT_EQ(got.bits, c.bits) << "height " << c.height;
+    EXPECT_EQ(got.drop, c.drop) << "height " << c.height;
+  }
+}
+
 TEST_F(RowChaserTest, FlushChaserWantsARowOfItsSuitWhileTheStackIsLow) {
   struct Case {
     std::vector<int> row0;  // suits

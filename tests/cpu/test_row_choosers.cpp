@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "battle/field.h"
 #include "cpu/row_choosers.h"
 #include "row_routine_fixture.h"
@@ -28,9 +30,13 @@ TEST_F(RowChooserTest, NumberChooserPutsTheCardWhereItIsTheRowsBestChance) {
       {"one gap", {3, 3, 3, 3, 0}, 3, {}, {0, 4}},
       // The four 3s beat a 9, which goes to the row above, over the full columns.
       {"not the row's number", {3, 3, 3, 3, 0}, 9, {9, 9, 9}, {1, 0}},
+      // So do four kings and four aces, the ends of the range.
+      {"four kings", {13, 13, 13, 13, 0}, 9, {9, 9, 9}, {1, 0}},
+      {"four aces", {1, 1, 1, 1, 0}, 9, {9, 9, 9}, {1, 0}},
       // Three 5s beat the card's 3 (4 against 2), but the 3 lies in the row
       // and fills its last gap.
       {"last gap of a row holding the card's number", {3, 5, 5, 5, 0}, 3, {5}, {0, 4}},
+      {"last gap of a row holding an ace, the first number", {1, 5, 5, 5, 0}, 1, {5}, {0, 4}},
       // With two gaps the 3 is not taken there; the rows above it are closed
       // off or empty, and once eight rows are passed the tallest column
       // with room, column 0, takes it on top of row 0.
@@ -56,6 +62,9 @@ TEST_F(RowChooserTest, NumberChooserPutsTheCardWhereItIsTheRowsBestChance) {
 
 TEST_F(RowChooserTest, NumberChooserTakesALowRowWhenRisingRowsPress) {
   struct Case {
+    int height;             // of the 5s in column 0
+    std::vector<int> row0;  // more of row 0 beside column 0
+    std::vector<int> queue;
     int pending_rows;
     int rise_delay;
     Plan expected;
@@ -65,16 +74,29 @@ TEST_F(RowChooserTest, NumberChooserTakesALowRowWhenRisingRowsPress) {
   // 11 and the king goes into row 0; otherwise it passes the rows over the
   // closed columns and takes row 4 as a dump.
   // Ten pending rows count as two batches (3 + 4 x 2), nine as one.
-  const Case cases[] = {{12, 0, {0, 1}}, {12, 5, {4, 0}}, {0, 0, {4, 0}}, {10, 0, {0, 1}}, {9, 0, {4, 0}}};
+  // At height 7, 7 + 4 x 1 reaches 11 whenever rows are pending, but the
+  // pending rows and the height must reach 11 as well: 4 + 7 does, 3 + 7 does
+  // not, and the king then passes rows 0..7 and is stacked as junk on row 8.
+  // A row of single cards with two empty cells, a pair of 2s coming: the
+  // row's best hope is 1, but two empty cells press at 3 + 2 x 4 = 11 with 30
+  // rows pending; with 29 (3 + 2 x 3) only the four empty cells of row 1 do.
+  const Case cases[] = {
+      {3, {}, {5, 5}, 12, 0, {0, 1}},     {3, {}, {5, 5}, 12, 5, {4, 0}}, {3, {}, {5, 5}, 0, 0, {4, 0}},
+      {3, {}, {5, 5}, 10, 0, {0, 1}},     {3, {}, {5, 5}, 9, 0, {4, 0}},  {7, {}, {5, 5}, 4, 0, {0, 1}},
+      {7, {}, {5, 5}, 3, 0, {8, 0}},      {3, {0, 7, 9}, {2, 2}, 30, 0, {0, 3}},
+      {3, {0, 7, 9}, {2, 2}, 29, 0, {1, 1}},
+  };
   for (const Case& c : cases) {
     clear_cards();
-    for (int row = 0; row < 4; ++row) put_field_card(0, row, 1, 5);
+    for (int row = 0; row <= c.height; ++row) put_field_card(0, row, 1, 5);
+    put_numbers(0, c.row0, 2);
     fall(2, 13, 2, 11, true);
-    queue_numbers({5, 5});
+    queue_numbers(c.queue);
     p().pending_rows = c.pending_rows;
     p().rise_delay = c.rise_delay;
     cpu_place_14_hand_builder(cpu());
-    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.pending_rows << " pending, delay " << c.rise_delay;
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected)
+        << "height " << c.height << ", " << c.pending_rows << " pending, delay " << c.rise_delay;
   }
 }
 
@@ -125,17 +147,22 @@ TEST_F(RowChooserTest, NumberChooserStacksJunkOnTheTallestColumnWithRoom) {
     int full_to_row10;  // columns 0.. that also hold rows 9 and 10
     int taken_in_row9;  // columns 0.. that hold row 9
     Plan expected;
+    int row8_gap = -1;  // a column left empty in row 8
   };
   // The landing rows count rows 0..8 only, so a card in row 9 of column 0
-  // does not stop junk from being planned there, on row 9.
+  // does not stop junk from being planned there, on row 9. Row 8 is the last
+  // row still built: the 7, as good as any number there, fills its gap.
   const Case cases[] = {{"rows 0..8 full", 0, 0, {9, 0}},
                         {"columns 0 and 1 full to row 10", 2, 2, {9, 2}},
                         {"no room anywhere", 5, 5, {-1, 0}},
-                        {"column 0 taken in row 9", 0, 1, {9, 0}}};
+                        {"column 0 taken in row 9", 0, 1, {9, 0}},
+                        {"a gap in row 8", 0, 0, {8, 4}, 4}};
   for (const Case& c : cases) {
     clear_cards();
     for (int column = 0; column < kFieldColumns; ++column)
-      for (int row = 0; row < 9; ++row) put_field_card(column, row, 1 + (row + column) % 4, 1 + (row + column) % 13);
+      for (int row = 0; row < 9; ++row)
+        if (row != 8 || column != c.row8_gap)
+          put_field_card(column, row, 1 + (row + column) % 4, 1 + (row + column) % 13);
     for (int column = 0; column < c.taken_in_row9; ++column) put_field_card(column, 9, 1, 2);
     for (int column = 0; column < c.full_to_row10; ++column) put_field_card(column, 10, 1, 2);
     fall(2, 7, 2, 11, true);
@@ -256,6 +283,7 @@ TEST_F(RowChooserTest, NumberChoosersCountAWildCardForEveryNumber) {
 
 TEST_F(RowChooserTest, WeightedChooserStacksACardAlreadyBelowARowOnItsOwnLevel) {
   struct Case {
+    int nines;  // in row 1 from column 0
     int card_row;
     Plan expected;
     int weight;
@@ -265,17 +293,20 @@ TEST_F(RowChooserTest, WeightedChooserStacksACardAlreadyBelowARowOnItsOwnLevel) 
   // the row's best card: E = 4, weight 2E - (5 - 4) mod 4 = 7. A card in
   // row 0 is below row 1 already: every column lands on row 1 at or below
   // its row, so column 0 takes it with weight -2i = 0.
-  const Case cases[] = {{1, {1, 1}, 7}, {0, {1, 0}, 0}};
+  // With three 9s in row 1 the 6 (2 against 3) passes row 1 and is below
+  // row 2: the tallest columns at or below row 1 land it on row 2, weight
+  // -2i = -2.
+  const Case cases[] = {{1, 1, {1, 1}, 7}, {1, 0, {1, 0}, 0}, {3, 1, {2, 0}, -2}};
   for (const Case& c : cases) {
     clear_cards();
     put_numbers(0, {1, 2, 3, 4, 5});
-    put_field_card(0, 1, 1, 9);
-    fall(1, 6, 2, c.card_row, true);
+    for (int column = 0; column < c.nines; ++column) put_field_card(column, 1, 1, 9);
+    fall(1, 6, 4, c.card_row, true);
     fall(1, 6, 3, 11, false);
     queue_numbers({6, 6, 6});
     cpu_place_16_hand_builder_b(cpu());
-    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << "card in row " << c.card_row;
-    EXPECT_EQ(p().falling[0].plan_weight, c.weight) << "card in row " << c.card_row;
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.nines << " nines, card in row " << c.card_row;
+    EXPECT_EQ(p().falling[0].plan_weight, c.weight) << c.nines << " nines, card in row " << c.card_row;
   }
 }
 
@@ -293,13 +324,64 @@ TEST_F(RowChooserTest, WeightedChooserWeighsARisingRowsPlanByTheRowsPassed) {
   EXPECT_EQ(p().falling[0].plan_weight, 1);
 }
 
+TEST_F(RowChooserTest, WeightedChooserWeighsAPlanByTheRuleThatMadeIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> rows;  // numbers from row full_rows up; 0 is empty
+    int card;
+    std::vector<int> queue;
+    Plan expected;
+    int weight;
+    int full_rows = 0;  // full rows below them
+  };
+  const Case cases[] = {
+      // 7 7 9 10 and a gap, three 7s coming: E = min(3, 1) + 2 = 3, weight
+      // 2E - (3 - 1) mod 4 - i = 4.
+      {"the last gap of a row holding the card's number", {{7, 7, 9, 10, 0}}, 7, {7, 7}, {0, 4}, 4},
+      // Columns 0 and 1 stand to row 1 (height 1); a lone king, two 2s
+      // coming: its best hope is 1 in every row. Row 2 is reached with two
+      // rows passed, where 2 x 1 and 3 x 1 only equal the passed rows (and
+      // the height): no dump. With no column open above it the king is junk
+      // once eight rows are passed, on the tallest column: weight -2 x 8.
+      {"a hopeless row at exactly the limits", {{3, 4, 0, 0, 0}, {6, 8, 0, 0, 0}}, 13, {2, 2}, {2, 0}, -16},
+      // The same with the columns one row higher: row 3 is reached with
+      // three rows passed, 2 x 1 is below 3, and the king is dumped there.
+      {"a hopeless row", {{3, 4, 0, 0, 0}, {6, 8, 0, 0, 0}, {9, 10, 0, 0, 0}}, 13, {2, 2}, {3, 0}, -2 * 3},
+      // Garbage in columns 3 and 4, up to row 3 in column 4; a 9 with five
+      // 3s coming hopes for 1. Row 0: 3 x 1 equals 0 passed rows + height 3,
+      // no dump; row 1: 3 x 1 is below 1 + 3, dumped into column 3.
+      {"a hopeless row for the stack's height",
+       {{0, 0, 0, 15, 15}, {0, 0, 0, 0, 15}, {0, 0, 0, 0, 15}, {0, 0, 0, 0, 15}},
+       9,
+       {3, 3, 3, 3, 3},
+       {1, 3},
+       -2},
+      // Row 0 (a 9) is passed; in row 1 only column 0 is open.
+      {"the only open column", {{9, 0, 0, 0, 0}}, 13, {2, 2}, {1, 0}, -2},
+      // Rows 0..7 full; row 8 (4 4 4) is the 4s' and is passed: the king is
+      // stacked on row 9 of the tallest columns.
+      {"the top rows", {{4, 4, 4, 0, 0}}, 13, {}, {9, 0}, -2, 8},
+  };
+  for (const Case& c : cases) {
+    clear_cards();
+    for (int row = 0; row < c.full_rows; ++row) put_numbers(row, {1, 2, 3, 4, 6});
+    for (size_t row = 0; row < c.rows.size(); ++row) put_numbers(c.full_rows + static_cast<int>(row), c.rows[row]);
+    fall(2, c.card, 2, 11, true);
+    queue_numbers(c.queue);
+    cpu_place_16_hand_builder_b(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.what;
+    EXPECT_EQ(p().falling[0].plan_weight, c.weight) << c.what;
+  }
+}
+
 struct SuitCase {
   const char* what;
-  std::vector<int> row0;  // shown suits from column 0; 0 is empty
+  std::vector<int> row;  // shown suits from column 0 of row full_rows; 0 is empty
   int card_suit;
   std::vector<int> queue;  // suits
   Plan expected;
   int weight;
+  int full_rows = 0;  // mixed rows below it
 };
 
 TEST_F(RowChooserTest, SuitChooserWeighsCompletionMixedRowsAndFlushRows) {
@@ -314,14 +396,22 @@ TEST_F(RowChooserTest, SuitChooserWeighsCompletionMixedRowsAndFlushRows) {
       {"a plentiful suit passes a mixed row", {1, 4, 0, 0, 0}, 2, {2, 2, 2, 2}, {1, 0}, 5},
       // Row 0 passed (i = 1) closes columns 1..4; column 0 is the only way in.
       {"the only open column", {1, 0, 0, 0, 0}, 2, {2}, {1, 0}, -2},
+      // Four of its suit coming for four empty cells, but the row shows
+      // another suit: no flush row.
+      {"a row of another suit", {1, 0, 0, 0, 0}, 2, {2, 2, 2}, {1, 0}, -2},
+      {"three of its suit and another suit: mixed, no completion", {2, 2, 2, 1, 0}, 2, {2}, {0, 4}, 3},
+      {"a wild card counts for the first suit", {}, 1, {1, 1, 1, kSuitWild}, {0, 0}, 5},
+      {"a wild card counts for the last suit", {}, 4, {4, 4, 4, kSuitWild}, {0, 0}, 5},
+      // Rows 0..7 are full and row 8, of suit 1 alone, is passed: row 9 takes
+      // the tallest-column fallback, weight -2i = -2.
+      {"row 9 stacks junk", {1, 1, 0, 0, 0}, 2, {2}, {9, 0}, -2, 8},
+      // Rows 0..10 full: row 11 finds no room in row 10.
+      {"no room for junk", {1, 4, 0, 0, 0}, 2, {2}, {-1, 0}, 0, 11},
   };
   for (const SuitCase& c : cases) {
     clear_cards();
-    int column = 0;
-    for (const int s : c.row0) {
-      if (s != 0) put_field_card(column, 0, s, 8);
-      ++column;
-    }
+    for (int row = 0; row < c.full_rows; ++row) put_suits(row, {1, 2, 3, 4, 1});
+    put_suits(c.full_rows, c.row);
     fall(c.card_suit, 8, 2, 11, true);
     int slot = 1;
     for (const int s : c.queue) {
@@ -331,20 +421,40 @@ TEST_F(RowChooserTest, SuitChooserWeighsCompletionMixedRowsAndFlushRows) {
     cpu_plan_29_suits_wild(cpu());
     EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.what;
     EXPECT_EQ(p().falling[0].plan_weight, c.weight) << c.what;
+    // Five cards are placed, the queue's from above the field: the fifth is
+    // queue slot 4, the sixth is left alone.
+    EXPECT_EQ(queued(4).row, 14) << c.what;
+    EXPECT_EQ(queued(5).row, 0) << c.what;
   }
 }
 
 TEST_F(RowChooserTest, SuitChooserGoesLowOnceSixRowsArePassed) {
-  // Columns 0..3 hold suit 1 up to row 5, column 4 is empty: a card of suit 2
-  // with five of its suit coming passes rows 0..5, then goes low into the
-  // empty column 4, landing on row 0 with weight 0.
-  for (int column = 0; column < 4; ++column)
-    for (int row = 0; row < 6; ++row) put_field_card(column, row, 1, 8);
-  fall(2, 8, 2, 11, true);
-  queue_suits({2, 2, 2, 2});
-  cpu_plan_29_suits_wild(cpu());
-  EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 4}));
-  EXPECT_EQ(p().falling[0].plan_weight, 0);
+  struct Case {
+    const char* what;
+    int tops[kFieldColumns];  // highest row of each column's suit-1 cards; -1 none
+    Plan expected;
+  };
+  // A card of suit 2 with five of its suit coming passes the rows of suit 1
+  // with one empty cell.
+  const Case cases[] = {
+      // Rows 0..5 are passed; at row 6 the card goes low into the empty
+      // column 4, landing on row 0.
+      {"columns 0..3 to row 5", {5, 5, 5, 5, -1}, {0, 4}},
+      // Rows 0 and 1 are full and not counted: rows 2..7 are passed, and at
+      // row 8 column 3, free in row 7, is the tallest with room there. (At
+      // row 7, five rows passed, column 3 had no room in row 6.)
+      {"column 3 one row below its neighbours", {7, 7, 7, 6, 1}, {7, 3}},
+  };
+  for (const Case& c : cases) {
+    clear_cards();
+    for (int column = 0; column < kFieldColumns; ++column)
+      for (int row = 0; row <= c.tops[column]; ++row) put_field_card(column, row, 1, 8);
+    fall(2, 8, 2, 11, true);
+    queue_suits({2, 2, 2, 2});
+    cpu_plan_29_suits_wild(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.what;
+    EXPECT_EQ(p().falling[0].plan_weight, 0) << c.what;
+  }
 }
 
 }  // namespace

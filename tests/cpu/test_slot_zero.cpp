@@ -54,6 +54,14 @@ TEST_F(PlaceLowestGapTest, SteersIntoTheLeftmostHoleOfTheLowestRowWithRoom) {
   place();
   EXPECT_EQ(p().input_bits, 0);
   EXPECT_TRUE(cpu().drop_request);
+  // The lowest row's only hole in the last column.
+  p().field[3][9] = Card{};
+  put_field_card(2, 0);
+  p().falling_count = 0;
+  add_falling(2, 9, true);
+  update_map();
+  place();
+  EXPECT_EQ(p().input_bits, kInputRight);
 }
 
 TEST_F(PlaceLowestGapTest, UncontrolledCardPressesDownAndClearsTheRequest) {

@@ -37,10 +37,12 @@ struct RatingCase {
 };
 
 TEST_F(SpellRatingTest, FieldShapesOfCasterAndOpponent) {
-  // Caster: rows 0 and 1 full, a card in each of rows 2..4, an empty row 5
-  // and a card at row 6: height 5, two full rows.
+  // Caster: rows 0 and 1 full, row 2 one card short of full, a card in each
+  // of rows 3 and 4, an empty row 5 and a card at row 6: height 5, two full
+  // rows.
   fill_player_rows(0, 2);
-  for (int r = 2; r <= 4; ++r) put(0, r - 2, r, 2, 7);
+  for (int c = 0; c < kFieldColumns - 1; ++c) put(0, c, 2, 2, 7 + c);
+  for (int r = 3; r <= 4; ++r) put(0, r - 2, r, 2, 7);
   put(0, 4, 6, 3, 8);
   // Opponent: cards in rows 0..2 only: height 3.
   for (int r = 0; r <= 2; ++r) put(1, 0, r, 1, 9);
@@ -58,8 +60,10 @@ TEST_F(SpellRatingTest, FieldShapesOfCasterAndOpponent) {
   for (const int kind : {2, 3, 7, 11, 21, 22, 26, 35, 37, 41, 43, 47})
     EXPECT_EQ(rate(kind), 10 * 3 - 60) << "kind " << kind;
   for (const int kind : {12, 27, 50, 63}) EXPECT_EQ(rate(kind), 10 * 5 - 70) << "kind " << kind;
-  // The opponent higher than the caster but below 8, then 8 and above.
-  for (int r = 3; r <= 6; ++r) put(1, 0, r, 1, 9);
+  // The opponent as high as the caster, higher but below 8, then 8 and above.
+  for (int r = 3; r <= 4; ++r) put(1, 0, r, 1, 9);
+  EXPECT_EQ(rate(28), -10);
+  for (int r = 5; r <= 6; ++r) put(1, 0, r, 1, 9);
   EXPECT_EQ(rate(28), -1);
   put(1, 0, 7, 1, 9);
   EXPECT_EQ(rate(28), (8 - 5) * 100);
@@ -75,27 +79,35 @@ TEST_F(SpellRatingTest, AllTwelveRowsFullCountElevenFullRows) {
 }
 
 TEST_F(SpellRatingTest, GarbageHeartsAndPairsCountedInTheFields) {
-  // 36 garbage cards on the caster: more than 35, so ten times.
-  for (int i = 0; i < 36; ++i) put(0, i % 5, i / 5, kSuitGarbage, kNumberGarbage);
+  // 35 garbage cards on the caster count once; the 36th is more than 35, so
+  // ten times.
+  for (int i = 0; i < 35; ++i) put(0, i % 5, i / 5, kSuitGarbage, kNumberGarbage);
   p().pending_rows = 4;
   p().rise_delay = 59;
+  EXPECT_EQ(rate(6), 35 + 5 * 4 - 10);
+  EXPECT_EQ(rate(31), 35 - 20);
+  put(0, 0, 7, kSuitGarbage, kNumberGarbage);
   EXPECT_EQ(rate(6), 360 + 5 * 4 - 10);
   p().rise_delay = 60;  // rising rows count only while about to rise
   EXPECT_EQ(rate(6), 360 - 10);
   EXPECT_EQ(rate(31), 360 - 20);
-  // Hearts (suit 4) and marked cards of both fields: 41 is above 40.
+  // Hearts (suit 4) and marked cards of both fields: 40 count once, 41 is
+  // above 40.
   for (int c = 0; c < 5; ++c)
     for (int r = 8; r < 12; ++r) put(0, c, r, c % 2 == 0 ? 4 : kSuitMarked, 3);
-  for (int i = 0; i < 21; ++i) put(1, i % 5, i / 5, i % 3 == 0 ? kSuitMarked : 4, 3);
+  for (int i = 0; i < 20; ++i) put(1, i % 5, i / 5, i % 3 == 0 ? kSuitMarked : 4, 3);
+  EXPECT_EQ(rate(33), 40 - 20);
+  put(1, 0, 4, 4, 3);
   EXPECT_EQ(rate(33), 410 - 20);
 }
 
 TEST_F(SpellRatingTest, PairsScoreOfTheOpponent) {
-  const int numbers[2][5] = {{3, 3, 3, 7, 9}, {5, 5, 15, 15, 1}};
-  for (int r = 0; r < 2; ++r)
+  const int numbers[3][5] = {{3, 3, 3, 7, 9}, {5, 5, 15, 15, 1}, {13, 1, 13, 1, 6}};
+  for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 5; ++c) put(1, c, r, numbers[r][c] == 15 ? kSuitGarbage : 1 + c % 4, numbers[r][c]);
-  // Three 3s add 2 each, two 5s 1 each; garbage numbers are no pair.
-  EXPECT_EQ(rate(46), -4 + 6 + 2);
+  // Three 3s add 2 each, two 5s 1 each, and so do the two kings and the two
+  // aces, the ends of the range; garbage numbers are no pair.
+  EXPECT_EQ(rate(46), -4 + 6 + 2 + 2 + 2);
 }
 
 TEST_F(SpellRatingTest, CountersOfCasterAndOpponent) {
@@ -113,6 +125,8 @@ TEST_F(SpellRatingTest, CountersOfCasterAndOpponent) {
     entry.kind = 60;
     entry.frames_left = frames;
   }
+  // An entry past the count is not in the list.
+  p().effect_list[p().effect_count].frames_left = 990;
   const RatingCase cases[] = {
       {13, 10},
       {15, 10 * (2 - 6)},
@@ -129,8 +143,12 @@ TEST_F(SpellRatingTest, CountersOfCasterAndOpponent) {
       {16, 0},
   };
   for (const RatingCase& c : cases) EXPECT_EQ(rate(c.kind), c.rating) << "kind " << c.kind;
+  p().pending_rows = 1;
+  EXPECT_EQ(rate(55), 10 - 150 / 60);
   p().pending_rows = 0;
   EXPECT_EQ(rate(55), -10);
+  p().gauge_level = 3;  // the smallest lead
+  EXPECT_EQ(rate(40), 10);
   p().gauge_level = 2;
   EXPECT_EQ(rate(40), -10000);
 }
@@ -146,6 +164,13 @@ TEST_F(SpellRatingTest, RowEvaluatorsOfTheCaster) {
   EXPECT_EQ(rate(18), 400);
   p().chain = 12;  // (2 + 2) x 2 = 8
   EXPECT_EQ(rate(18), 3600);
+  // Before the first 7200 frames the time factor is 1: (2 + 6 / 6) x 1 = 3
+  // is one over 2; with no chain 2 is none over.
+  p().time = kMatchStartTime - 1;
+  p().chain = 6;
+  EXPECT_EQ(rate(18), 100);
+  p().chain = 0;
+  EXPECT_EQ(rate(18), 0);
   // One pair with no chain is worth no attack: (0 - 2) counts as 0.
   p().chain = 0;
   put(0, 1, 0, 2, 4);
@@ -200,6 +225,9 @@ TEST_F(SpellRatingTest, KindsWithoutAFormulaRateMinusOne) {
   p().spell_slots[1].owner = nullptr;
   give_card(1, 13, 1);
   EXPECT_EQ(cpu_rate_spell(p().spell_slots[1]), kNoRating);
+  // An owner without an opponent.
+  p().others[0] = nullptr;
+  EXPECT_EQ(rate(13), kNoRating);
 }
 
 TEST_F(SpellRatingTest, RatingChangesNoPlayerStateButTheScratchFields) {
