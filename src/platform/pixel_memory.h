@@ -1,7 +1,8 @@
-// Memory for a picture's pixels. Large pictures get pages of 2 MB: on a
-// virtual machine the first touch of each small page can cost tens of
-// microseconds, so that filling a fresh screen-sized picture cost more than
-// decoding it. The contents start undefined.
+// Memory for a picture's pixels, on pages of 2 MB for all but small
+// pictures: on a virtual machine the first touch of each 4 KB page can cost
+// tens of microseconds, so that filling a fresh screen-sized picture cost more
+// than decoding it. Pictures below 2 MB share such pages. The contents start
+// undefined.
 #pragma once
 
 #include <cstddef>
@@ -21,15 +22,16 @@ class PixelMemory {
 
   uint32_t* get() const { return words_; }
   size_t words() const { return count_; }
-  // What it holds of the process's memory, large pages counted whole.
-  size_t Bytes() const { return mapped_ != 0 ? mapped_ : count_ * sizeof(uint32_t); }
+  // What it holds of the process's memory.
+  size_t Bytes() const { return mapped_ != 0 ? mapped_ : shared_ != 0 ? shared_ : count_ * sizeof(uint32_t); }
 
  private:
   void Release();
 
   uint32_t* words_ = nullptr;
   size_t count_ = 0;
-  size_t mapped_ = 0;  // length of its own mapping, 0 when from the heap
+  size_t mapped_ = 0;  // length of its own mapping
+  size_t shared_ = 0;  // length of its run on shared large pages
 };
 
 }  // namespace platform_internal
