@@ -11,21 +11,24 @@ namespace platform_internal {
 namespace {
 
 constexpr size_t kLargePage = size_t{2} << 20;
-// Pictures from this size on share large pages, cut in granules of this size
-// (at most a granule less one byte is lost to rounding); smaller ones come
-// from the heap, whose pages are used again and again.
-constexpr size_t kGranule = size_t{64} << 10;
-constexpr int kGranules = static_cast<int>(kLargePage / kGranule);  // 32: one bit each
-static_assert(kGranules == 32);
-// Emptied pages kept for the next pictures rather than handed back at once.
-constexpr size_t kSpareChunks = 2;
+// Pictures from this size on are cut from one stretch of address space in
+// runs of granules of this size, packed end to end across large pages (at
+// most a granule less one byte is lost to rounding); smaller ones come from
+// the heap, whose pages are used again and again.
+constexpr size_t kGranule = size_t{32} << 10;
+// Address space only: pages are taken as pictures first touch them, and large
+// pages no picture uses any more are handed back.
+constexpr size_t kArenaBytes = size_t{1} << 30;
+constexpr size_t kArenaGranules = kArenaBytes / kGranule;
+constexpr size_t kGranulesPerPage = kLargePage / kGranule;
 
 size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 
 // A mapping that starts on a large page boundary; the whole large pages in it
 // are asked to be large (only advice: small pages still work).
-void* MapAligned(size_t length) {
-  void* const raw = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+void* MapAligned(size_t length, int extra_flags) {
+  void* const raw =
+      mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | extra_flags, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<uintptr_t>(raw);
   const uintptr_t aligned = RoundUp(start, kLargePage);
@@ -37,63 +40,53 @@ void* MapAligned(size_t length) {
   return memory;
 }
 
-// Large pages shared by the pictures below a large page's size, a run of
-// granules each. Decoding workers take and free them as well as the frame.
-class Chunks {
+// The stretch that pictures below a large page's size share, with one bit a
+// granule. Decoding workers take and give runs as well as the frame.
+class Arena {
  public:
   uint32_t* Take(size_t bytes) {
-    const int n = static_cast<int>(RoundUp(bytes, kGranule) / kGranule);
-    const uint32_t run = n == kGranules ? ~0u : ((1u << n) - 1);
+    const size_t n = RoundUp(bytes, kGranule) / kGranule;
     std::lock_guard lock(mutex_);
-    for (Chunk& c : chunks_) {
-      for (int at = 0; at + n <= kGranules; ++at) {
-        if ((c.used & (run << at)) != 0) continue;
-        c.used |= run << at;
-        return reinterpret_cast<uint32_t*>(c.base + static_cast<size_t>(at) * kGranule);
-      }
+    if (base_ == nullptr) {
+      base_ = static_cast<uint8_t*>(MapAligned(kArenaBytes, MAP_NORESERVE));
+      if (base_ == nullptr) return nullptr;
+      used_.assign(kArenaGranules, false);
     }
-    auto* base = static_cast<uint8_t*>(MapAligned(kLargePage));
-    if (base == nullptr) return nullptr;
-    chunks_.push_back(Chunk{base, run});
-    return reinterpret_cast<uint32_t*>(base);
+    // First fit: the pictures of one load sit side by side.
+    size_t free_run = 0;
+    for (size_t g = 0; g < kArenaGranules; ++g) {
+      free_run = used_[g] ? 0 : free_run + 1;
+      if (free_run < n) continue;
+      const size_t first = g + 1 - n;
+      for (size_t i = first; i <= g; ++i) used_[i] = true;
+      return reinterpret_cast<uint32_t*>(base_ + first * kGranule);
+    }
+    return nullptr;
   }
 
   void Give(uint32_t* words, size_t bytes) {
-    const auto* at = reinterpret_cast<uint8_t*>(words);
-    const int n = static_cast<int>(RoundUp(bytes, kGranule) / kGranule);
-    const uint32_t run = n == kGranules ? ~0u : ((1u << n) - 1);
+    const size_t first = static_cast<size_t>(reinterpret_cast<uint8_t*>(words) - base_) / kGranule;
+    const size_t n = RoundUp(bytes, kGranule) / kGranule;
     std::lock_guard lock(mutex_);
-    for (size_t i = 0; i < chunks_.size(); ++i) {
-      Chunk& c = chunks_[i];
-      if (at < c.base || at >= c.base + kLargePage) continue;
-      c.used &= ~(run << ((at - c.base) / kGranule));
-      if (c.used == 0 && EmptyChunks() > kSpareChunks) {
-        munmap(c.base, kLargePage);
-        chunks_.erase(chunks_.begin() + static_cast<long>(i));
-      }
-      return;
+    for (size_t i = first; i < first + n; ++i) used_[i] = false;
+    // Large pages left empty go back to the system.
+    for (size_t page = first / kGranulesPerPage; page <= (first + n - 1) / kGranulesPerPage; ++page) {
+      bool empty = true;
+      for (size_t i = page * kGranulesPerPage; i < (page + 1) * kGranulesPerPage && empty; ++i) empty = !used_[i];
+      if (empty) madvise(base_ + page * kLargePage, kLargePage, MADV_DONTNEED);
     }
   }
 
  private:
-  struct Chunk {
-    uint8_t* base;
-    uint32_t used;  // granule i is taken when bit i is set
-  };
-  size_t EmptyChunks() const {
-    size_t n = 0;
-    for (const Chunk& c : chunks_) n += c.used == 0 ? 1 : 0;
-    return n;
-  }
-
   std::mutex mutex_;
-  std::vector<Chunk> chunks_;
+  uint8_t* base_ = nullptr;
+  std::vector<bool> used_;
 };
 
 // Never destroyed: pictures held by other statics go back to it at exit.
-Chunks& SharedChunks() {
-  static Chunks* const chunks = new Chunks;
-  return *chunks;
+Arena& SharedArena() {
+  static Arena* const arena = new Arena;
+  return *arena;
 }
 
 }  // namespace
@@ -104,13 +97,13 @@ PixelMemory::PixelMemory(size_t words) : count_(words) {
     // Its own mapping, large pages for its whole large pages and small ones
     // for the rest, so nothing is lost to rounding.
     const size_t length = RoundUp(bytes, kGranule);
-    if (void* memory = MapAligned(length)) {
+    if (void* memory = MapAligned(length, 0)) {
       words_ = static_cast<uint32_t*>(memory);
       mapped_ = length;
       return;
     }
   } else if (bytes >= kGranule) {
-    if (uint32_t* shared = SharedChunks().Take(bytes)) {
+    if (uint32_t* shared = SharedArena().Take(bytes)) {
       words_ = shared;
       shared_ = RoundUp(bytes, kGranule);
       return;
@@ -138,7 +131,7 @@ void PixelMemory::Release() {
   if (mapped_ != 0) {
     munmap(words_, mapped_);
   } else if (shared_ != 0) {
-    SharedChunks().Give(words_, shared_);
+    SharedArena().Give(words_, shared_);
   } else {
     delete[] words_;
   }

@@ -1,8 +1,8 @@
 // Memory for a picture's pixels, on pages of 2 MB for all but small
 // pictures: on a virtual machine the first touch of each 4 KB page can cost
 // tens of microseconds, so that filling a fresh screen-sized picture cost more
-// than decoding it. Pictures below 2 MB share such pages. The contents start
-// undefined.
+// than decoding it. Pictures below 2 MB are packed side by side on shared
+// large pages. The contents start undefined.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +31,7 @@ class PixelMemory {
   uint32_t* words_ = nullptr;
   size_t count_ = 0;
   size_t mapped_ = 0;  // length of its own mapping
-  size_t shared_ = 0;  // length of its run on shared large pages
+  size_t shared_ = 0;  // length of its run on the shared large pages
 };
 
 }  // namespace platform_internal

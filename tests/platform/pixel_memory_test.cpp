@@ -1,10 +1,11 @@
 // Pixel memory: small pictures from the heap, those below 2 MB in runs of
-// 64 KB granules on shared 2 MB pages (32 granules a page), larger ones in
+// 32 KB granules packed side by side on shared large pages, larger ones in
 // mappings of their own rounded to a granule.
 #include "platform/pixel_memory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace {
 
 using platform_internal::PixelMemory;
 
-constexpr size_t kGranuleWords = (size_t{64} << 10) / 4;
+constexpr size_t kGranule = size_t{32} << 10;
+constexpr size_t kGranuleWords = kGranule / 4;
+constexpr size_t kLargePageWords = (size_t{2} << 20) / 4;
 
 struct SizeCase {
   size_t words;
@@ -21,13 +24,13 @@ struct SizeCase {
 
 TEST(PixelMemoryTest, HoldsItsSizeRoundedByTier) {
   const SizeCase cases[] = {
-      {1, 4},                                           // heap
-      {kGranuleWords - 1, 4 * (kGranuleWords - 1)},     // heap, one word short of a granule
-      {kGranuleWords, 64 << 10},                        // exactly a granule
-      {kGranuleWords + 1, 128 << 10},                   // a word more takes two
-      {32 * kGranuleWords - 1, 2 << 20},                // a whole shared page
-      {32 * kGranuleWords, 2 << 20},                    // 2 MB: a mapping of its own
-      {32 * kGranuleWords + 1, (2 << 20) + (64 << 10)},  // own mapping, rounded to a granule
+      {1, 4},                                          // heap
+      {kGranuleWords - 1, 4 * (kGranuleWords - 1)},    // heap, one word short of a granule
+      {kGranuleWords, kGranule},                       // exactly a granule
+      {kGranuleWords + 1, 2 * kGranule},               // a word more takes two
+      {kLargePageWords - 1, size_t{2} << 20},          // all 64 granules of a large page
+      {kLargePageWords, size_t{2} << 20},              // 2 MB: a mapping of its own
+      {kLargePageWords + 1, (size_t{2} << 20) + kGranule},  // own mapping, rounded to a granule
   };
   for (const SizeCase& c : cases) {
     PixelMemory memory(c.words);
@@ -40,22 +43,22 @@ TEST(PixelMemoryTest, HoldsItsSizeRoundedByTier) {
   }
 }
 
-// Eleven granules each: runs start on a granule, never cross a large page and
-// never overlap; a run given back is the next one given out.
-TEST(PixelMemoryTest, SharedPagesHoldRunsApartAndUseFreedOnesAgain) {
-  constexpr uintptr_t kPage = uintptr_t{2} << 20;
-  constexpr uintptr_t kRun = 11 * (64 << 10);
+// Eleven granules each: runs start on a granule and never overlap; the
+// second is packed right after the first; a run given back is the next one
+// given out.
+TEST(PixelMemoryTest, SharedRunsPackSideBySideAndFreedOnesAreUsedAgain) {
   const size_t words = 11 * kGranuleWords;
+  const uintptr_t run = 11 * kGranule;
   std::vector<PixelMemory> held;
   for (int i = 0; i < 4; ++i) held.emplace_back(words);
   const auto address = [](const PixelMemory& m) { return reinterpret_cast<uintptr_t>(m.get()); };
+  EXPECT_EQ(address(held[1]), address(held[0]) + run);
   for (size_t i = 0; i < held.size(); ++i) {
     const uintptr_t at = address(held[i]);
-    EXPECT_EQ(at % (64 << 10), 0u) << i;
-    EXPECT_EQ(at / kPage, (at + kRun - 1) / kPage) << i;
+    EXPECT_EQ(at % kGranule, 0u) << i;
     for (size_t j = 0; j < i; ++j) {
       const uintptr_t other = address(held[j]);
-      EXPECT_TRUE(at + kRun <= other || other + kRun <= at) << i << " overlaps " << j;
+      EXPECT_TRUE(at + run <= other || other + run <= at) << i << " overlaps " << j;
     }
     std::fill(held[i].get(), held[i].get() + words, static_cast<uint32_t>(i));
   }
