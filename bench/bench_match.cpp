@@ -232,23 +232,33 @@ const bool kDesireBenchmarksRegistered = [] {
 }();
 BENCHMARK_CAPTURE(BM_MatchUpdate, with_drawing, true, kPadSides)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
-// What the frame that starts a match costs: freeing the last match's
-// character pictures, loading both characters' (as the match set-up does, in
-// one frame), then the first drawn frame of the match intro, which shows
-// them. The frame loop switches frame skipping on for good once a measuring
-// interval of about a second falls below 50 frames, so this frame must stay
-// well within about 170 ms beyond its own 17. Character pairs change every
+// What the frames that start a match cost. The frame that decides the
+// characters asks for their pictures ahead, as the select's Decide does; the
+// match starts the shortest time after it that the select allows (the repeat
+// delay of 10 frames before the next Decide counts down, so the 11th frame),
+// the worker decoding while those frames sleep. The match start frees the
+// last match's character pictures (before the timing, as the scene that left
+// that match did), loads both characters' (as the match set-up does, in one
+// frame), and the next frame is the match intro's first drawn frame, which
+// shows them. The frame loop switches frame skipping on for good once a
+// measuring interval of about a second falls below 50 frames, and on a busy
+// machine a frame gets only its share of a core, so each of these frames must
+// stay short: reported is the longest main-thread processor time of any of
+// them (goal: 17 ms, one frame's time). Character pairs change every
 // iteration, as they would from match to match, or stay for a rematch (the
-// last match's pictures are still at hand then). Also reported: the most
-// processor time one match start took on all threads (the worker decodes
-// beside the main thread), which another program's load does not inflate.
+// last match's pictures are still at hand then). Also reported: the longest
+// wall time of the load and of the first frame, and the most processor time
+// one match start took on all threads (the worker decodes beside the main
+// thread), which another program's load does not inflate.
 void BM_MatchStart(benchmark::State& state, bool rematch) {
   constexpr int32_t kPairs[][2] = {{0, 3}, {5, 9}, {1, 7}, {12, 2}};
+  constexpr int kLeadFrames = 11;
+  constexpr auto kFrame = std::chrono::milliseconds(17);
   GameState& game = busy_match().game();
+  double longest_frame_cpu = 0.0;
   double longest_load = 0.0;
   double longest_first_frame = 0.0;
   double most_cpu = 0.0;
-  double most_first_frame_cpu = 0.0;
   size_t pair = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -260,6 +270,11 @@ void BM_MatchStart(benchmark::State& state, bool rematch) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     state.ResumeTiming();
     const double cpu_start = process_cpu_ms();
+    const double decide_cpu_start = thread_cpu_ms();
+    for (int32_t k = 0; k < 2; ++k) prefetch_character_images(game, k, characters[k]);
+    const double decide_cpu = thread_cpu_ms() - decide_cpu_start;
+    std::this_thread::sleep_for(kLeadFrames * kFrame);
+    const double load_cpu_start = thread_cpu_ms();
     const auto start = std::chrono::steady_clock::now();
     start_versus_match_for_test(game, characters[0], characters[1]);
     const auto loaded = std::chrono::steady_clock::now();
@@ -269,16 +284,18 @@ void BM_MatchStart(benchmark::State& state, bool rematch) {
     game.run_match_intro_scene();
     PresentFrame();
     const auto drawn = std::chrono::steady_clock::now();
-    most_first_frame_cpu = std::max(most_first_frame_cpu, thread_cpu_ms() - frame_cpu_start);
+    const double frame_cpu_end = thread_cpu_ms();
+    longest_frame_cpu = std::max({longest_frame_cpu, decide_cpu, frame_cpu_start - load_cpu_start,
+                                  frame_cpu_end - frame_cpu_start});
     most_cpu = std::max(most_cpu, process_cpu_ms() - cpu_start);
     longest_load = std::max(longest_load, std::chrono::duration<double, std::milli>(loaded - start).count());
     longest_first_frame =
         std::max(longest_first_frame, std::chrono::duration<double, std::milli>(drawn - loaded).count());
   }
+  state.counters["longest_frame_cpu_ms"] = longest_frame_cpu;
   state.counters["longest_load_ms"] = longest_load;
   state.counters["longest_first_frame_ms"] = longest_first_frame;
-  state.counters["most_cpu_ms"] = most_cpu;  // both threads
-  state.counters["most_first_frame_cpu_ms"] = most_first_frame_cpu;
+  state.counters["most_cpu_ms"] = most_cpu;  // all threads
 }
 
 BENCHMARK_CAPTURE(BM_MatchStart, new_characters, false)->Unit(benchmark::kMillisecond)->Iterations(8);

@@ -5,12 +5,21 @@
 # skipping came on, the CPU the game used and its peak resident memory.
 #
 #   scripts/measure-window.sh [--frames N] [--cores LIST] [--wm] [--full-screen]
-#                             [--screenshot FILE]
+#                             [--screenshot FILE] [--busy N] [--cpu SIDE]...
+#                             [--frame-times FILE]
 #
 # --wm runs a small window manager on the X server; --screenshot saves the
 # whole X screen as PNG near the end of the run (to check the full-screen
-# picture). Installs Xvfb (and twm, x11-apps, imagemagick when asked for)
-# with apt-get when missing.
+# picture). --busy N runs N endless shell loops on each of the game's cores
+# beside it, a machine busy with other work. --cpu hands a side of the match
+# to the CPU as kvorn-headless --cpu does (both sides then play by themselves).
+# --frame-times saves the game's per-frame times (kvorn-headless
+# --frame-times) to FILE. Installs Xvfb (and twm, x11-apps, imagemagick when
+# asked for) with apt-get when missing.
+#
+# The X server runs on the game's cores too: every frame waits for it to take
+# the picture, and on the other cores its share would follow whatever else
+# the machine is doing rather than what is measured here.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -19,6 +28,9 @@ cores=0,1
 wm=0
 full_screen=0
 screenshot=""
+busy=0
+cpu_sides=()
+frame_times=""
 while (($#)); do
   case "$1" in
     --frames) frames="$2"; shift 2 ;;
@@ -26,6 +38,9 @@ while (($#)); do
     --wm) wm=1; shift ;;
     --full-screen) full_screen=1; shift ;;
     --screenshot) screenshot="$2"; shift 2 ;;
+    --busy) busy="$2"; shift 2 ;;
+    --cpu) cpu_sides+=(--cpu "$2"); shift 2 ;;
+    --frame-times) frame_times="$2"; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -57,7 +72,7 @@ trap cleanup EXIT
 # A display nobody else uses.
 display=77
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+taskset -c "$cores" Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=":$display"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
@@ -82,17 +97,29 @@ done >"$script"
 
 # The game's own files stay in a copy of the stand-in assets.
 cp -r "$root/run/." "$work/game"
-args=(--window --workdir "$work/game" --versus 0,3 --frames "$frames" --input "$script")
+args=(--window --workdir "$work/game" --versus 0,3 "${cpu_sides[@]}" --frames "$frames" --input "$script")
 ((full_screen)) && args+=(--full-screen)
+[ -n "$frame_times" ] && args+=(--frame-times)
 if [ -n "$screenshot" ]; then
   # Near the end of the run, so the window has settled.
   (sleep "$((frames * 17 / 1000 - 3))"; xwd -root -silent | /usr/bin/convert xwd:- "png:$screenshot") &
   pids+=($!)
 fi
 
+# Each loop on one core; they are ended with the rest at exit.
+IFS=, read -ra busy_cores <<<"$cores"
+for core in "${busy_cores[@]}"; do
+  for ((i = 0; i < busy; i++)); do
+    taskset -c "$core" sh -c 'while :; do :; done' &
+    pids+=($!)
+  done
+done
+
 export SDL_AUDIODRIVER=dummy
 /usr/bin/time -f "cpu_user %U cpu_system %S wall %e peak_kb %M" -o "$work/time" \
-  taskset -c "$cores" "$root/build/kvorn-headless" "${args[@]}" | grep "^frames" || true
+  taskset -c "$cores" "$root/build/kvorn-headless" "${args[@]}" >"$work/out" || true
+grep "^frames" "$work/out" || true
+[ -z "$frame_times" ] || grep "^frame_time" "$work/out" >"$frame_times" || true
 read -r _ user _ system _ wall _ peak_kb <"$work/time"
 awk -v u="$user" -v s="$system" -v w="$wall" -v c="$cores" -v k="$peak_kb" \
   'BEGIN { printf "cpu %.0f%% of one core (user %.2f s, system %.2f s, wall %.2f s, cores %s); peak resident %.0f MB\n", (u + s) / w * 100, u, s, w, c, k / 1024 }'

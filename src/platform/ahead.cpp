@@ -56,6 +56,24 @@ class Worker {
     return true;
   }
 
+  std::vector<std::string> Asked(Made made) {
+    std::unique_lock lock(mutex_);
+    std::vector<std::string> paths;
+    for (const auto& [path, ahead] : files_)
+      if (ahead.identity.made == made) paths.push_back(path);
+    return paths;
+  }
+
+  void Forget(const std::string& path) {
+    std::unique_lock lock(mutex_);
+    const auto it = files_.find(path);
+    if (it == files_.end()) return;
+    // One at work is let go when it is done: its entry is gone by then.
+    if (it->second.result) garbage_.push_back(std::move(it->second.result));
+    files_.erase(it);
+    if (!garbage_.empty()) wake_.notify_one();
+  }
+
   void Free(std::shared_ptr<void> garbage) {
     if (!garbage) return;
     std::unique_lock lock(mutex_);
@@ -165,6 +183,10 @@ void MakeAhead(const char* path, const FileIdentity& identity, MakeFn make) { g_
 bool TakeMade(const char* path, const FileIdentity& identity, std::shared_ptr<void>* out) {
   return g_worker.Take(path, identity, out);
 }
+
+void ForgetMade(const char* path) { g_worker.Forget(path); }
+
+std::vector<std::string> AskedAhead(Made made) { return g_worker.Asked(made); }
 
 void FreeLater(std::shared_ptr<void> garbage) { g_worker.Free(std::move(garbage)); }
 

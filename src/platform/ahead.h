@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform_internal {
 
@@ -42,6 +43,10 @@ void MakeAhead(const char* path, const FileIdentity& identity, MakeFn make);
 // false when it was not asked for or has not been started (the caller then
 // makes it itself rather than wait behind the files before it).
 bool TakeMade(const char* path, const FileIdentity& identity, std::shared_ptr<void>* out);
+// The files asked for as `made` and not taken yet, by path.
+std::vector<std::string> AskedAhead(Made made);
+// Lets go of what was asked for the file and not taken yet, made or not.
+void ForgetMade(const char* path);
 // Drops the last reference on the worker: freeing many large pictures
 // takes a frame's time.
 void FreeLater(std::shared_ptr<void> garbage);

@@ -241,36 +241,55 @@ size_t Layer::Bytes() const {
   return spans.capacity() * sizeof(Span) + row_first.capacity() * sizeof(uint32_t);
 }
 
+namespace {
+
+// floor(x / 255) for x up to 255 * 255, in every lane.
+inline Lanes Div255(Lanes x) { return (x + 1 + (x >> 8)) >> 8; }
+inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// One pixel shaded to premultiplied colour: brightness and opacity multiply
+// with truncation, then the colour takes the new alpha (a factor of 255
+// leaves a channel as it is, so there is no case for full values).
+inline uint32_t ShadePixel(uint32_t p, uint32_t a, const platform_internal::Shade& shade) {
+  a = Div255(a * shade.opacity);
+  const uint32_t r = Div255(Div255(((p >> 16) & 0xffu) * shade.bright[0]) * a);
+  const uint32_t g = Div255(Div255(((p >> 8) & 0xffu) * shade.bright[1]) * a);
+  const uint32_t b = Div255(Div255((p & 0xffu) * shade.bright[2]) * a);
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// A row of straight-alpha pixels, two at a time: the same arithmetic as
+// ShadePixel, with one 16-bit lane per channel (bytes B G R A in memory).
+void ShadeRow(const uint32_t* from, uint32_t* to, int w, const platform_internal::Shade& shade) {
+  const Lanes factor = {shade.bright[2], shade.bright[1], shade.bright[0], shade.opacity,
+                        shade.bright[2], shade.bright[1], shade.bright[0], shade.opacity};
+  const Lanes alpha_lanes = {0, 0, 0, 0xffff, 0, 0, 0, 0xffff};
+  int x = 0;
+  for (; x + 2 <= w; x += 2) {
+    const Lanes shaded = Div255(Widen(from + x) * factor);
+    const Lanes alpha = __builtin_shufflevector(shaded, shaded, 3, 3, 3, 3, 7, 7, 7, 7);
+    const Lanes coloured = Div255(shaded * alpha);
+    Narrow((coloured & ~alpha_lanes) | (shaded & alpha_lanes), to + x);
+  }
+  for (; x < w; ++x) to[x] = ShadePixel(from[x], from[x] >> 24, shade);
+}
+
+}  // namespace
+
 void ShadedLayer::Shade(const uint32_t* source, int source_pitch, int w, int h,
                         const platform_internal::Shade& shade) {
   const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
-  if (capacity < size) {
-    storage.reset(new uint32_t[size]);
-    capacity = size;
-  }
-  const bool tinted = shade.bright[0] != 255 || shade.bright[1] != 255 || shade.bright[2] != 255;
+  if (storage.words() < size) storage = PixelMemory(size);
   for (int y = 0; y < h; ++y) {
     const uint32_t* from = source + static_cast<ptrdiff_t>(y) * source_pitch;
     uint32_t* to = storage.get() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    if (!shade.keyed) {
+      ShadeRow(from, to, w, shade);
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
       const uint32_t p = from[x];
-      uint32_t a = p >> 24;
-      if (shade.keyed) a = (p & 0x00ffffffu) == shade.key ? 0 : 255;
-      uint32_t r = (p >> 16) & 0xffu;
-      uint32_t g = (p >> 8) & 0xffu;
-      uint32_t b = p & 0xffu;
-      if (tinted) {
-        r = r * shade.bright[0] / 255;
-        g = g * shade.bright[1] / 255;
-        b = b * shade.bright[2] / 255;
-      }
-      a = a * shade.opacity / 255;
-      if (a < 255) {
-        r = r * a / 255;
-        g = g * a / 255;
-        b = b * a / 255;
-      }
-      to[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      to[x] = ShadePixel(p, (p & 0x00ffffffu) == shade.key ? 0 : 255, shade);
     }
   }
   // The same picture shaded again for another draw state (a fade shades it

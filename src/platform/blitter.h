@@ -5,8 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
+
+#include "platform/pixel_memory.h"
 
 namespace platform_internal {
 
@@ -69,9 +70,8 @@ struct ShadedLayer {
   Layer layer;
   // Not cleared when made: shading writes every pixel, and a new character's
   // first frame shades pictures of a megabyte and more.
-  std::unique_ptr<uint32_t[]> storage;
-  size_t capacity = 0;  // in pixels
-  size_t Bytes() const { return capacity * sizeof(uint32_t) + layer.Bytes(); }
+  PixelMemory storage;
+  size_t Bytes() const { return storage.Bytes() + layer.Bytes(); }
   void Shade(const uint32_t* pixels, int pitch, int w, int h, const platform_internal::Shade& shade);
 };
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/png_reader.h"
+
 namespace platform_internal {
 
 namespace {
@@ -39,7 +41,7 @@ bool TakePixels(Source& source, SDL_Surface* loaded) {
   if (plain && (format == SDL_PIXELFORMAT_RGB24 || format == SDL_PIXELFORMAT_BGR24)) {
     // Bytes in memory order: R G B for RGB24, B G R for BGR24.
     const int r_at = format == SDL_PIXELFORMAT_RGB24 ? 0 : 2;
-    source.own.reset(new uint32_t[static_cast<size_t>(loaded->w) * static_cast<size_t>(loaded->h)]);
+    source.own = PixelMemory(static_cast<size_t>(loaded->w) * static_cast<size_t>(loaded->h));
     source.pixels = source.own.get();
     source.pitch = loaded->w;
     for (int y = 0; y < loaded->h; ++y) {
@@ -61,22 +63,44 @@ bool TakePixels(Source& source, SDL_Surface* loaded) {
   return true;
 }
 
-std::shared_ptr<Source> Decode(const std::string& path, uint32_t key) {
+// The file's pixels into the source: PNGs of the usual kind by the kit's own
+// reader, everything else through SDL.
+bool ReadPixels(const std::string& path, Source& source) {
+  PngPixels png;
+  switch (ReadPng(path, &png)) {
+    case PngRead::Done:
+      source.has_alpha = png.has_alpha;
+      source.w = png.w;
+      source.h = png.h;
+      source.own = std::move(png.pixels);
+      source.pixels = source.own.get();
+      source.pitch = png.w;
+      return true;
+    case PngRead::Broken:
+      return false;
+    case PngRead::Other:
+      break;
+  }
   SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (loaded == nullptr) return nullptr;
-  auto source = std::make_shared<Source>();
-  source->has_alpha = loaded->format->Amask != 0 || SDL_HasColorKey(loaded) == SDL_TRUE;
-  source->key = key;
-  source->w = loaded->w;
-  source->h = loaded->h;
-  if (!TakePixels(*source, loaded)) return nullptr;
-  if (!source->has_alpha) {
+  if (loaded == nullptr) return false;
+  source.has_alpha = loaded->format->Amask != 0 || SDL_HasColorKey(loaded) == SDL_TRUE;
+  source.w = loaded->w;
+  source.h = loaded->h;
+  if (!TakePixels(source, loaded)) return false;
+  if (!source.has_alpha) {
     // Opaque whatever the converter left in the alpha byte.
-    for (int y = 0; y < source->h; ++y) {
-      uint32_t* row = source->pixels + static_cast<ptrdiff_t>(y) * source->pitch;
-      for (int x = 0; x < source->w; ++x) row[x] |= 0xff000000u;
+    for (int y = 0; y < source.h; ++y) {
+      uint32_t* row = source.pixels + static_cast<ptrdiff_t>(y) * source.pitch;
+      for (int x = 0; x < source.w; ++x) row[x] |= 0xff000000u;
     }
   }
+  return true;
+}
+
+std::shared_ptr<Source> Decode(const std::string& path, uint32_t key) {
+  auto source = std::make_shared<Source>();
+  if (!ReadPixels(path, *source)) return nullptr;
+  source->key = key;
   for (Layer* layer : {&source->as_is, &source->keyed}) {
     layer->pixels = source->Pixels();
     layer->premultiplied = false;

@@ -9,6 +9,7 @@
 
 #include "platform/ahead.h"
 #include "platform/blitter.h"
+#include "platform/pixel_memory.h"
 
 namespace platform_internal {
 
@@ -23,7 +24,7 @@ struct Source {
   uint32_t* pixels = nullptr;
   int pitch = 0;                   // in pixels
   SDL_Surface* surface = nullptr;  // holds the pixels when they stayed in place
-  std::unique_ptr<uint32_t[]> own;  // holds them otherwise
+  PixelMemory own;                 // holds them otherwise
   // Its own pixels, for draws that change no colour, and (without alpha) for
   // draws that only leave out the key colour; their spans are found when the
   // file is decoded, so a first draw costs no more than any other.

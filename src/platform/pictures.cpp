@@ -218,6 +218,10 @@ void PrefetchImageFile(const char* path) {
   platform_internal::DecodeAhead(path, identity);
 }
 
+void ForgetPrefetchedImage(const char* path) {
+  if (path != nullptr) platform_internal::ForgetMade(path);
+}
+
 int LoadImageFile(const char* path) {
   const auto source = LoadSource(path);
   platform_internal::Record("LoadImageFile", source ? g_next_handle : -1, source ? source->w : 0,
@@ -393,6 +397,8 @@ void SetDrawBrightness(int r, int g, int b) {
 // ---- Headless hooks ---------------------------------------------------------
 
 namespace headless {
+
+std::vector<std::string> PicturesAskedAhead() { return platform_internal::AskedAhead(platform_internal::Made::Picture); }
 
 bool SaveScreenshot(const std::string& path) {
   if (platform_internal::PresentedSurface() == nullptr) return false;

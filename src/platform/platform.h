@@ -63,6 +63,9 @@ int LoadImageFile(const char* path);
 // Starts decoding the file on the kit's worker thread, so that a later load of
 // it finds its pixels ready; changes nothing else (handles come from loads).
 void PrefetchImageFile(const char* path);
+// Lets go of what a PrefetchImageFile of the file made, or is making, that no
+// load has taken: the file was asked for ahead and will not be loaded after all.
+void ForgetPrefetchedImage(const char* path);
 // Cells are filled row by row into handles[0..count-1]; -1 when the file cannot be loaded.
 int LoadImageGrid(const char* path, int count, int across, int down, int cell_w, int cell_h,
                   int* handles);
@@ -140,6 +143,8 @@ void FailStarts(int n);
 uint32_t Now();
 void AdvanceClock(uint32_t ms);
 void SetClock(uint32_t ms);
+// Picture files asked for ahead that no load has taken yet, by path.
+std::vector<std::string> PicturesAskedAhead();
 // PNG of the last presented frame.
 bool SaveScreenshot(const std::string& path);
 const std::vector<LogEntry>& Log();

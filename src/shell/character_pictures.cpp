@@ -160,6 +160,21 @@ void for_each_run_picture(const GameState& game, int32_t character, F&& f) {
   }
 }
 
+// Calls f(path) for every file load_character_images reads for `character`.
+template <typename F>
+void for_each_character_file(const GameState& game, int32_t character, F&& f) {
+  for_each_run_picture(game, character, [&f](int32_t, int32_t, const char* path) { f(path); });
+  char path[64];
+  for (const OwnPicture& own : kOwnPictures) {
+    own_path(path, sizeof path, character, own.suffix);
+    f(path);
+  }
+  for (const OwnSheet& sheet : kOwnSheets) {
+    own_path(path, sizeof path, character, sheet.suffix);
+    f(path);
+  }
+}
+
 void draw_loading_picture(const GameState& game) {
   DrawImage(560, 430, picture(game, kPicLoading, 1), 1);
   DrawImage(580, 520, picture(game, kPicLoading, 0), 1);
@@ -174,24 +189,36 @@ int32_t character_spell_family(int32_t character) {
   return kSpellFamily[character];
 }
 
-void load_character_images(GameState& game, int32_t /*player*/, int32_t character) {
+namespace {
+// The character each side's pictures were last asked for ahead of a load,
+// -1 when none are waiting: the platform's workers are process-wide, and so is
+// this note of what was asked of them.
+int32_t g_prefetched[2] = {-1, -1};
+}  // namespace
+
+void prefetch_character_images(const GameState& game, int32_t player, int32_t character) {
+  if (player < 0 || player > 1) return;
+  const int32_t earlier = g_prefetched[player];
+  if (earlier >= 0 && earlier != character && earlier != g_prefetched[1 - player])
+    for_each_character_file(game, earlier, [](const char* path) { ForgetPrefetchedImage(path); });
+  g_prefetched[player] = has_character(game, character) ? character : -1;
+  // Asked again every time: a platform restart drops what was asked before,
+  // and a file already asked for or loaded costs no more than a look.
+  if (g_prefetched[player] >= 0)
+    for_each_character_file(game, character, [](const char* path) { PrefetchImageFile(path); });
+}
+
+void load_character_images(GameState& game, int32_t player, int32_t character) {
   ClearDrawTarget();
   draw_loading_picture(game);
   if (!has_character(game, character)) return;
 
-  // Every file is asked for first, so the platform's workers decode them side
-  // by side while the loads below take them in order.
-  for_each_run_picture(game, character, [](int32_t, int32_t, const char* path) { PrefetchImageFile(path); });
+  // Every file is asked for first (unless it was asked for ahead), so the
+  // platform's workers decode them side by side while the loads below take
+  // them in order.
+  prefetch_character_images(game, player, character);
+  if (player >= 0 && player <= 1) g_prefetched[player] = -1;
   char path[64];
-  for (const OwnPicture& own : kOwnPictures) {
-    own_path(path, sizeof path, character, own.suffix);
-    PrefetchImageFile(path);
-  }
-  for (const OwnSheet& sheet : kOwnSheets) {
-    own_path(path, sizeof path, character, sheet.suffix);
-    PrefetchImageFile(path);
-  }
-
   for_each_run_picture(game, character, [&game](int32_t slot, int32_t index, const char* path) {
     load_image_entry(game, slot, index, path);
   });

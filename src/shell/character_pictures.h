@@ -14,6 +14,13 @@ struct GameState;
 // character, so two players of the same character use one set.
 void load_character_images(GameState& game, int32_t player, int32_t character);
 
+// Starts decoding, on the platform's workers, the pictures load_character_images
+// loads for `character`, so that a later load for `player` only commits
+// pictures that are ready. What was decoded ahead for the side's earlier
+// character and not loaded is let go. Changes nothing the game sees; a
+// character the edition does not have asks for nothing.
+void prefetch_character_images(const GameState& game, int32_t player, int32_t character);
+
 // Shows the loading picture at once over the back buffer, then frees every
 // picture load_character_images loads for `character` and leaves its entries 0.
 void unload_character_images(GameState& game, int32_t player, int32_t character);

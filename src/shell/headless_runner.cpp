@@ -1,6 +1,7 @@
 #include "shell/headless_runner.h"
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +117,10 @@ class RunnerHooks : public FrameHooks {
   }
 
   void begin_frame(GameState&, int64_t n) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (n > 0) last_period_ = now - frame_began_;
+    frame_began_ = now;
+    frame_cpu_began_ = thread_cpu_ms();
     headless::ClearKeys();
     uint32_t pads[3] = {0, 0, 0};
     for (const HeldInput& in : options_.inputs) {
@@ -127,7 +132,10 @@ class RunnerHooks : public FrameHooks {
     headless::SetPadBits(2, pads[2]);
   }
 
+  void after_scene(GameState&, int64_t) override { scene_done_ = std::chrono::steady_clock::now(); }
+
   void end_frame(GameState& game, int64_t n) override {
+    if (options_.frame_times) print_frame_time(game, n);
     if (options_.versus[0] >= 0 && !versus_started_ && game.in_scene(Scene::Logo)) {
       versus_started_ = true;
       start_versus_match_for_test(game, options_.versus[0], options_.versus[1]);
@@ -156,6 +164,23 @@ class RunnerHooks : public FrameHooks {
   }
 
  private:
+  static double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+  }
+
+  // The period is the whole previous frame, sleep included, so a frame that
+  // ran late shows in the line after it.
+  void print_frame_time(const GameState& game, int64_t n) {
+    const auto ms = [](std::chrono::steady_clock::duration d) {
+      return std::chrono::duration<double, std::milli>(d).count();
+    };
+    out_ << "frame_time " << n << " scene " << game.scene << " handler_ms " << ms(scene_done_ - frame_began_)
+         << " cpu_ms " << thread_cpu_ms() - frame_cpu_began_ << " previous_period_ms " << ms(last_period_)
+         << " frame_rate " << process_frame_rate().frame_rate << " skip " << (game.frame_skip ? 1 : 0) << "\n";
+  }
+
   const RunnerOptions& options_;
   std::ostream& out_;
   bool versus_started_ = false;
@@ -163,6 +188,10 @@ class RunnerHooks : public FrameHooks {
   int64_t frames_ = 0;
   int64_t shown_ = 0;
   bool frame_skip_ = false;
+  std::chrono::steady_clock::time_point frame_began_;
+  std::chrono::steady_clock::time_point scene_done_;
+  std::chrono::steady_clock::duration last_period_{};
+  double frame_cpu_began_ = 0.0;
 };
 
 }  // namespace
@@ -209,6 +238,10 @@ const char* runner_usage() {
          "  --screenshot N:FILE     save the frame shown after frame N as PNG\n"
          "  --dump N                print the game state as one JSON line after frame N\n"
          "  --trace                 print 'frame N scene S scene_frame F' after every frame\n"
+         "  --frame-times           print after every frame 'frame_time N scene S handler_ms H cpu_ms C\n"
+         "                          previous_period_ms P frame_rate R skip K': the scene's wall time, the\n"
+         "                          main thread's processor time for the whole frame, the previous\n"
+         "                          frame's length with its sleep, the loop's last measured rate\n"
          "  --versus C0,C1          after loading, start a versus match of characters C0 and C1\n"
          "  --cpu P:PL,CH[,T[,W0,W1,W2,W3]]   side P (0 or 1) of that match is played by the CPU\n"
          "                          with placement slot PL, charge slot CH, think interval T\n"
@@ -248,6 +281,8 @@ bool parse_runner_args(int argc, const char* const* argv, RunnerOptions& o, std:
       o.show_help = true;
     } else if (arg == "--trace") {
       o.trace = true;
+    } else if (arg == "--frame-times") {
+      o.frame_times = true;
     } else if (arg == "--edition") {
       if (!value(v)) return false;
       if (v == "full") o.edition = &kFullEdition;

@@ -34,6 +34,8 @@ struct RunnerOptions {
   std::map<int64_t, std::string> screenshots;  // frame -> PNG path
   std::vector<int64_t> dumps;                  // frames whose state is printed as JSON
   bool trace = false;
+  // --frame-times: after every frame, what it cost the main thread (see the usage text).
+  bool frame_times = false;
   bool show_help = false;
   // --versus C0,C1: once loading is done, a versus match between these
   // characters starts in place of the logo (-1: not asked for).

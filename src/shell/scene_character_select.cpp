@@ -69,6 +69,13 @@ constexpr int32_t kRandomY = 450;
 
 bool is_run_mode(int32_t mode) { return mode == kMatchModeStory || mode == kMatchModeArcade; }
 
+// The CPU's first opponent for player 0's grid position in the story, arcade
+// and Extra modes: the next character in the unlock order.
+int32_t first_opponent(const GameState& game, int32_t position) {
+  const int32_t cycle = game.mode == kMatchModeExtra ? kExtraBossCycle : game.unlocked_count;
+  return game.unlock_order[(position + 1) % cycle];
+}
+
 // Player 1 only picks in the versus modes; in the arcade and Extra modes its
 // side of the screen stays empty.
 bool side_shown(const GameState& game, int32_t k) {
@@ -240,6 +247,11 @@ bool act(GameState& game, int32_t k) {
         if (on_character(game, p.character)) {
           play_sound(game, kSoundChoose);
           p.select_step = arcade_side ? kStepChargeType : kStepHandicap;
+          // Known from here on unless the side goes back: decoded while the
+          // other steps run, so the match start only commits them.
+          prefetch_character_images(game, k, game.unlock_order[p.character]);
+          if (k == 0 && (is_run_mode(game.mode) || game.mode == kMatchModeExtra))
+            prefetch_character_images(game, 1, first_opponent(game, p.character));
         } else {
           p.character = RandomUpTo(game.unlocked_count - 1);
         }
@@ -350,7 +362,7 @@ void start_match_if_ready(GameState& game) {
   const int32_t g0 = p0.character;
   if (game.mode == kMatchModeExtra) {
     if (p0.select_step != kStepHandicap || !game.edition.has_extra) return;
-    p1.character = game.unlock_order[(g0 + 1) % kExtraBossCycle];
+    p1.character = first_opponent(game, g0);
     p0.character = game.unlock_order[g0];
     p0.select_step = kStepGrid;
     p1.select_step = kStepGrid;
@@ -370,7 +382,7 @@ void start_match_if_ready(GameState& game) {
   }
   if (is_run_mode(game.mode)) {
     if (p0.select_step != kStepReady) return;
-    p1.character = game.unlock_order[(g0 + 1) % game.unlocked_count];
+    p1.character = first_opponent(game, g0);
     p0.character = game.unlock_order[g0];
     p0.select_step = kStepGrid;
     p1.select_step = kStepGrid;

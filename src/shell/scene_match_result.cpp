@@ -421,12 +421,52 @@ void leave_for_story_dialogue(GameState& game) {
   }
 }
 
+// Whether the arcade run is over when `stage` would begin.
+bool arcade_run_over(const GameState& game, int32_t stage) {
+  const int32_t reachable = std::min(game.unlocked_count, kArcadeStageLimit);
+  return stage >= reachable || (continue_used(game) && stage >= kStoryBonusStage);
+}
+
+// The unlock-order position of the arcade opponent after the one player 1 plays.
+int32_t next_arcade_position(const GameState& game) {
+  const int32_t beaten = unlock_position(game, game.players[1].character, game.unlocked_count);
+  return (beaten + 1) % game.unlocked_count;
+}
+
+// The Extra boss of `stage` (2 and on) after the one player 1 plays.
+int32_t extra_opponent(const GameState& game, int32_t stage) {
+  if (stage == 2) return game.unlock_order[(unlock_position(game, game.players[1].character, kExtraBossCycle) + 1) %
+                                           kExtraBossCycle];
+  if (stage == 3) return game.difficulty == kDifficultyExtra ? kCharacterZenth : kCharacterQuessa;
+  return kCharacterCadrel;
+}
+
+// While the result waits for a key after a won stage, the next opponent is
+// already known: its pictures are decoded meanwhile, so the stage change only
+// commits them.
+void prefetch_next_opponent(const GameState& game) {
+  const int32_t stage = game.stage + 1;
+  int32_t next = -1;
+  switch (game.mode) {
+    case kMatchModeStory:
+      if (stage < kStoryBonusStage) next = game.unlock_order[stage];
+      break;
+    case kMatchModeArcade:
+      if (!arcade_run_over(game, stage)) next = game.unlock_order[next_arcade_position(game)];
+      break;
+    default:
+      if (stage < game.difficulty) next = extra_opponent(game, stage);
+      break;
+  }
+  if (next >= 0) prefetch_character_images(game, 1, next);
+}
+
 void next_arcade_stage(GameState& game) {
   Player& p1 = game.players[1];
   const bool continued = continue_used(game);
   game.stage += 1;
   const int32_t reachable = std::min(game.unlocked_count, kArcadeStageLimit);
-  if (game.stage >= reachable || (continued && game.stage >= kStoryBonusStage)) {
+  if (arcade_run_over(game, game.stage)) {
     start_ending_roll(game);
     return;
   }
@@ -438,7 +478,7 @@ void next_arcade_stage(GameState& game) {
   game.input_cooldown = 0;
 
   const int32_t beaten = unlock_position(game, p1.character, game.unlocked_count);
-  const int32_t next = (beaten + 1) % game.unlocked_count;
+  const int32_t next = next_arcade_position(game);
   unload_both(game);
   p1.character = game.unlock_order[next];
   load_both(game);
@@ -461,14 +501,9 @@ void next_extra_stage(GameState& game) {
     game.scene = game.scene_id(Scene::MatchIntro);
     game.frame = kIntroSkipSlideFrame;
     game.input_cooldown = 0;
-    const int32_t beaten = unlock_position(game, p1.character, kExtraBossCycle);
+    const int32_t next = extra_opponent(game, game.stage);
     unload_both(game);
-    if (game.stage == 2)
-      p1.character = game.unlock_order[(beaten + 1) % kExtraBossCycle];
-    else if (game.stage == 3)
-      p1.character = game.difficulty == kDifficultyExtra ? kCharacterZenth : kCharacterQuessa;
-    else
-      p1.character = kCharacterCadrel;
+    p1.character = next;
     load_both(game);
     p1.input_source = kSourceBoss;
   }
@@ -482,6 +517,7 @@ void after_won_stage(GameState& game) {
     draw_save_notice(game);
     return;
   }
+  prefetch_next_opponent(game);
   if (!player0_pressed(game)) return;
   switch (game.mode) {
     case kMatchModeStory: {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,10 +13,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "assetgen/generate.h"
 #include "assetgen/manifest.h"
 #include "platform/platform.h"
+#include "platform/png_reader.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
 
@@ -88,6 +91,50 @@ TEST_F(AssetgenTest, EveryPictureDecodesWithThePlatformLoaderAtItsSize) {
   // 222 shared pictures of the loader, 9 that only the base edition loads,
   // 177 per-character pictures and 11 ending pictures.
   EXPECT_EQ(pictures, 222 + 9 + 177 + 11);
+}
+
+// Every PNG is of the kind the kit reads itself, unfiltered and deflated
+// fast (what keeps loading short), and reads to the colours SDL's reader gives.
+TEST_F(AssetgenTest, EveryPngIsUnfilteredRgbaThatTheKitsOwnReaderReads) {
+  ASSERT_TRUE(generated_);
+  int pngs = 0;
+  for (const AssetSpec& spec : assetgen::asset_manifest()) {
+    if (!spec.picture() || spec.type == AssetType::Jpeg) continue;
+    ++pngs;
+    const std::string bytes = read_file(file(spec.path));
+    // IHDR: 8 bits, colour type 6, then one IDAT whose zlib header names the
+    // fastest level and whose rows each start with filter 0.
+    ASSERT_GT(bytes.size(), 45u) << spec.path;
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR") << spec.path;
+    EXPECT_EQ(static_cast<int>(bytes[24]), 8) << spec.path;
+    EXPECT_EQ(static_cast<int>(bytes[25]), 6) << spec.path;
+    ASSERT_EQ(bytes.substr(37, 4), "IDAT") << spec.path;
+    EXPECT_EQ(static_cast<uint8_t>(bytes[42]) >> 6, 0) << spec.path << ": deflate level";
+    const size_t stride = static_cast<size_t>(spec.width()) * 4 + 1;
+    std::vector<uint8_t> rows(stride * static_cast<size_t>(spec.height()));
+    uLongf size = rows.size();
+    const uint32_t packed = (uint32_t{static_cast<uint8_t>(bytes[33])} << 24) |
+                            (uint32_t{static_cast<uint8_t>(bytes[34])} << 16) |
+                            (uint32_t{static_cast<uint8_t>(bytes[35])} << 8) | static_cast<uint8_t>(bytes[36]);
+    ASSERT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(bytes.data() + 41), packed), Z_OK)
+        << spec.path;
+    ASSERT_EQ(size, rows.size()) << spec.path;
+    for (size_t at = 0; at < rows.size(); at += stride) ASSERT_EQ(rows[at], 0) << spec.path << " row " << at / stride;
+    platform_internal::PngPixels read;
+    ASSERT_EQ(platform_internal::ReadPng(file(spec.path).string(), &read), platform_internal::PngRead::Done)
+        << spec.path;
+    SDL_Surface* const rgba = decode(spec.path);
+    ASSERT_NE(rgba, nullptr) << spec.path;
+    for (int y = 0; y < rgba->h; y += 7)
+      for (int x = 0; x < rgba->w; x += 5) {
+        const uint8_t* p = at(rgba, x, y);
+        const uint32_t want = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        ASSERT_EQ(read.pixels.get()[static_cast<size_t>(y) * static_cast<size_t>(read.w) + static_cast<size_t>(x)], want)
+            << spec.path << " " << x << "," << y;
+      }
+    SDL_FreeSurface(rgba);
+  }
+  EXPECT_EQ(pngs, 222 + 9 + 177 + 11 - 7);
 }
 
 TEST_F(AssetgenTest, EditionsFindTheirFilesAndNoOthers) {

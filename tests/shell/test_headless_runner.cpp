@@ -79,6 +79,24 @@ TEST(HeadlessRunnerTest, RunOfNFramesEndsCleanlyAndWritesTheFiles) {
   }
 }
 
+// The loop's own measurement shows in every line: 60 until the first
+// interval closes, which with the virtual clock's 17 ms frames is at frame 58
+// (59 frames, 1003 ms: 58 per second).
+TEST(HeadlessRunnerTest, FrameTimesGiveOneLinePerFrameWithTheLoopsRate) {
+  TempWorkDir dir;
+  int status = 0;
+  const std::string out = run_command(
+      std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() + " --frames 60 --frame-times", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(count_of(out, "frame_time "), 60) << out;
+  EXPECT_NE(out.find("frame_time 0 scene 14 handler_ms "), std::string::npos) << out;
+  EXPECT_NE(out.find(" frame_rate 60 skip 0\nframe_time 58 "), std::string::npos) << out;
+  EXPECT_NE(out.find("frame_time 58 scene 14 "), std::string::npos) << out;
+  const size_t last = out.find("frame_time 59 ");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_NE(out.find(" frame_rate 58 skip 0\n", last), std::string::npos) << out;
+}
+
 TEST(HeadlessRunnerTest, DumpsStateAndSavesScreenshots) {
   TempWorkDir dir;
   int status = 0;

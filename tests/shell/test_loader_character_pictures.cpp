@@ -13,6 +13,8 @@
 namespace {
 
 using loader_test::log_of;
+using loader_test::hollin_files;
+using loader_test::write_hollin_files;
 using loader_test::write_png;
 
 struct Entry {
@@ -32,16 +34,6 @@ std::vector<Entry> hollin_entries() {
   for (int32_t i = 0; i < 5; ++i) out.push_back({154, i});
   for (int32_t i = 0; i < 8; ++i) out.push_back({159, i});
   return out;
-}
-
-void write_hollin_files() {
-  for (const char* name : {"HollinSurprise", "HollinSmile", "HollinCry", "HollinAngry", "HollinSenyo",
-                           "Hollinlose", "OrrelStand1", "OrrelSmile1", "Hollin_Field", "Hollin_Face",
-                           "Hollin_GSCA", "Hollin_SDodai"})
-    write_png(std::string("Data/") + name + ".png", 8, 8);
-  write_png("Data/Hollin_SName.png", 550, 200);
-  write_png("Data/Hollin_SNameR.png", 550, 200);
-  for (int i = 1; i <= 8; ++i) write_png("Data/hollinanime" + std::to_string(i) + ".png", 8, 8);
 }
 
 class CharacterPicturesTest : public HeadlessGameTest {
@@ -128,6 +120,29 @@ TEST_F(CharacterPicturesTest, FileNamesFolderAndSpellFamilyPerCharacter) {
     EXPECT_TRUE(GetImageSize(g.images[c.slot][c.index], &w, &h)) << c.file;
     game.reset();
   }
+}
+
+// Asked ahead, a character's files wait on the platform's workers until its
+// load takes every one of them; a side that changes its mind lets its earlier
+// character's files go, unless the other side asked for the same character.
+TEST_F(CharacterPicturesTest, PrefetchAsksForEveryFileAndTheLoadTakesThemAll) {
+  write_hollin_files();
+  GameState& g = make(kFullEdition);
+  prefetch_character_images(g, 0, 0);
+  EXPECT_EQ(headless::PicturesAskedAhead(), hollin_files());
+  prefetch_character_images(g, 0, 3);  // Pesk: no files here, so nothing asked
+  EXPECT_TRUE(headless::PicturesAskedAhead().empty());
+  prefetch_character_images(g, 0, 0);
+  prefetch_character_images(g, 1, 0);
+  prefetch_character_images(g, 0, 3);
+  EXPECT_EQ(headless::PicturesAskedAhead(), hollin_files());
+  load_character_images(g, 1, 0);
+  EXPECT_TRUE(headless::PicturesAskedAhead().empty());
+  int w = 0, h = 0;
+  EXPECT_TRUE(GetImageSize(g.images[159][7], &w, &h));
+  // Loaded pictures are not asked for again.
+  prefetch_character_images(g, 1, 0);
+  EXPECT_TRUE(headless::PicturesAskedAhead().empty());
 }
 
 TEST_F(CharacterPicturesTest, ShowsTheLoadingPictureAtOnceEvenOnUndrawnFrames) {

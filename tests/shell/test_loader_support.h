@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +30,28 @@ inline bool write_png(const std::string& path, int w, int h, uint32_t rgb = 0x33
   const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
   SDL_FreeSurface(s);
   return ok;
+}
+
+// Every file load_character_images reads for Hollin (id 0): seven expression
+// files (Surprise twice), Orrel's two, the four single pictures, the two
+// spell-name sheets and the eight animation files, by path.
+inline std::vector<std::string> hollin_files() {
+  std::vector<std::string> files;
+  for (const char* name : {"HollinSurprise", "HollinSmile", "HollinCry", "HollinAngry", "HollinSenyo",
+                           "Hollinlose", "OrrelStand1", "OrrelSmile1", "Hollin_Field", "Hollin_Face",
+                           "Hollin_GSCA", "Hollin_SDodai", "Hollin_SName", "Hollin_SNameR"})
+    files.push_back(std::string("Data/") + name + ".png");
+  for (int i = 1; i <= 8; ++i) files.push_back("Data/hollinanime" + std::to_string(i) + ".png");
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Writes them: the spell-name sheets 550 x 200 (five cells), the rest 8 x 8.
+inline void write_hollin_files() {
+  for (const std::string& path : hollin_files()) {
+    const bool sheet = path.find("_SName") != std::string::npos;
+    write_png(path, sheet ? 550 : 8, sheet ? 200 : 8);
+  }
 }
 
 // A short 16-bit mono WAV (a tenth of a second of a square wave).

@@ -16,6 +16,8 @@
 #include "support/bounded_wait.h"
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
+#include "support/temp_dir.h"
+#include "test_loader_support.h"
 
 namespace {
 
@@ -347,6 +349,31 @@ TEST_F(RunFlowTest, ArcadeSeriesWrapsToTheStartOfTheUnlockOrder) {
   EXPECT_EQ(game->stage, 3);
   EXPECT_EQ(game->players[1].character, game->unlock_order[0]);
   EXPECT_TRUE(game->last_stage);
+}
+
+// While the result waits for the key after a won arcade stage, the next
+// opponent's pictures are asked for ahead and the stage change takes them;
+// when the run ends there, nothing is asked. Only Hollin's files exist here:
+// with four unlocked he follows position 3 (unlock_order[0]).
+TEST_F(RunFlowTest, ArcadeWinAsksForTheNextOpponentsPicturesWhileWaitingForTheKey) {
+  struct Case {
+    int32_t stage;
+    bool next_match;
+  };
+  for (const Case c : {Case{2, true}, Case{3, false}}) {
+    TempWorkDir sub;
+    loader_test::write_hollin_files();
+    game->unlocked_count = 4;
+    end_match(1, kMatchModeArcade, c.stage, 1, 3);
+    to_continuation();
+    ASSERT_TRUE(game->in_scene(Scene::MatchResult)) << c.stage;
+    EXPECT_EQ(headless::PicturesAskedAhead(),
+              c.next_match ? loader_test::hollin_files() : std::vector<std::string>{})
+        << c.stage;
+    press(kPadDecide);
+    EXPECT_EQ(game->in_scene(Scene::MatchIntro), c.next_match) << c.stage;
+    EXPECT_TRUE(headless::PicturesAskedAhead().empty()) << c.stage;
+  }
 }
 
 TEST_F(RunFlowTest, ArcadeWithSixUnlockedEndsAfterStageFive) {

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "support/headless_game.h"
+#include "test_loader_support.h"
 #include "test_scene_menus_support.h"
 
 namespace {
@@ -34,6 +35,15 @@ class CharacterSelectTest : public HeadlessGameTest {
       g.players[k].select_step = 0;
       g.players[k].repeat_timer = 0;
     }
+    return g;
+  }
+  // The arcade mode with four characters, player 0 on its keyboard keys at
+  // grid position `position`, player 1 the CPU.
+  GameState& make_arcade(int32_t position) {
+    GameState& g = make(1, 4);
+    set_default_bindings(g.players[0], 0);
+    g.players[1].input_source = kSourceCpu;
+    g.players[0].character = position;
     return g;
   }
   // One frame with these keys down; the timers then let the next press act.
@@ -172,10 +182,7 @@ TEST_F(CharacterSelectTest, SpellSwitchesTheListOnlyOnTheGrid) {
 }
 
 TEST_F(CharacterSelectTest, ArcadeSkipsTheHandicapBothWaysAndSetsUpTheCpuSide) {
-  GameState& g = make(1, 4);
-  set_default_bindings(g.players[0], 0);
-  g.players[1].input_source = kSourceCpu;
-  g.players[0].character = 3;
+  GameState& g = make_arcade(3);
   press({kKeyZ});
   EXPECT_EQ(g.players[0].select_step, 2);
   press({kKeyX});
@@ -187,6 +194,23 @@ TEST_F(CharacterSelectTest, ArcadeSkipsTheHandicapBothWaysAndSetsUpTheCpuSide) {
   EXPECT_EQ(g.players[1].character, 0);  // unlock_order[(3 + 1) mod 4]
   EXPECT_EQ(g.players[0].lives, 2);
   EXPECT_EQ(g.players[1].input_source, kSourceCpu);
+}
+
+// Decide on a character asks for its pictures ahead, and in the arcade mode
+// for those of the first opponent too; the match start then takes them all.
+// Only Hollin's files exist here: he is the first opponent of position 3
+// (unlock_order[(3 + 1) mod 4]).
+TEST_F(CharacterSelectTest, DecideAsksForThePicturesAheadAndTheMatchStartTakesThem) {
+  loader_test::write_hollin_files();
+  GameState& g = make_arcade(3);
+  press({kKeyZ});
+  EXPECT_EQ(g.players[0].select_step, 2);
+  EXPECT_EQ(headless::PicturesAskedAhead(), loader_test::hollin_files());
+  press({kKeyZ});
+  ASSERT_EQ(g.scene, 3);
+  EXPECT_TRUE(headless::PicturesAskedAhead().empty());
+  int w = 0, h = 0;
+  EXPECT_TRUE(GetImageSize(g.images[78][7], &w, &h));
 }
 
 TEST_F(CharacterSelectTest, ArcadeFirstStageConfiguresTheCpuFromStageOneAndKeepsItsWeights) {

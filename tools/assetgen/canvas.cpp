@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -358,13 +360,48 @@ Canvas Canvas::mirrored() const {
   return out;
 }
 
+// RGBA rows without a filter, deflated at level 1: the game reads these files
+// at every start and every match, and unfiltered level-1 data inflates several
+// times faster than the usual filtered, harder-packed kind, for a few hundred
+// kilobytes more on disk.
 bool Canvas::save_png(const std::string& path) const {
-  SDL_Surface* const s = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint8_t*>(pixels_.data()), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return false;
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  SDL_FreeSurface(s);
-  return ok;
+  constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  constexpr int kLevel = 1;
+  const size_t row_bytes = static_cast<size_t>(width_) * 4;
+  std::vector<uint8_t> raw;
+  raw.reserve((row_bytes + 1) * static_cast<size_t>(height_));
+  for (int y = 0; y < height_; ++y) {
+    raw.push_back(0);  // filter: none
+    const uint8_t* row = pixels_.data() + static_cast<size_t>(y) * row_bytes;
+    raw.insert(raw.end(), row, row + row_bytes);
+  }
+  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(packed_size);
+  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), kLevel) != Z_OK) return false;
+  packed.resize(packed_size);
+
+  std::vector<uint8_t> out(kSignature, kSignature + sizeof kSignature);
+  const auto put32 = [](std::vector<uint8_t>& to, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) to.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  const auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    put32(out, static_cast<uint32_t>(data.size()));
+    const size_t type_at = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32(out, static_cast<uint32_t>(crc32(0, out.data() + type_at, static_cast<uInt>(out.size() - type_at))));
+  };
+  std::vector<uint8_t> header;
+  put32(header, static_cast<uint32_t>(width_));
+  put32(header, static_cast<uint32_t>(height_));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filter method 0, not interlaced
+  chunk("IHDR", header);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  return std::fclose(f) == 0 && written;
 }
 
 bool Canvas::save_jpg(const std::string& path, int quality) const {

@@ -7,7 +7,7 @@ namespace assetgen {
 
 // Bumped whenever the generated content changes, so scripts know when to
 // generate again.
-inline constexpr const char* kAssetsVersion = "kvorn-standin-assets 7";
+inline constexpr const char* kAssetsVersion = "kvorn-standin-assets 8";
 inline constexpr const char* kStampFile = ".assets-version";
 
 struct GenerateOptions {
