@@ -280,30 +280,45 @@ TEST_F(QueueSpellTest, PlantedStraightFlushRedrawsATakenSlot) {
   EXPECT_EQ(RandomDrawCount(), slot_draws + 2);
 }
 
-TEST_F(QueueSpellTest, HeadPairBecomesGarbageButNotGarbageOrBlankPairs) {
+TEST_F(QueueSpellTest, HeadPairOfANumberUpToKingBecomesGarbage) {
+  struct Case {
+    int32_t suit1, number1, suit2, number2;
+    bool spoilt;
+  };
+  constexpr Case kCases[] = {
+      {1, 7, 3, 7, true},
+      {2, 1, 4, 1, true},     // aces
+      {2, 13, 3, 13, true},   // kings: the highest number that pairs
+      {0, 0, 0, 0, true},     // blank slots hold number 0, which pairs too
+      {2, 13, 2, 12, false},  //
+      {1, 1, 1, 2, false},    //
+      {3, 2, 3, 1, false},    //
+      {kSuitGarbage, kNumberGarbage, kSuitGarbage, kNumberGarbage, false},
+      {kSuitWild, kNumberGarbage, kSuitWild, kNumberGarbage, false},
+      {kSuitVanishing, kNumberVanishing, kSuitVanishing, kNumberVanishing, false},
+  };
   SpellSlot& e = add_entry(p0(), 54, 600);
-  set_face(p0().queue[1], 1, 7);
-  set_face(p0().queue[2], 3, 7);
-  ASSERT_TRUE(update_spell_effect(e));
-  EXPECT_TRUE(is_garbage(p0().queue[1], 12));
-  EXPECT_TRUE(is_garbage(p0().queue[2], 12));
-
-  set_face(p0().queue[1], kSuitVanishing, kNumberVanishing);
-  set_face(p0().queue[2], kSuitVanishing, kNumberVanishing);
-  ASSERT_TRUE(update_spell_effect(e));
-  EXPECT_EQ(p0().queue[1].suit, kSuitVanishing);
-  EXPECT_EQ(p0().queue[2].suit, kSuitVanishing);
-
-  set_face(p0().queue[1], 0, 0);
-  set_face(p0().queue[2], 0, 0);
-  ASSERT_TRUE(update_spell_effect(e));
-  EXPECT_EQ(p0().queue[1].suit, kSuitEmpty);
-
-  set_face(p0().queue[1], 2, 13);
-  set_face(p0().queue[2], 2, 12);
-  ASSERT_TRUE(update_spell_effect(e));
-  EXPECT_EQ(p0().queue[1].number, 13);
-  EXPECT_EQ(p0().queue[2].number, 12);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.suit1 << "-" << c.number1 << " " << c.suit2 << "-" << c.number2);
+    set_face(p0().queue[1], c.suit1, c.number1);
+    set_face(p0().queue[2], c.suit2, c.number2);
+    p0().queue[1].variant = p0().queue[2].variant = 3;
+    const Card third = p0().queue[3];
+    ASSERT_TRUE(update_spell_effect(e));
+    if (c.spoilt) {
+      EXPECT_TRUE(is_garbage(p0().queue[1], 12));
+      EXPECT_TRUE(is_garbage(p0().queue[2], 12));
+    } else {
+      EXPECT_EQ(p0().queue[1].suit, c.suit1);
+      EXPECT_EQ(p0().queue[1].number, c.number1);
+      EXPECT_EQ(p0().queue[1].variant, 3);
+      EXPECT_EQ(p0().queue[2].suit, c.suit2);
+      EXPECT_EQ(p0().queue[2].number, c.number2);
+      EXPECT_EQ(p0().queue[2].variant, 3);
+    }
+    EXPECT_EQ(p0().queue[3].suit, third.suit);
+    EXPECT_EQ(p0().queue[3].number, third.number);
+  }
 }
 
 }  // namespace
