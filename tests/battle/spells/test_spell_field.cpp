@@ -102,20 +102,29 @@ TEST_F(FieldSpellTest, CrossBlastOnEmptyAndFullFields) {
   EXPECT_EQ(empty.scratch_x, 0);
   EXPECT_EQ(empty.scratch_y, 0);
 
-  fill_field(p0());
+  // No hole anywhere: the column stays what it was, the caster's side on the
+  // first aim, and no row of the field is aimed at.
   SpellSlot& full = add_entry(p0(), 0, 500);
   full.scratch_x = 1;
-  step_to_age(full, 1);
-  EXPECT_EQ(full.scratch_x, 0);
-  EXPECT_EQ(full.scratch_y, 12);
-  step_to_age(full, 64);
-  // No row of the field is aimed at: only column 0 goes.
-  EXPECT_EQ(field_cards(p0()), 48);
-  for (int r = 0; r < 12; ++r) EXPECT_EQ(p0().field[0][r].suit, 0) << r;
-  // The next period aims again.
+  const auto blast_full_field = [&](int32_t aim_age, int32_t column) {
+    fill_field(p0());
+    step_to_age(full, aim_age);
+    EXPECT_EQ(full.scratch_x, column);
+    EXPECT_EQ(full.scratch_y, 12);
+    step_to_age(full, aim_age + 63);
+    EXPECT_EQ(field_cards(p0()), 48);
+    for (int r = 0; r < 12; ++r) EXPECT_EQ(p0().field[column][r].suit, 0) << r;
+  };
+  blast_full_field(1, 1);
+  // The next period aims again...
+  fill_field(p0());
+  put(p0(), 3, 2, 0, 0);
   step_to_age(full, 121);
-  EXPECT_EQ(full.scratch_x, 0);
-  EXPECT_EQ(full.scratch_y, 0);
+  EXPECT_EQ(full.scratch_x, 3);
+  EXPECT_EQ(full.scratch_y, 2);
+  step_to_age(full, 184);
+  // ...and on a full field once more keeps the column of that aim.
+  blast_full_field(241, 3);
 }
 
 // ---- Split ------------------------------------------------------------------
