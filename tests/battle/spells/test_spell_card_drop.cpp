@@ -209,12 +209,12 @@ TEST_F(CardDropSpellTest, StunVolleyRemovesFallingCardsAndLaysFourWaves) {
 
 TEST_F(CardDropSpellTest, StunVolleyWaitsWhileAnotherStunHolds) {
   SpellSlot& e = add_entry(p0(), 3, 60);
-  p0().stun_frames = 5;
+  p0().stun_frames = 1;
   ASSERT_TRUE(update_spell_effect(e));
   ASSERT_TRUE(update_spell_effect(e));
   EXPECT_EQ(e.age, -1);  // held back both times
   EXPECT_EQ(e.frames_left, 58);
-  EXPECT_EQ(p0().stun_frames, 5);
+  EXPECT_EQ(p0().stun_frames, 1);
 }
 
 TEST_F(BaseCardDropSpellTest, StunVolleyUsesVariant10Throughout) {
@@ -258,6 +258,14 @@ TEST_F(CardDropSpellTest, RowDropTakesTheNextFiveQueueCardsAndWaitsForTheSecondR
   ASSERT_EQ(p0().falling_count, 10);
   for (int32_t col = 0; col < 5; ++col) EXPECT_EQ(p0().falling[5 + col].number, first[5 + col].number);
   EXPECT_EQ(e.stacks, 0);
+
+  // Both casts are spent: the way is clear, but no third row comes.
+  for (int32_t i = 0; i < 10; ++i) p0().falling[i].row = 5;
+  const int32_t frames = e.frames_left;
+  ASSERT_TRUE(update_spell_effect(e));
+  EXPECT_EQ(p0().falling_count, 10);
+  EXPECT_EQ(e.stacks, 0);
+  EXPECT_EQ(e.frames_left, frames - 1);
 }
 
 TEST_F(CardDropSpellTest, RowDropFromTheOpponentsQueueWhileTakingFromIt) {
@@ -445,6 +453,9 @@ TEST_F(CardDropSpellTest, ColumnPairsFollowOnceTheLastCardIsBelowRow10) {
   ASSERT_TRUE(update_spell_effect(e));
   EXPECT_EQ(p0().falling_count, 2);
   p0().falling[0].row = 9;
+  p0().falling[1].row = 10;
+  ASSERT_TRUE(update_spell_effect(e));
+  EXPECT_EQ(p0().falling_count, 2);
   p0().falling[1].row = 9;
   ASSERT_TRUE(update_spell_effect(e));
   ASSERT_EQ(p0().falling_count, 4);
@@ -555,7 +566,10 @@ TEST_F(CardDropSpellTest, HeldBlockFillsTheFreeCellsOfRows10To7ThenDropsAndResta
   }
   EXPECT_EQ(p0().queue[1].state, kCardFrozen);
 
-  step_to_age(e, 1200);
+  step_to_age(e, 1200);  // the last held step
+  EXPECT_TRUE(p0().falling_held);
+  EXPECT_FALSE(p0().auto_drop);
+  EXPECT_EQ(p0().falling[0].state, kCardFrozen);
   ASSERT_TRUE(update_spell_effect(e));  // age 1201: let go
   EXPECT_FALSE(p0().falling_held);
   EXPECT_TRUE(p0().fast_fall_all);

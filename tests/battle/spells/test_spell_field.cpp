@@ -225,10 +225,26 @@ TEST_F(FieldSpellTest, FieldBeamSweepsFieldAndFallingCardsBetweenAges32And329) {
   EXPECT_EQ(field_cards(p0()), 0);
   step_to_age(e, 328);
   EXPECT_FALSE(update_spell_effect(e));  // the 330th step ends it
+  EXPECT_EQ(field_cards(p0()), 0);
   int halted = 0;
   for (const auto& log : headless::Log())
     if (log.op == "HaltSound" && log.handle == attack_test::kSoundHandleBase + kSoundBeam) ++halted;
   EXPECT_EQ(halted, 1);
+}
+
+TEST_F(FieldSpellTest, FieldBeamCastTwiceSweepsUpToAge329Only) {
+  SpellSlot& e = add_entry(p0(), 12, 660);
+  step_to_age(e, 328);
+  fill_column(p0(), 3, 2);
+  add_falling(p0(), 1, 8, 1, 1);
+  step_to_age(e, 329);
+  EXPECT_EQ(field_cards(p0()), 0);
+  EXPECT_EQ(p0().falling_count, 0);
+  fill_column(p0(), 3, 2);
+  add_falling(p0(), 1, 8, 1, 1);
+  step_to_age(e, 330);
+  EXPECT_EQ(field_cards(p0()), 2);
+  EXPECT_EQ(p0().falling_count, 1);
 }
 
 // ---- Column beams ------------------------------------------------------------
@@ -257,7 +273,7 @@ TEST_F(FieldSpellTest, UltimateBeamsWalkTheColumnsEveryNinetyFrames) {
 TEST_F(FieldSpellTest, InstantLandingPutsEveryFallingCardIntoItsCell) {
   fill_column(p1(), 0, 12);
   fill_column(p1(), 2, 3);
-  add_falling(p1(), 0, 11, 2, 4).variant = 6;  // over a full column
+  add_falling(p1(), 0, 4, 2, 4).variant = 6;  // inside a full column: rises to its top
   add_falling(p1(), 2, 1, 3, 8);               // inside the stack: rises out of it
   add_falling(p1(), 4, 9, 4, 12);              // in the air: lands where it is
   p1().cell_y_offsets[4][9] = 17;
@@ -382,7 +398,7 @@ TEST_F(FieldSpellTest, GarbageBecomesOddSpadesByColumnAndWaitsOutAStun) {
   EXPECT_EQ(p0().field[0][0].suit, 5);
   EXPECT_EQ(p0().gauge_level, 0);
   EXPECT_EQ(p0().gauge_points, 0);
-  p0().stun_frames = 2;
+  p0().stun_frames = 1;
   EXPECT_TRUE(update_spell_effect(e));
   for (int c = 0; c < 5; ++c) {
     EXPECT_EQ(p0().field[c][0].suit, 4);
@@ -566,6 +582,32 @@ TEST_F(RouletteTest, TenSpinsTheLeftQueueAndTheDeckWrapsAt540) {
   EXPECT_EQ(ring_of(kEffectTopBurst)[0]->side, 0);
 }
 
+// Numbers 0..4 name the owner's columns, 5..9 the opponent's.
+TEST_F(RouletteTest, EachRangeStrikesFromItsFirstColumnToItsLast) {
+  struct Case {
+    int32_t number;
+    int32_t side;  // 0 the owner (p0), 1 the opponent
+    int32_t column;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{4, 0, 4}, Case{5, 1, 0}, Case{9, 1, 4}}) {
+    SCOPED_TRACE(c.number);
+    p0().effect_count = 0;
+    game->effect_write = game->effect_oldest = 0;
+    fill_field(p0());
+    fill_field(p1());
+    SpellSlot& e = start_with(c.number);
+    step_to_age(e, 1);
+    ASSERT_EQ(ring_of(kEffectColumnFlash).size(), 1u);
+    EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->side, c.side);
+    EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->x, 42 * c.column + (c.side == 0 ? 42 : 548));
+    step_to_age(e, 16);
+    const Player& struck = c.side == 0 ? p0() : p1();
+    EXPECT_EQ(field_cards(struck), 48);
+    for (int r = 0; r < 12; ++r) EXPECT_EQ(struck.field[c.column][r].suit, 0) << r;
+    EXPECT_EQ(field_cards(c.side == 0 ? p1() : p0()), 60);
+  }
+}
+
 // ---- Pairs to garbage ------------------------------------------------------------
 
 TEST_F(FieldSpellTest, PairsInARowBecomeGarbage) {
@@ -576,6 +618,8 @@ TEST_F(FieldSpellTest, PairsInARowBecomeGarbage) {
   put(p1(), 2, 1, 5, 15);  // garbage is no number
   put(p1(), 3, 1, 5, 15);
   put(p1(), 1, 2, 2, 6);
+  const int row3[5] = {13, 1, 12, 13, 1};  // kings and aces pair like any number
+  for (int c = 0; c < 5; ++c) put(p1(), c, 3, 1 + c % 4, row3[c]);
   SpellSlot& e = add_entry(p1(), 46, 120);
   step_to_age(e, 1);
   const int expected_row0[5] = {5, 2, 5, 5, 1};
@@ -586,6 +630,8 @@ TEST_F(FieldSpellTest, PairsInARowBecomeGarbage) {
   EXPECT_EQ(p1().field[4][1].variant, 7);
   EXPECT_EQ(p1().field[2][1].variant, 0);
   EXPECT_EQ(p1().field[1][2].suit, 2);
+  const int expected_row3[5] = {5, 5, 3, 5, 5};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(p1().field[c][3].suit, expected_row3[c]) << c;
 }
 
 // ---- Bombardment -----------------------------------------------------------------
@@ -664,6 +710,34 @@ TEST_F(FieldSpellTest, RandomBlastDrawsOncePerOccupiedCellOfBothFields) {
   EXPECT_EQ(static_cast<int>(ring_of(kEffectCardBurst).size()), cleared);
 }
 
+// A roll of 29 clears the card, 30 keeps it, on either field.
+TEST_F(FieldSpellTest, RandomBlastClearsOnARollBelowThirty) {
+  struct Case {
+    int32_t owner_roll, opponent_roll;
+  };
+  for (const Case& c : {Case{29, 30}, Case{30, 29}}) {
+    SCOPED_TRACE(testing::Message() << c.owner_roll << "/" << c.opponent_roll);
+    constexpr uint32_t kSeedLimit = 1000000;
+    uint32_t seed = 1;
+    for (; seed < kSeedLimit; ++seed) {
+      SeedRandom(seed);
+      const int32_t first = RandomUpTo(99);
+      if (first == c.owner_roll && RandomUpTo(99) == c.opponent_roll) break;
+    }
+    ASSERT_LT(seed, kSeedLimit);
+    p0().effect_count = 0;
+    put(p0(), 2, 0, 1, 5);
+    put(p1(), 2, 0, 1, 6);
+    SpellSlot& e = add_entry(p0(), 51, 120);
+    step_to_age(e, 60);
+    SeedRandom(seed);
+    step_to_age(e, 61);
+    EXPECT_EQ(RandomDrawCount(), 2u);
+    EXPECT_EQ(p0().field[2][0].suit != 0, c.owner_roll >= 30);
+    EXPECT_EQ(p1().field[2][0].suit != 0, c.opponent_roll >= 30);
+  }
+}
+
 TEST_F(FieldSpellTest, FieldBlastClearsTheOwnersFieldAtAge61) {
   fill_column(p1(), 0, 5);
   fill_column(p1(), 4, 1);
@@ -696,6 +770,22 @@ TEST_F(FieldSpellTest, RowScanClearsTheOpponentsFullRowElseTheOwnersRow) {
   EXPECT_EQ(picture(p0())[9], ".....");
   EXPECT_EQ(field_cards(p0()), 10);
   EXPECT_EQ(p0().stun_frames, 24);
+}
+
+TEST_F(FieldSpellTest, RowScanReachesRowElevenThenStartsAgainAtRowZero) {
+  for (int c = 0; c < 5; ++c) {
+    put(p1(), c, 0, 1, 2);
+    put(p1(), c, 11, 1, 3);
+  }
+  SpellSlot& e = add_entry(p0(), 63, 120);
+  step_to_age(e, 55);  // row 10 at age 51
+  EXPECT_EQ(field_cards(p1()), 5);  // row 0 went at age 1
+  for (int c = 0; c < 5; ++c) put(p1(), c, 0, 1, 2);
+  step_to_age(e, 56);
+  EXPECT_EQ(picture(p1())[0], ".....");
+  EXPECT_EQ(picture(p1())[11], "#####");
+  step_to_age(e, 61);
+  EXPECT_EQ(field_cards(p1()), 0);
 }
 
 // ---- Column swap -----------------------------------------------------------------

@@ -136,8 +136,15 @@ TEST_F(QueueSpellTest, StolenHeadGoesToTheFrontOfTheCastersQueue) {
   EXPECT_EQ(p1().queue[1].number, victim[2].number);
   EXPECT_EQ(p1().queue[2].number, victim[1].number);
   EXPECT_EQ(e.stacks, 0);
+  // Both casts are spent: neither queue moves any more.
+  const int32_t victim_pos = p0().deck_pos;
+  const int32_t caster_pos = p1().deck_pos;
   ASSERT_TRUE(update_spell_effect(e));
   EXPECT_EQ(p1().queue[3].number, caster[1].number);
+  EXPECT_EQ(e.stacks, 0);
+  EXPECT_EQ(p0().deck_pos, victim_pos);
+  EXPECT_EQ(p1().deck_pos, caster_pos);
+  EXPECT_EQ(p0().queue[1].number, victim[3].number);
 }
 
 TEST_F(QueueSpellTest, RecolouredQueueReadsNumbersFromTheDeckAndWraps) {
