@@ -340,6 +340,31 @@ TEST_F(CardDropSpellTest, CardChainFollowsTheLastCardIntoAFreeColumn) {
   EXPECT_EQ(draws_since(before), 2u);
 }
 
+// The search starts at the queue card's spawn column and moves right over
+// taken row-10 cells, from column 4 round to column 0.
+TEST_F(CardDropSpellTest, CardChainColumnSearchMovesRightAndWrapsAfterColumnFour) {
+  struct Case {
+    int32_t spawn_column;
+    std::vector<int32_t> taken;
+    int32_t column;
+  };
+  const Case cases[] = {
+      {3, {}, 3}, {3, {3}, 4}, {4, {4}, 0}, {3, {3, 4}, 0}, {4, {4, 0, 1}, 2}, {0, {0, 1, 2, 3}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.spawn_column << ", " << c.taken.size() << " taken");
+    p0().effect_count = 0;
+    p0().falling_count = 0;
+    for (int32_t col = 0; col < 5; ++col) p0().occupied[col][10] = 0;
+    for (const int32_t col : c.taken) p0().occupied[col][10] = 1;
+    p0().queue[1].spawn_column = c.spawn_column;
+    SpellSlot& e = add_entry(p0(), 4, 600);
+    ASSERT_TRUE(update_spell_effect(e));
+    ASSERT_EQ(p0().falling_count, 1);
+    EXPECT_EQ(p0().falling[0].column, c.column);
+  }
+}
+
 TEST_F(CardDropSpellTest, CardChainWithRow10FullUsesTheQueueCardsColumnAndStopsWhileStunned) {
   for (int32_t col = 0; col < 5; ++col) p0().occupied[col][10] = 1;
   p0().queue[1].spawn_column = 2;
@@ -397,6 +422,16 @@ TEST_F(CardDropSpellTest, StormSpawnsForSixtyFramesThenHoldsTheHighCardsAside) {
   step_to_age(e, 420);
   EXPECT_EQ(p0().falling2_count, 0);
   EXPECT_EQ(p0().falling_count, 2);
+}
+
+TEST_F(CardDropSpellTest, StormHoldsAsideNoMoreCardsThanTheSecondaryListTakes) {
+  SpellSlot& e = add_entry(p0(), 29, 1000);
+  for (int32_t i = 0; i < kFalling2Capacity + 2; ++i) add_falling(p0(), i % 5, 3).number = i % 13 + 1;
+  e.age = 59;
+  ASSERT_TRUE(update_spell_effect(e));
+  EXPECT_EQ(p0().falling_count, 0);
+  ASSERT_EQ(p0().falling2_count, kFalling2Capacity);
+  EXPECT_EQ(p0().falling2[kFalling2Capacity - 1].number, (kFalling2Capacity - 1) % 13 + 1);
 }
 
 TEST_F(CardDropSpellTest, StormExpiryBringsBackTheHeldCards) {

@@ -22,12 +22,12 @@ class SpellCastTest : public SpellFixture {
   const VisualEffect& last_visual_effect() const {
     return game->effects[(game->effect_write + kEffectRingSize - 1) % kEffectRingSize];
   }
-  void fill_list(Player& player, int32_t first_kind) {
-    for (int32_t i = 0; i < kEffectListSize; ++i) {
+  void fill_list(Player& player, int32_t first_kind, int32_t count = kEffectListSize) {
+    for (int32_t i = 0; i < count; ++i) {
       player.effect_list[i].kind = first_kind + i;
       player.effect_list[i].frames_left = 100;
     }
-    player.effect_count = kEffectListSize;
+    player.effect_count = count;
   }
 };
 
@@ -171,6 +171,15 @@ TEST_F(SpellCastTest, CastIntoAFullListIsRefused) {
   fill_list(p1(), 0);
   EXPECT_TRUE(cast_spell_card(p1(), slot));
   EXPECT_EQ(p1().effect_list[0].frames_left, 220);
+
+  // With one place left the new entry takes it.
+  fill_list(p1(), 40, kEffectListSize - 1);
+  game->cut_in_freeze = 0;
+  p0().gauge_level = 6;
+  slot.charge = slot.charge_need;
+  EXPECT_TRUE(cast_spell_card(p1(), slot));
+  EXPECT_EQ(p1().effect_count, kEffectListSize);
+  EXPECT_EQ(p1().effect_list[kEffectListSize - 1].kind, 0);
 }
 
 TEST_F(SpellCastTest, BothTargetCastWithTheCastersListFullIsRefusedWhole) {
@@ -302,7 +311,7 @@ TEST_F(QuickSpellTest, CancelCastsWithTheStoredDurationDoubled) {
 TEST_F(QuickSpellTest, OverflowingColumnQuadruplesAndBossRuleKeepsIt) {
   p0().gauge_level = 2;
   p0().input_bits = kInputCancel;
-  p0().overflow_frames = 5;
+  p0().overflow_frames = 1;
   cast_quick_spell_on_cancel(p0());
   EXPECT_EQ(quick().frames_left, 900);
 

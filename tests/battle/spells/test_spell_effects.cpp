@@ -360,6 +360,21 @@ TEST_F(SpellEffectTest, SpawnTakesTheQueueHeadAndRollsForGarbage) {
   EXPECT_EQ(owner.falling[2].suit, 1);
 }
 
+TEST_F(SpellEffectTest, SpawnFillsTheFallingListToItsLastPlaceAndNoFurther) {
+  Player& owner = p0();
+  owner.falling_count = kFallingCapacity - 1;
+  const int32_t head = owner.queue[1].number;
+  ASSERT_TRUE(spawn_effect_card(owner, {2, 11, false, false, false}));
+  EXPECT_EQ(owner.falling_count, kFallingCapacity);
+  EXPECT_EQ(owner.falling[kFallingCapacity - 1].number, head);
+  const int32_t deck_pos = owner.deck_pos;
+  const uint64_t draws = RandomDrawCount();
+  EXPECT_FALSE(spawn_effect_card(owner, {2, 11, false, true, false}));
+  EXPECT_EQ(owner.falling_count, kFallingCapacity);
+  EXPECT_EQ(owner.deck_pos, deck_pos);
+  EXPECT_EQ(RandomDrawCount(), draws);
+}
+
 TEST_F(SpellEffectTest, GarbageRollAddsACardOnlyForARollBelowTheChance) {
   constexpr uint32_t kSeed = 31;
   SeedRandom(kSeed);

@@ -267,6 +267,21 @@ TEST_F(QueueSpellTest, PlantedStraightFlushTakesFiveDistinctSlotsAndEmptiesTheGa
   EXPECT_EQ(p0().gauge_points, 0);
 }
 
+// Cast twice, the spell runs past 1200 frames; it plants again only at age
+// 1801, while the gauge stays empty all along.
+TEST_F(QueueSpellTest, PlantedStraightFlushComesEvery1800Frames) {
+  SpellSlot& e = add_entry(p0(), 53, 2400);
+  step_to_age(e, 1);
+  const uint64_t draws = RandomDrawCount();
+  p0().gauge_level = 2;
+  step_to_age(e, 1201);
+  EXPECT_EQ(p0().gauge_level, 0);
+  step_to_age(e, 1800);
+  EXPECT_EQ(RandomDrawCount(), draws);
+  step_to_age(e, 1801);
+  EXPECT_GE(RandomDrawCount(), draws + 7);
+}
+
 TEST_F(QueueSpellTest, PlantedStraightFlushRedrawsATakenSlot) {
   // Find a seed whose slot draws repeat, so more than five are taken.
   uint32_t seed = 1;
