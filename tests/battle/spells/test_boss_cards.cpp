@@ -292,6 +292,30 @@ TEST_F(BossCardTest, ASolvedWaveCostsNothingAndTheNextWaveFollows) {
   EXPECT_EQ(challenger().field[2][7].variant, 10);
 }
 
+// The wave is over once nothing falls and queue slots 1 to 11 are empty; slot
+// 0 is not looked at.
+TEST_F(BossCardTest, AWaveIsOverOnlyWithNothingFallingAndQueueSlotsOneToElevenEmpty) {
+  struct Case {
+    int falling;
+    int queue_slot;  // a slot left holding a card, -1 none
+    bool over;
+  };
+  for (const Case& c : {Case{0, -1, true}, Case{0, 0, true}, Case{0, 1, false}, Case{0, 11, false},
+                        Case{1, -1, false}}) {
+    SCOPED_TRACE(testing::Message() << c.falling << " falling, slot " << c.queue_slot);
+    reset_player_for_match(challenger());
+    challenger().boss_rule = true;
+    SpellSlot& entry = run_card(76);
+    step_to_age(entry, 2);
+    play_out_wave(challenger());
+    challenger().falling_count = c.falling;
+    if (c.queue_slot >= 0) challenger().queue[c.queue_slot].suit = 2;
+    ASSERT_TRUE(update_spell_effect(entry));
+    EXPECT_EQ(entry.stacks, c.over ? 4 : 5);
+    EXPECT_EQ(entry.age, c.over ? 1 : 3);
+  }
+}
+
 TEST_F(BossCardTest, ZenthCountsAnyCardLeftCadrelForgivesTheBottomRow) {
   struct Case {
     int kind, row;  // the one card left on the board

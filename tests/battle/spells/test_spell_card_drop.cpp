@@ -196,12 +196,18 @@ TEST_F(CardDropSpellTest, StunVolleyRemovesFallingCardsAndLaysFourWaves) {
   EXPECT_EQ(p0().field[2][kTopRow].suit, kSuitEmpty);
 
   for (int32_t col = 0; col < 5; ++col) construct_card(p0().field[col][kTopRow]);
+  step_with_stun_spent(e, 12);
+  EXPECT_EQ(top_garbage(p0(), 13), 0);
   step_with_stun_spent(e, 13);
   EXPECT_EQ(top_garbage(p0(), 13), 3);
   EXPECT_EQ(p0().field[0][kTopRow].suit, kSuitEmpty);
+  step_with_stun_spent(e, 24);
+  EXPECT_EQ(top_garbage(p0(), 13), 3);
   step_with_stun_spent(e, 25);
   EXPECT_EQ(top_garbage(p0(), 13), 5);
   for (int32_t col = 0; col < 5; ++col) construct_card(p0().field[col][kTopRow]);
+  step_with_stun_spent(e, 36);
+  EXPECT_EQ(top_garbage(p0(), 13), 0);
   step_with_stun_spent(e, 37);
   EXPECT_EQ(top_garbage(p0(), 13), 1);
   EXPECT_TRUE(is_garbage(p0().field[2][kTopRow], 13));
@@ -558,11 +564,21 @@ TEST_F(CardDropSpellTest, BossPairsGiveEachFallingCardOneFalseFace) {
   ASSERT_TRUE(update_spell_effect(e));  // at row 11: no spawn, no new face
   EXPECT_EQ(p0().deck_pos, deck_pos + 4);
 
+  // During the pause nothing spawns, but a card falling meanwhile still takes
+  // a false face and the field shows its own.
   p0().falling_count = 0;
   e.charge = 3;
+  Card& stray = add_falling(p0(), 2, 6);
+  p0().field[0][0].suit = 3;
+  p0().field[0][0].number = 8;
   for (int k = 0; k < 3; ++k) ASSERT_TRUE(update_spell_effect(e));
-  EXPECT_EQ(p0().falling_count, 0);
+  EXPECT_EQ(p0().falling_count, 1);
   EXPECT_EQ(e.charge, 0);
+  EXPECT_TRUE(stray.false_face);
+  EXPECT_EQ(stray.shown_number, game->deck[deck_pos + 4].shown_number);
+  EXPECT_EQ(p0().deck_pos, deck_pos + 5);
+  EXPECT_EQ(p0().field[0][0].shown_suit, 3);
+  EXPECT_EQ(p0().field[0][0].shown_number, 8);
 }
 
 TEST_F(CardDropSpellTest, BossPairsWithNoDurationOnlyRunTheirExpiry) {
@@ -639,6 +655,18 @@ TEST_F(CardDropSpellTest, ANewBlockCardTakesTheStillLookOneStepAfterItIsBuilt) {
     for (int32_t j = 0; j < 11; ++j) EXPECT_EQ(p0().queue[j].state, kCardFrozen) << "slot " << j;
     EXPECT_EQ(p0().queue[11].state, age <= 20 ? kCardInQueue : kCardFrozen);
   }
+}
+
+TEST_F(CardDropSpellTest, HeldBlockTakesTheOwnersOwnQueueEvenWhileTakingFromTheOpponent) {
+  p0().spawn_from_opponent_queue = true;
+  const std::vector<Face> mine = queue_faces(p0(), 2);
+  const int32_t theirs = p1().deck_pos;
+  SpellSlot& e = add_entry(p0(), 78, 5000);
+  step_to_age(e, 2);
+  ASSERT_EQ(p0().falling_count, 2);
+  EXPECT_EQ(p0().falling[0].number, mine[0].number);
+  EXPECT_EQ(p0().falling[1].number, mine[1].number);
+  EXPECT_EQ(p1().deck_pos, theirs);
 }
 
 TEST_F(BaseCardDropSpellTest, KindsFromTheQuickSpellOnAreNotCardDrops) {

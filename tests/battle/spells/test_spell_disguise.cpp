@@ -157,6 +157,10 @@ TEST_F(DisguiseSpellTest, ACardLandingInDisguiseKeepsItsShownFaceInItsCell) {
     secondary.number = secondary.shown_number = 5;
     secondary.column = 3;
     p.falling2_count = 1;
+    // A vanishing card vanishes by its rule suit, whatever it shows.
+    Card& vanishing = add_falling(p, 2, 0, kSuitVanishing, kNumberVanishing);
+    vanishing.fall_timer = 1;
+    vanishing.fall_offset = 1;
     SpellSlot& e = add_entry(p, c.kind, 900);
     step_to_age(e, 0);
     ASSERT_EQ(falling.shown_number, c.shown_number);
@@ -168,6 +172,7 @@ TEST_F(DisguiseSpellTest, ACardLandingInDisguiseKeepsItsShownFaceInItsCell) {
     update_falling_cards(p);
     ASSERT_EQ(p.falling_count, 0);
     ASSERT_EQ(p.falling2_count, 0);
+    EXPECT_EQ(p.field[2][0].suit, kSuitEmpty);
     const Card& first = p.field[1][0];
     EXPECT_EQ(first.shown_number, c.shown_number);
     EXPECT_EQ(first.shown_suit, c.suit_hidden ? kSuitDisguised : 3);

@@ -73,6 +73,9 @@ TEST_F(FieldSpellTest, CrossBlastAimsAtTheLowestHoleAndClearsItsRowAndColumn) {
   SpellSlot& e = add_entry(p1(), 0, 120);
   e.scratch_x = 0;
 
+  step_to_age(e, 0);
+  EXPECT_EQ(e.scratch_y, 0);
+  EXPECT_TRUE(ring_of(kEffectRowFlash).empty());
   step_to_age(e, 1);
   EXPECT_EQ(e.scratch_x, 3);  // column 3 and 4 tie at row 4: the leftmost wins
   EXPECT_EQ(e.scratch_y, 4);
@@ -134,12 +137,18 @@ TEST_F(FieldSpellTest, SplitClearsTheMiddleAndPushesColumnsOutward) {
   put(p0(), 1, 0, 2, 7);
   put(p0(), 3, 1, 3, 9);
   SpellSlot& e = add_entry(p0(), 2, 90);
+  step_to_age(e, 0);
+  EXPECT_TRUE(ring_of(kEffectColumnFlash).empty());
   step_to_age(e, 1);
   EXPECT_EQ(e.scratch_x, 2);
   EXPECT_EQ(ring_of(kEffectColumnFlash).size(), 1u);
+  step_to_age(e, 63);
+  EXPECT_EQ(field_cards(p0()), 15);
   step_to_age(e, 64);
   EXPECT_EQ(ring_of(kEffectCardBurst).size(), 3u);
   EXPECT_EQ(ring_of(kEffectCardBurst)[0]->age, -2);  // row 2 first
+  EXPECT_EQ(picture(p0())[9], "##.##");
+  step_to_age(e, 73);
   EXPECT_EQ(picture(p0())[9], "##.##");
   step_to_age(e, 74);
   EXPECT_EQ(picture(p0())[9], "#...#");
@@ -187,10 +196,15 @@ TEST_F(FieldSpellTest, GarbageSweepVisitsOneColumnEveryTwelveFrames) {
     put(p0(), c, 1, 1, 5);
     put(p0(), c, 2, 5, 15);
   }
+  // Only suit 5 goes: a blocker, a doll and a wild card stay.
+  put(p0(), 0, 3, kSuitBlocker, 15);
+  put(p0(), 1, 3, kSuitMarked, 15);
+  put(p0(), 2, 3, kSuitWild, 15);
   SpellSlot& e = add_entry(p0(), 6, 60);
   step_to_age(e, 0);
   EXPECT_EQ(picture(p0())[9], ".####");
   EXPECT_EQ(p0().field[0][1].suit, 1);
+  EXPECT_TRUE(ring_of(kEffectSideBeamA).empty());
   step_to_age(e, 1);
   EXPECT_EQ(ring_of(kEffectSideBeamA).size(), 1u);
   EXPECT_EQ(ring_of(kEffectSideBeamB).size(), 1u);
@@ -200,6 +214,7 @@ TEST_F(FieldSpellTest, GarbageSweepVisitsOneColumnEveryTwelveFrames) {
   EXPECT_EQ(e.scratch_x, 2);
   EXPECT_EQ(picture(p0())[11], "...##");
   EXPECT_EQ(picture(p0())[10], "#####");
+  EXPECT_EQ(picture(p0())[8], "###..");
   EXPECT_EQ(ring_of(kEffectCardBurst).size(), 6u);
 }
 
@@ -252,6 +267,8 @@ TEST_F(FieldSpellTest, FieldBeamCastTwiceSweepsUpToAge329Only) {
 TEST_F(FieldSpellTest, UltimateBeamsWalkTheColumnsEveryNinetyFrames) {
   p1().queue[11].spawn_column = 3;
   SpellSlot& e = add_entry(p1(), 14, 1000);
+  step_to_age(e, 0);
+  EXPECT_TRUE(ring_of(kEffectColumnBeam).empty());
   step_to_age(e, 1);
   auto beams = ring_of(kEffectColumnBeam);
   ASSERT_EQ(beams.size(), 1u);
@@ -304,6 +321,7 @@ TEST_F(FieldSpellTest, BandSwapExchangesTheSixRowsBelowTheOpponentsLowestHole) {
   put(p0(), 0, 0, 1, 1);
   put(p0(), 1, 5, 2, 2);
   p0().field[1][5].shown_suit = 10;  // disguised: the swap shows the truth
+  p1().field[4][3].shown_number = 16;  // on either side
   SpellSlot& e = add_entry(p0(), 23, 60);
   step_to_age(e, 1);
   EXPECT_EQ(field_cards(p0()), 2);
@@ -316,6 +334,7 @@ TEST_F(FieldSpellTest, BandSwapExchangesTheSixRowsBelowTheOpponentsLowestHole) {
   EXPECT_EQ(field_cards(p1()), 10 + 4 + 5 + 1);
   EXPECT_EQ(p1().field[1][5].suit, 2);
   EXPECT_EQ(p1().field[1][5].shown_suit, 2);
+  EXPECT_EQ(p0().field[4][3].shown_number, 4);
 }
 
 TEST_F(FieldSpellTest, BandSwapUsesRowsZeroToFiveOnALowFieldAndKeepsItsBandOnAFullOne) {
@@ -344,6 +363,8 @@ TEST_F(FieldSpellTest, FreezeTurnsTheFieldToFrozenGarbageAndShattersItAtTheEnd) 
   fill_column(p0(), 1, 3);
   put(p0(), 4, 0, 5, 15, 8);  // frozen garbage another spell laid
   SpellSlot& e = add_entry(p0(), 27, 120);
+  step_to_age(e, 0);
+  EXPECT_EQ(p0().field[1][0].suit, 1);
   step_to_age(e, 1);
   EXPECT_EQ(ring_of(kEffectFrostBurst).size(), 4u);
   for (int r = 0; r < 3; ++r) {
@@ -369,6 +390,9 @@ TEST_F(FieldSpellTest, TotalFreezeFreezesEverythingAndEmptiesTheGauge) {
   p0().charge_level = 2;
   for (int i = 0; i < 6; ++i) p0().spell_slots[i].charge = 50;
   SpellSlot& e = add_entry(p0(), 28, 60);
+  step_to_age(e, 0);
+  EXPECT_EQ(p0().gauge_level, 4);
+  EXPECT_TRUE(ring_of(kEffectFrostBurst).empty());
   step_to_age(e, 1);
   EXPECT_EQ(ring_of(kEffectFrostBurst).size(), 2u);
   EXPECT_TRUE(is_frozen_garbage(p0().field[0][1]));
@@ -520,6 +544,8 @@ TEST_F(RouletteTest, LowNumbersStrikeTheOwnersColumn) {
   fill_column(p0(), 3, 4);
   fill_column(p1(), 3, 4);
   SpellSlot& e = start_with(3);
+  step_to_age(e, 0);
+  EXPECT_EQ(p0().deck_pos, 200);
   step_to_age(e, 1);
   EXPECT_EQ(p0().deck_pos, 201);
   EXPECT_EQ(e.scratch_y, 3);
@@ -621,6 +647,8 @@ TEST_F(FieldSpellTest, PairsInARowBecomeGarbage) {
   const int row3[5] = {13, 1, 12, 13, 1};  // kings and aces pair like any number
   for (int c = 0; c < 5; ++c) put(p1(), c, 3, 1 + c % 4, row3[c]);
   SpellSlot& e = add_entry(p1(), 46, 120);
+  step_to_age(e, 0);
+  EXPECT_EQ(p1().field[0][0].suit, 1);
   step_to_age(e, 1);
   const int expected_row0[5] = {5, 2, 5, 5, 1};
   for (int c = 0; c < 5; ++c) EXPECT_EQ(p1().field[c][0].suit, expected_row0[c]) << c;
@@ -640,9 +668,19 @@ TEST_F(FieldSpellTest, BombardmentSchedule) {
   fill_column(p0(), 2, 2);
   p0().field_settled = true;
   SpellSlot& e = add_entry(p0(), 47, 180);
+  step_to_age(e, 0);
+  EXPECT_EQ(sounds(kSoundGunfire), 0);
+  step_to_age(e, 1);
+  EXPECT_EQ(sounds(kSoundGunfire), 1);
+  step_to_age(e, 29);
+  EXPECT_EQ(sounds(kSoundGunfire), 1);
   step_to_age(e, 30);
   EXPECT_EQ(sounds(kSoundGunfire), 2);
+  step_to_age(e, 59);
+  EXPECT_EQ(field_cards(p0()), 2);
   step_to_age(e, 60);
+  EXPECT_EQ(field_cards(p0()), 2 + 5);
+  step_to_age(e, 89);
   EXPECT_EQ(field_cards(p0()), 2 + 5);
   step_to_age(e, 90);
   EXPECT_EQ(field_cards(p0()), 2 + 10);
@@ -652,6 +690,8 @@ TEST_F(FieldSpellTest, BombardmentSchedule) {
   step_to_age(e, 120);
   ASSERT_EQ(ring_of(kEffectColumnFlash).size(), 1u);
   EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->x, 42 * 2 + 42);
+  step_to_age(e, 149);
+  EXPECT_EQ(field_cards(p0()), 12);
   step_to_age(e, 150);
   EXPECT_EQ(field_cards(p0()), 8);
   EXPECT_EQ(picture(p0())[8], ".....");
@@ -759,6 +799,8 @@ TEST_F(FieldSpellTest, RowScanClearsTheOpponentsFullRowElseTheOwnersRow) {
     fill_column(p1(), c, 2);
   }
   SpellSlot& e = add_entry(p0(), 63, 60);
+  step_to_age(e, 0);
+  EXPECT_EQ(field_cards(p1()), 10);
   step_to_age(e, 1);  // row 0: the opponent's is full
   EXPECT_EQ(picture(p1())[11], ".....");
   EXPECT_EQ(field_cards(p0()), 15);
@@ -796,6 +838,8 @@ TEST_F(FieldSpellTest, ColumnSwapExchangesTheColumnsNamedByQueueSlotsTenAndNine)
   p0().queue[10].spawn_column = 4;
   p0().queue[9].spawn_column = 1;
   SpellSlot& e = add_entry(p0(), 77, 1000);
+  step_to_age(e, 0);
+  EXPECT_EQ(p0().field[1][0].number, 1);
   step_to_age(e, 1);
   EXPECT_EQ(p0().field[1][0].number, 13);
   EXPECT_EQ(p0().field[1][0].column, 1);

@@ -377,6 +377,8 @@ TEST(SpellTable, EveryKindWritesItsRowOfTheTable) {
   }
   for (int32_t kind = 0; kind < 50; ++kind) expect_row_written(kSpellTableRows[kind], kBaseEdition);
   expect_row_written(kBaseQuickSpellRow, kBaseEdition);
+  // Kinds the base edition lacks write only the kind and the cleared flag.
+  for (int32_t kind = 51; kind < 83; ++kind) expect_row_written(extra_card(kind), kBaseEdition);
 }
 
 TEST(SpellTable, UltimateDurationsAreTheOverflowOverTheFamilysDivisor) {

@@ -82,8 +82,13 @@ TEST_F(QueueSpellTest, BossSnatchStartsAtTheLeftPlayersCursor) {
   p0().controlled_cell[1] = 4;
   SpellSlot& e = add_entry(p0(), 72, 5000);
   const int32_t start = game->effect_write;
-  step_to_age(e, 13);
-  EXPECT_EQ(ring_count(kEffectQueueSnatch), 2);
+  struct Expect {
+    int32_t age, snatches;
+  };
+  for (const Expect& x : {Expect{0, 0}, Expect{1, 1}, Expect{12, 1}, Expect{13, 2}}) {
+    step_to_age(e, x.age);
+    EXPECT_EQ(ring_count(kEffectQueueSnatch), x.snatches) << x.age;
+  }
   EXPECT_EQ(game->effects[start].variant, 0);
   EXPECT_EQ(game->effects[start].x, 42 * 4);
   EXPECT_EQ(game->effects[start].y, 42 * 8);
@@ -150,6 +155,8 @@ TEST_F(QueueSpellTest, StolenHeadGoesToTheFrontOfTheCastersQueue) {
 TEST_F(QueueSpellTest, RecolouredQueueReadsNumbersFromTheDeckAndWraps) {
   p0().deck_pos = 535;
   SpellSlot& e = add_entry(p0(), 30, 60);
+  step_to_age(e, 0);
+  EXPECT_EQ(p0().deck_pos, 535);
   step_to_age(e, 1);
   for (int32_t j = 1; j <= 9; ++j) {
     EXPECT_EQ(p0().queue[j].suit, 4) << j;
@@ -175,6 +182,8 @@ TEST_F(QueueSpellTest, FieldTopsFeedTheQueueLastColumnFirst) {
   fill_column(p0(), 2, 5);
   fill_column(p0(), 4, 1);
   p0().field[4][0].suit = p0().field[4][0].shown_suit = 3;
+  step_to_age(e, 60);
+  EXPECT_EQ(field_cards(p0()), 9);
   step_to_age(e, 61);
   const Card& head = p0().queue[1];
   EXPECT_EQ(head.suit, 3);
@@ -197,6 +206,8 @@ TEST_F(QueueSpellTest, SortedQueueKeepsEqualNumbersInOrder) {
     p0().queue[j].variant = j;  // tags the original slot
   }
   SpellSlot& e = add_entry(p0(), 50, 60);
+  step_to_age(e, 0);
+  EXPECT_EQ(p0().queue[1].number, 9);
   step_to_age(e, 1);
   const int32_t expected_numbers[12] = {0, 1, 1, 2, 3, 3, 5, 7, 9, 9, 9, 13};
   const int32_t expected_tags[12] = {0, 4, 10, 7, 2, 6, 11, 9, 1, 3, 8, 5};

@@ -260,6 +260,25 @@ TEST_F(RuleSpellTest, DispelEndsEveryEntryOfBothListsAndLingersFiftyNineSteps) {
   EXPECT_EQ(dispel.age, 60);
 }
 
+// Cast again while it lingers, the dispel lives on to age 121 and strikes
+// again there, and only there.
+TEST_F(RuleSpellTest, DispelCastAgainWhileItLingersStrikesAgainAtAge121) {
+  Player& victim = p1();
+  SpellSlot& dispel = add_cast_entry(victim, 42, 120);
+  step_to_age(dispel, 1);
+  dispel.frames_left += 120;  // the second cast merges
+  SpellSlot& later = add_cast_entry(victim, 25, 500);
+  victim.gauge_level = 6;
+  victim.gauge_points = 0;
+  step_to_age(dispel, 120);
+  EXPECT_EQ(later.frames_left, 500);
+  EXPECT_EQ(victim.gauge_level, 6);
+  step_to_age(dispel, 121);
+  EXPECT_EQ(later.frames_left, 0);
+  EXPECT_EQ(victim.gauge_level, 1);
+  EXPECT_EQ(dispel.frames_left, 59);
+}
+
 TEST_F(RuleSpellTest, DispelEmptiesAGaugeBelowFiveLevelsAndSpendsFiveFromFiveOn) {
   struct Case {
     int32_t level, points, level_after, points_after;
