@@ -104,6 +104,17 @@ TEST_F(CardDropSpellTest, ColumnDropWalksRightAndWaitsForACardHighInItsColumn) {
   EXPECT_TRUE(is_garbage(p0().field[2][kTopRow], 1));
 }
 
+TEST_F(CardDropSpellTest, ColumnDropWalksThroughAllFiveColumnsThenStartsAgain) {
+  SpellSlot& e = add_entry(p0(), 7, 600);
+  for (int32_t k = 0; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    for (int32_t col = 0; col < 5; ++col) construct_card(p0().field[col][kTopRow]);
+    step_to_age(e, 60 * k + 1);
+    EXPECT_EQ(top_garbage(p0(), 1), 1);
+    EXPECT_TRUE(is_garbage(p0().field[k % 5][kTopRow], 1));
+  }
+}
+
 TEST_F(CardDropSpellTest, ColumnDropIgnoresCardsInOtherColumnsAndOverwritesTheCell) {
   fill_column(p0(), 0, 12);
   add_falling(p0(), 3, 11);
@@ -654,6 +665,11 @@ TEST_F(CardDropSpellTest, ANewBlockCardTakesTheStillLookOneStepAfterItIsBuilt) {
     }
     for (int32_t j = 0; j < 11; ++j) EXPECT_EQ(p0().queue[j].state, kCardFrozen) << "slot " << j;
     EXPECT_EQ(p0().queue[11].state, age <= 20 ? kCardInQueue : kCardFrozen);
+  }
+  // Row 10 left to right, then rows 9, 8 and 7.
+  for (int32_t i = 0; i < 20; ++i) {
+    EXPECT_EQ(p0().falling[i].column, i % 5) << "card " << i;
+    EXPECT_EQ(p0().falling[i].row, 10 - i / 5) << "card " << i;
   }
 }
 

@@ -122,9 +122,13 @@ TEST_F(FieldSpellTest, CrossBlastOnEmptyAndFullFields) {
   // The next period aims again...
   fill_field(p0());
   put(p0(), 3, 2, 0, 0);
+  step_to_age(full, 120);
+  EXPECT_EQ(full.scratch_y, 12);
   step_to_age(full, 121);
   EXPECT_EQ(full.scratch_x, 3);
   EXPECT_EQ(full.scratch_y, 2);
+  step_to_age(full, 183);
+  EXPECT_EQ(field_cards(p0()), 59);
   step_to_age(full, 184);
   // ...and on a full field once more keeps the column of that aim.
   blast_full_field(241, 3);
@@ -294,6 +298,7 @@ TEST_F(FieldSpellTest, InstantLandingPutsEveryFallingCardIntoItsCell) {
   add_falling(p1(), 2, 1, 3, 8);               // inside the stack: rises out of it
   add_falling(p1(), 4, 9, 4, 12);              // in the air: lands where it is
   p1().cell_y_offsets[4][9] = 17;
+  p1().field[4][9] = Card{};  // a blank record: the landing writes every field of it
   SpellSlot& e = add_entry(p1(), 16, 60);
   step_to_age(e, 0);
   EXPECT_EQ(p1().falling_count, 3);
@@ -307,7 +312,9 @@ TEST_F(FieldSpellTest, InstantLandingPutsEveryFallingCardIntoItsCell) {
   EXPECT_EQ(p1().field[2][3].number, 8);
   EXPECT_EQ(p1().field[2][3].row, 3);
   EXPECT_EQ(p1().field[2][3].column, 2);
+  EXPECT_EQ(p1().field[2][3].state, kCardInField);
   EXPECT_EQ(p1().field[4][9].number, 12);
+  EXPECT_EQ(p1().field[4][9].state, kCardInField);
   EXPECT_EQ(p1().field[4][9].fall_offset, 17);
   EXPECT_EQ(field_cards(p1()), 12 + 4 + 1);
 }
@@ -506,11 +513,36 @@ TEST_F(FieldSpellTest, BlockerRowsFollowTheSpawnColumnsOfQueueSlotsFiveToNine) {
     EXPECT_EQ(p0().field[c][1].suit, row1[c]) << c;
   }
   EXPECT_EQ(p0().field[4][1].number, 15);
+  EXPECT_EQ(p0().field[4][1].shown_suit, kSuitBlocker);
+  EXPECT_EQ(p0().field[4][1].shown_number, 15);
   EXPECT_EQ(field_cards(p0()), 3 + 4);
   EXPECT_EQ(p0().field[1][1].suit, 0);
   step_to_age(e, 998);
   EXPECT_FALSE(update_spell_effect(e));
   EXPECT_EQ(field_cards(p0()), 3);
+}
+
+// A field still settling takes no garbage row; the blockers are laid over
+// the cards of rows 0 and 1 where they are.
+TEST_F(FieldSpellTest, BlockerRowsOnASettlingFieldOverwriteTheBottomCards) {
+  fill_column(p0(), 4, 3);
+  fill_column(p0(), 1, 2);
+  p0().field_settled = false;
+  for (int c = 0; c < 5; ++c) p0().queue[5 + c].spawn_column = c;  // n = 0, 0, 1, 1, 2
+  SpellSlot& e = add_entry(p0(), 39, 1000);
+  step_to_age(e, 1);
+  for (int r = 0; r < 2; ++r) {
+    const Card& cell = p0().field[4][r];
+    EXPECT_EQ(cell.suit, kSuitBlocker) << r;
+    EXPECT_EQ(cell.shown_suit, kSuitBlocker) << r;
+    EXPECT_EQ(cell.number, 15) << r;
+    EXPECT_EQ(cell.shown_number, 15) << r;
+  }
+  EXPECT_EQ(p0().field[4][2].number, 3);
+  EXPECT_EQ(p0().field[1][0].suit, 0);
+  EXPECT_EQ(p0().field[1][0].shown_number, 0);
+  EXPECT_EQ(p0().field[1][1].suit, 0);
+  EXPECT_EQ(field_cards(p0()), 2 + 2 + 1);
 }
 
 TEST_F(FieldSpellTest, BlockerRowsAreLaidAgainEvery600Frames) {

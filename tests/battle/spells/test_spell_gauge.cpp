@@ -76,6 +76,7 @@ TEST_F(SpellGaugeTest, OverflowForceCastsTheUltimateWithItsDivisor) {
   EXPECT_EQ(e.frames_left, 1600);
   EXPECT_EQ(e.age, -1);
   EXPECT_EQ(e.stacks, 1);
+  EXPECT_EQ(e.charge, 1);  // the overflow charges the card before the cast
   EXPECT_EQ(e.scratch_x, 0);
   EXPECT_EQ(e.scratch_y, 0);
   EXPECT_TRUE(e.is_ultimate);
