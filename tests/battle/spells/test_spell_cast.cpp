@@ -37,6 +37,12 @@ TEST_F(SpellCastTest, NormalCastInsertsPaysFreezesAndShowsTheCutIn) {
   p1().gauge_points = 1000;
   SpellSlot& slot = charged_slot(p1(), 1);
   const int32_t write_before = game->effect_write;
+  // Whatever an earlier occupant left in the record is written over.
+  SpellSlot& stale = p0().effect_list[0];
+  stale.age = 40;
+  stale.scratch_x = 3;
+  stale.scratch_y = 7;
+  stale.stacks = 9;
 
   ASSERT_TRUE(cast_spell_card(p0(), slot));
 
@@ -196,6 +202,8 @@ TEST_F(SpellCastTest, ForcedCastCountsStacksAndIgnoresCostAndTarget) {
   SpellSlot& slot = p0().spell_slots[1];
   slot.stacks = 2;
   p0().gauge_level = 0;
+  p1().effect_list[0].scratch_x = 4;  // left by an earlier occupant
+  p1().effect_list[0].scratch_y = 6;
 
   ASSERT_TRUE(force_cast_spell(p1(), slot));
   EXPECT_EQ(slot.stacks, 3);
@@ -203,6 +211,8 @@ TEST_F(SpellCastTest, ForcedCastCountsStacksAndIgnoresCostAndTarget) {
   EXPECT_EQ(p0().effect_count, 0);
   EXPECT_EQ(p1().effect_list[0].stacks, 3);
   EXPECT_EQ(p1().effect_list[0].scratch_x, 0);
+  EXPECT_EQ(p1().effect_list[0].scratch_y, 0);
+  EXPECT_EQ(p1().effect_list[0].age, -1);
   EXPECT_EQ(p1().effect_list[0].frames_left, 60);
   EXPECT_TRUE(p0().own_spell_running);
   EXPECT_EQ(p0().gauge_level, 0);
@@ -265,9 +275,11 @@ TEST_F(SpellCastTest, ChargeLevelStopsAtTheUltimateSlot) {
 TEST_F(SpellCastTest, ReleaseAtLevelZeroCastsNothingButClearsTheCharge) {
   give_character(p0(), 0);
   p0().spell_slots[0].charge = 12;
+  p0().spell_slots[3].charge = 7;
   p0().input_bits = 0;
   step_spell_charge(p0());
   EXPECT_EQ(p0().spell_slots[0].charge, 0);
+  EXPECT_EQ(p0().spell_slots[3].charge, 0);
   EXPECT_EQ(p1().effect_count, 0);
   EXPECT_EQ(p0().bonus_flags[12], 0);
 }

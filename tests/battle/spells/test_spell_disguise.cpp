@@ -128,7 +128,7 @@ TEST_F(DisguiseSpellTest, HiddenNumbersCoverEveryListAndComeBackIncludingNewQueu
   EXPECT_EQ(p0().queue[11].shown_number, 16);
   run_out(e);
   EXPECT_EQ(p0().queue[11].shown_number, dealt);
-  for (int j = 1; j < 12; ++j) EXPECT_EQ(p0().queue[j].shown_number, p0().queue[j].number) << j;
+  for (int j = 0; j < 12; ++j) EXPECT_EQ(p0().queue[j].shown_number, p0().queue[j].number) << j;
   EXPECT_EQ(falling.shown_number, 12);
   EXPECT_EQ(p0().falling2[0].shown_number, 6);
   EXPECT_TRUE(field_shows_truth(p0()));

@@ -209,12 +209,19 @@ TEST_F(SpellEffectTest, FreezeEndShattersFrozenGarbageWithBursts) {
   frozen.row = 3;
   Card& other = field_card(p1(), 0, 0);
   make_garbage_card(other, 1);
+  // Garbage turned into a card by another spell keeps its picture but is no
+  // garbage any more.
+  Card& converted = field_card(p1(), 4, 0);
+  converted.suit = converted.shown_suit = 4;
+  converted.number = converted.shown_number = 9;
+  converted.variant = 8;
   const int32_t write_before = game->effect_write;
   SpellSlot& e = add_entry(p1(), 27, 1);
   EXPECT_FALSE(update_spell_effect(e));
   EXPECT_EQ(frozen.suit, 0);
   EXPECT_EQ(frozen.number, 0);
   EXPECT_EQ(other.suit, kSuitGarbage);
+  EXPECT_EQ(converted.suit, 4);
   ASSERT_EQ(game->effect_write, write_before + 1);
   const VisualEffect& burst = game->effects[write_before];
   EXPECT_EQ(burst.kind, kEffectCardBurst);
