@@ -83,8 +83,7 @@ void cross_blast(SpellSlot& entry) {
   const int32_t phase = entry.age % 120;
   if (phase == 1) {
     // Aim where the field is lowest. A full field leaves the row past the
-    // top, and the column falls back to the first.
-    entry.scratch_x = 0;
+    // top and the column where it was: the caster's side the first time.
     entry.scratch_y = kFieldRows;
     for (int32_t c = 0; c < kFieldColumns; ++c) {
       for (int32_t r = 0; r < kFieldRows; ++r) {

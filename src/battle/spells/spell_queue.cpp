@@ -171,13 +171,14 @@ void plant_straight_flush(const SpellSlot& entry) {
   if (owner.spell_slots != nullptr) owner.spell_slots[0].charge = 0;
 }
 
-// A pair at the head of the queue is spoilt before it can be played. Blank
-// slots (number 0) are no pair.
+// A pair at the head of the queue is spoilt before it can be played. Only
+// garbage, wild and vanishing cards (numbers above the king) never pair; two
+// blank slots (number 0) do.
 void break_head_pair(const SpellSlot& entry) {
   Player& owner = effect_owner(entry);
   Card& first = owner.queue[kQueueHead];
   Card& second = owner.queue[kQueueHead + 1];
-  if (first.number != second.number || first.number < kNumberAce || first.number > kNumberKing) return;
+  if (first.number != second.number || first.number > kNumberKing) return;
   make_garbage_card(first, kPairBreakVariant);
   make_garbage_card(second, kPairBreakVariant);
 }

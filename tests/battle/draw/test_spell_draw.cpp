@@ -114,6 +114,29 @@ TEST_F(SpellDrawTest, UnderAMinuteShowsTwoZerosAndNoHundreds) {
   EXPECT_TRUE(drew("DrawImage", handle_of(72, 6), 741, 104));
 }
 
+// The seconds go up at every full 60 frames; the hundreds show from 6000 on.
+TEST_F(SpellDrawTest, SecondsDigitsTurnOverAtEveryFullMinuteOfFrames) {
+  struct Case {
+    int frames, hundreds, tens, units;  // hundreds -1: not drawn
+  };
+  for (const Case& c : {Case{0, -1, 0, 0}, Case{59, -1, 0, 0}, Case{60, -1, 0, 1}, Case{599, -1, 0, 9},
+                        Case{600, -1, 1, 0}, Case{5999, -1, 9, 9}, Case{6000, 1, 0, 0}, Case{-5, -1, 0, 0}}) {
+    SCOPED_TRACE(c.frames);
+    headless::ClearLog();
+    player(0).effect_count = 0;
+    add_effect(0, 5, 3, c.frames);
+    draw_spell_effects(*game);
+    int at_hundreds = 0;
+    for (const headless::LogEntry& e : headless::Log()) at_hundreds += e.x == 204 && e.y == 104 ? 1 : 0;
+    EXPECT_EQ(at_hundreds, c.hundreds < 0 ? 0 : 1);
+    if (c.hundreds >= 0) {
+      EXPECT_TRUE(drew("DrawImage", handle_of(72, c.hundreds), 204, 104));
+    }
+    EXPECT_TRUE(drew("DrawImage", handle_of(72, c.tens), 220, 104));
+    EXPECT_TRUE(drew("DrawImage", handle_of(72, c.units), 236, 104));
+  }
+}
+
 TEST_F(SpellDrawTest, LeftListFirstThenRightListInListOrder) {
   add_effect(1, 2, 3, 600);
   add_effect(0, 1, 3, 600);
@@ -231,6 +254,26 @@ TEST_F(SpellDrawTest, TheStoredAttackGrowsWithTheCastersRows) {
   EXPECT_TRUE(stretched(handle_of(63, 0), 309 - 30, 490, 309 + 30, 550));
 }
 
+// The picture follows d = minutes x rows x 3: the first below 15, the
+// second below 30, the third from 30 on.
+TEST_F(SpellDrawTest, TheStoredAttackPictureChangesAtFifteenAndThirty) {
+  struct Case {
+    int rows, picture;
+  };
+  for (const Case& c : {Case{4, 0}, Case{5, 1}, Case{9, 1}, Case{10, 2}}) {
+    SCOPED_TRACE(c.rows);
+    headless::ClearLog();
+    player(0).effect_count = 0;
+    player(1).time = 7200;
+    player(1).rows_cleared = c.rows;
+    add_effect(0, 13, 50, 70);
+    draw_spell_effects(*game);
+    EXPECT_TRUE(drew("DrawImageMirrored", handle_of(158, c.picture), 430, 435));
+    const int d = c.rows * 3;
+    EXPECT_TRUE(stretched(handle_of(63, 0), 491 - d, 520 - d, 491 + d, 520 + d));
+  }
+}
+
 TEST_F(SpellDrawTest, FallingDollsWearAFaintJoker) {
   for (int k = 0; k < 2; ++k) {
     Player& p = player(k);
@@ -263,6 +306,13 @@ TEST_F(SpellDrawTest, TheBlastWarningMarksBothFieldsForSixtyFourFrames) {
   EXPECT_TRUE(stretched(cell, 40, 377, 168, 505));
   EXPECT_TRUE(stretched(cell, 498, 458, 626, 586));
   EXPECT_EQ(calls("DrawImageStretched", cell).size(), 2u);
+
+  // f = 63, the last warning frame: cell 15.
+  headless::ClearLog();
+  player(0).effect_list[0].age = 183;
+  draw_spell_effects(*game);
+  EXPECT_TRUE(stretched(handle_of(122, 15), 40, 377, 168, 505));
+  EXPECT_EQ(calls("DrawImageStretched", handle_of(122, 15)).size(), 2u);
 
   headless::ClearLog();
   player(0).effect_list[0].age = 184;  // f = 64: the blast itself
@@ -306,6 +356,30 @@ TEST_F(SpellDrawTest, TheFrogSinksAndHopsAcrossBothFields) {
   EXPECT_TRUE(drew("DrawImage", handle_of(124, 0), 118, 504));
   EXPECT_TRUE(drew("DrawImage", handle_of(124, 0), 605, 462));
   EXPECT_EQ(calls("DrawImage", handle_of(124, 0)).size() + calls("DrawImage", handle_of(124, 1)).size(), 3u);
+}
+
+// Columns 0..4 are the left field, 5..9 the right one, 295 pixels further
+// than the left field's columns would run on.
+TEST_F(SpellDrawTest, TheFrogCrossesIntoTheRightFieldAtColumnFive) {
+  struct Case {
+    int state, column, x, y;
+  };
+  // Age 3: k = 2, picture 0; row 0.
+  for (const Case& c : {Case{0, 4, 42 * 4 + 42, 464 + 8}, Case{0, 5, 42 * 5 + 337, 464 + 8},
+                        Case{1, 4, 42 * 4 + 84 - 8, 504}, Case{1, 5, 42 * 5 + 84 - 8 + 295, 504},
+                        Case{2, 4, 42 * 4 + 8, 504}, Case{2, 5, 42 * 5 + 8 + 295, 504}}) {
+    SCOPED_TRACE(testing::Message() << "state " << c.state << ", column " << c.column);
+    headless::ClearLog();
+    player(0).effect_count = 0;
+    SpellSlot& frog = add_effect(0, 48, 3, 600);
+    frog.scratch_x = c.column;
+    frog.charge = c.state;
+    draw_spell_effects(*game);
+    const auto frogs = calls("DrawImage", handle_of(124, 0));
+    ASSERT_EQ(frogs.size(), 1u);
+    EXPECT_EQ(frogs[0].x, c.x);
+    EXPECT_EQ(frogs[0].y, c.y);
+  }
 }
 
 TEST_F(SpellDrawTest, TheColumnLimitLineSitsAtTheMarginWithTwoGlows) {

@@ -292,22 +292,54 @@ TEST_F(BossCardTest, ASolvedWaveCostsNothingAndTheNextWaveFollows) {
   EXPECT_EQ(challenger().field[2][7].variant, 10);
 }
 
+// The wave is over once nothing falls and queue slots 1 to 11 are empty; slot
+// 0 is not looked at.
+TEST_F(BossCardTest, AWaveIsOverOnlyWithNothingFallingAndQueueSlotsOneToElevenEmpty) {
+  struct Case {
+    int falling;
+    int queue_slot;  // a slot left holding a card, -1 none
+    bool over;
+  };
+  for (const Case& c : {Case{0, -1, true}, Case{0, 0, true}, Case{0, 1, false}, Case{0, 11, false},
+                        Case{1, -1, false}}) {
+    SCOPED_TRACE(testing::Message() << c.falling << " falling, slot " << c.queue_slot);
+    reset_player_for_match(challenger());
+    challenger().boss_rule = true;
+    SpellSlot& entry = run_card(76);
+    step_to_age(entry, 2);
+    play_out_wave(challenger());
+    challenger().falling_count = c.falling;
+    if (c.queue_slot >= 0) challenger().queue[c.queue_slot].suit = 2;
+    ASSERT_TRUE(update_spell_effect(entry));
+    EXPECT_EQ(entry.stacks, c.over ? 4 : 5);
+    EXPECT_EQ(entry.age, c.over ? 1 : 3);
+  }
+}
+
 TEST_F(BossCardTest, ZenthCountsAnyCardLeftCadrelForgivesTheBottomRow) {
-  for (int kind : {76, 80}) {
-    SCOPED_TRACE(kind);
+  struct Case {
+    int kind, row;  // the one card left on the board
+    bool life_lost;
+  };
+  for (const Case& c : {Case{76, 0, true}, Case{80, 0, false}, Case{80, 1, true}, Case{80, 11, true}}) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", row " << c.row);
     reset_player_for_match(challenger());
     challenger().boss_rule = true;
     challenger().lives = 3;
     challenger().effect_count = 0;
-    SpellSlot& entry = run_card(kind);
+    SpellSlot& entry = run_card(c.kind);
     step_to_age(entry, 2);
     play_out_wave(challenger());
-    for (int c = 0; c < 5; ++c) challenger().field[c][0].suit = 0;
-    challenger().field[1][0].suit = challenger().field[1][0].shown_suit = 2;
-    challenger().field[1][0].number = challenger().field[1][0].shown_number = 9;
+    for (int col = 0; col < 5; ++col)
+      for (int r = 0; r < 12; ++r) challenger().field[col][r].suit = 0;
+    Card& left = challenger().field[1][c.row];
+    left.suit = left.shown_suit = 2;
+    left.number = left.shown_number = 9;
     ASSERT_TRUE(update_spell_effect(entry));
-    EXPECT_EQ(challenger().lives, kind == 76 ? 2 : 3);
-    EXPECT_EQ(entry.stacks, 4);
+    EXPECT_EQ(challenger().lives, c.life_lost ? 2 : 3);
+    const SpellSlot* card = running_spell_effect(challenger(), c.kind);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->stacks, 4);
   }
 }
 
@@ -481,6 +513,31 @@ TEST_F(BossCardTest, EnduranceWaitsForAgeSixHundredAndPaysTheTimeBonus) {
   EXPECT_EQ(boss().hp, 520);
 }
 
+// Phase two begins at age 6000 however it is reached; below one minute the
+// boss's time count is lifted to 7202, from one minute on it is left alone.
+TEST_F(BossCardTest, EndurancePhaseTwoFromAge6000LiftsATimeBelowOneMinute) {
+  struct Case {
+    int time, time_after;
+  };
+  for (const Case& c : {Case{7199, 7202}, Case{7200, 7200}, Case{0, 7202}}) {
+    SCOPED_TRACE(c.time);
+    SpellSlot& entry = run_card(81);
+    entry.age = 5999;  // the step makes it 6000
+    boss().no_hp_defeat = true;
+    boss().hp = 300;
+    boss().time = c.time;
+    const int budget = challenger().stage_time_budget;
+    challenger().pending_rows = 0;
+    ASSERT_TRUE(update_spell_effect(entry));
+    EXPECT_EQ(entry.age, 6000);
+    EXPECT_FALSE(boss().no_hp_defeat);
+    EXPECT_EQ(boss().time, c.time_after);
+    EXPECT_EQ(boss().hp, 300);  // no heal at 6000: 6000 % 60 is 0
+    EXPECT_EQ(challenger().stage_time_budget, budget);
+    challenger().effect_count = 0;
+  }
+}
+
 TEST_F(BossCardTest, EnduranceWaitsWhileRowsArePending) {
   SpellSlot& entry = run_card(81);
   step_to_age(entry, 1);
@@ -513,8 +570,10 @@ TEST_F(BossCardTest, EnduranceHealsLessAsItGoesAndShootsMoreWhenLow) {
   struct Case {
     int hp, age, shots;
   };
+  // The heal of 10 comes first: 240 becomes 250, the top of the lowest band.
   for (const Case& c : {Case{200, 12120, 1}, Case{400, 12120, 0}, Case{400, 12420, 1}, Case{600, 12420, 0},
-                        Case{600, 12600, 1}, Case{800, 12600, 0}}) {
+                        Case{600, 12600, 1}, Case{800, 12600, 0}, Case{240, 12120, 1}, Case{241, 12120, 0},
+                        Case{490, 12420, 1}, Case{491, 12420, 0}, Case{740, 12600, 1}, Case{741, 12600, 0}}) {
     SCOPED_TRACE(c.hp * 100000 + c.age);
     game->effect_write = game->effect_oldest = 0;
     boss().hp = c.hp;

@@ -104,6 +104,17 @@ TEST_F(CardDropSpellTest, ColumnDropWalksRightAndWaitsForACardHighInItsColumn) {
   EXPECT_TRUE(is_garbage(p0().field[2][kTopRow], 1));
 }
 
+TEST_F(CardDropSpellTest, ColumnDropWalksThroughAllFiveColumnsThenStartsAgain) {
+  SpellSlot& e = add_entry(p0(), 7, 600);
+  for (int32_t k = 0; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    for (int32_t col = 0; col < 5; ++col) construct_card(p0().field[col][kTopRow]);
+    step_to_age(e, 60 * k + 1);
+    EXPECT_EQ(top_garbage(p0(), 1), 1);
+    EXPECT_TRUE(is_garbage(p0().field[k % 5][kTopRow], 1));
+  }
+}
+
 TEST_F(CardDropSpellTest, ColumnDropIgnoresCardsInOtherColumnsAndOverwritesTheCell) {
   fill_column(p0(), 0, 12);
   add_falling(p0(), 3, 11);
@@ -196,12 +207,18 @@ TEST_F(CardDropSpellTest, StunVolleyRemovesFallingCardsAndLaysFourWaves) {
   EXPECT_EQ(p0().field[2][kTopRow].suit, kSuitEmpty);
 
   for (int32_t col = 0; col < 5; ++col) construct_card(p0().field[col][kTopRow]);
+  step_with_stun_spent(e, 12);
+  EXPECT_EQ(top_garbage(p0(), 13), 0);
   step_with_stun_spent(e, 13);
   EXPECT_EQ(top_garbage(p0(), 13), 3);
   EXPECT_EQ(p0().field[0][kTopRow].suit, kSuitEmpty);
+  step_with_stun_spent(e, 24);
+  EXPECT_EQ(top_garbage(p0(), 13), 3);
   step_with_stun_spent(e, 25);
   EXPECT_EQ(top_garbage(p0(), 13), 5);
   for (int32_t col = 0; col < 5; ++col) construct_card(p0().field[col][kTopRow]);
+  step_with_stun_spent(e, 36);
+  EXPECT_EQ(top_garbage(p0(), 13), 0);
   step_with_stun_spent(e, 37);
   EXPECT_EQ(top_garbage(p0(), 13), 1);
   EXPECT_TRUE(is_garbage(p0().field[2][kTopRow], 13));
@@ -209,12 +226,12 @@ TEST_F(CardDropSpellTest, StunVolleyRemovesFallingCardsAndLaysFourWaves) {
 
 TEST_F(CardDropSpellTest, StunVolleyWaitsWhileAnotherStunHolds) {
   SpellSlot& e = add_entry(p0(), 3, 60);
-  p0().stun_frames = 5;
+  p0().stun_frames = 1;
   ASSERT_TRUE(update_spell_effect(e));
   ASSERT_TRUE(update_spell_effect(e));
   EXPECT_EQ(e.age, -1);  // held back both times
   EXPECT_EQ(e.frames_left, 58);
-  EXPECT_EQ(p0().stun_frames, 5);
+  EXPECT_EQ(p0().stun_frames, 1);
 }
 
 TEST_F(BaseCardDropSpellTest, StunVolleyUsesVariant10Throughout) {
@@ -258,6 +275,14 @@ TEST_F(CardDropSpellTest, RowDropTakesTheNextFiveQueueCardsAndWaitsForTheSecondR
   ASSERT_EQ(p0().falling_count, 10);
   for (int32_t col = 0; col < 5; ++col) EXPECT_EQ(p0().falling[5 + col].number, first[5 + col].number);
   EXPECT_EQ(e.stacks, 0);
+
+  // Both casts are spent: the way is clear, but no third row comes.
+  for (int32_t i = 0; i < 10; ++i) p0().falling[i].row = 5;
+  const int32_t frames = e.frames_left;
+  ASSERT_TRUE(update_spell_effect(e));
+  EXPECT_EQ(p0().falling_count, 10);
+  EXPECT_EQ(e.stacks, 0);
+  EXPECT_EQ(e.frames_left, frames - 1);
 }
 
 TEST_F(CardDropSpellTest, RowDropFromTheOpponentsQueueWhileTakingFromIt) {
@@ -332,6 +357,31 @@ TEST_F(CardDropSpellTest, CardChainFollowsTheLastCardIntoAFreeColumn) {
   EXPECT_EQ(draws_since(before), 2u);
 }
 
+// The search starts at the queue card's spawn column and moves right over
+// taken row-10 cells, from column 4 round to column 0.
+TEST_F(CardDropSpellTest, CardChainColumnSearchMovesRightAndWrapsAfterColumnFour) {
+  struct Case {
+    int32_t spawn_column;
+    std::vector<int32_t> taken;
+    int32_t column;
+  };
+  const Case cases[] = {
+      {3, {}, 3}, {3, {3}, 4}, {4, {4}, 0}, {3, {3, 4}, 0}, {4, {4, 0, 1}, 2}, {0, {0, 1, 2, 3}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.spawn_column << ", " << c.taken.size() << " taken");
+    p0().effect_count = 0;
+    p0().falling_count = 0;
+    for (int32_t col = 0; col < 5; ++col) p0().occupied[col][10] = 0;
+    for (const int32_t col : c.taken) p0().occupied[col][10] = 1;
+    p0().queue[1].spawn_column = c.spawn_column;
+    SpellSlot& e = add_entry(p0(), 4, 600);
+    ASSERT_TRUE(update_spell_effect(e));
+    ASSERT_EQ(p0().falling_count, 1);
+    EXPECT_EQ(p0().falling[0].column, c.column);
+  }
+}
+
 TEST_F(CardDropSpellTest, CardChainWithRow10FullUsesTheQueueCardsColumnAndStopsWhileStunned) {
   for (int32_t col = 0; col < 5; ++col) p0().occupied[col][10] = 1;
   p0().queue[1].spawn_column = 2;
@@ -391,6 +441,16 @@ TEST_F(CardDropSpellTest, StormSpawnsForSixtyFramesThenHoldsTheHighCardsAside) {
   EXPECT_EQ(p0().falling_count, 2);
 }
 
+TEST_F(CardDropSpellTest, StormHoldsAsideNoMoreCardsThanTheSecondaryListTakes) {
+  SpellSlot& e = add_entry(p0(), 29, 1000);
+  for (int32_t i = 0; i < kFalling2Capacity + 2; ++i) add_falling(p0(), i % 5, 3).number = i % 13 + 1;
+  e.age = 59;
+  ASSERT_TRUE(update_spell_effect(e));
+  EXPECT_EQ(p0().falling_count, 0);
+  ASSERT_EQ(p0().falling2_count, kFalling2Capacity);
+  EXPECT_EQ(p0().falling2[kFalling2Capacity - 1].number, (kFalling2Capacity - 1) % 13 + 1);
+}
+
 TEST_F(CardDropSpellTest, StormExpiryBringsBackTheHeldCards) {
   SpellSlot& e = add_entry(p0(), 29, 100);
   add_falling(p0(), 0, 3);
@@ -445,6 +505,9 @@ TEST_F(CardDropSpellTest, ColumnPairsFollowOnceTheLastCardIsBelowRow10) {
   ASSERT_TRUE(update_spell_effect(e));
   EXPECT_EQ(p0().falling_count, 2);
   p0().falling[0].row = 9;
+  p0().falling[1].row = 10;
+  ASSERT_TRUE(update_spell_effect(e));
+  EXPECT_EQ(p0().falling_count, 2);
   p0().falling[1].row = 9;
   ASSERT_TRUE(update_spell_effect(e));
   ASSERT_EQ(p0().falling_count, 4);
@@ -512,11 +575,21 @@ TEST_F(CardDropSpellTest, BossPairsGiveEachFallingCardOneFalseFace) {
   ASSERT_TRUE(update_spell_effect(e));  // at row 11: no spawn, no new face
   EXPECT_EQ(p0().deck_pos, deck_pos + 4);
 
+  // During the pause nothing spawns, but a card falling meanwhile still takes
+  // a false face and the field shows its own.
   p0().falling_count = 0;
   e.charge = 3;
+  Card& stray = add_falling(p0(), 2, 6);
+  p0().field[0][0].suit = 3;
+  p0().field[0][0].number = 8;
   for (int k = 0; k < 3; ++k) ASSERT_TRUE(update_spell_effect(e));
-  EXPECT_EQ(p0().falling_count, 0);
+  EXPECT_EQ(p0().falling_count, 1);
   EXPECT_EQ(e.charge, 0);
+  EXPECT_TRUE(stray.false_face);
+  EXPECT_EQ(stray.shown_number, game->deck[deck_pos + 4].shown_number);
+  EXPECT_EQ(p0().deck_pos, deck_pos + 5);
+  EXPECT_EQ(p0().field[0][0].shown_suit, 3);
+  EXPECT_EQ(p0().field[0][0].shown_number, 8);
 }
 
 TEST_F(CardDropSpellTest, BossPairsWithNoDurationOnlyRunTheirExpiry) {
@@ -555,7 +628,10 @@ TEST_F(CardDropSpellTest, HeldBlockFillsTheFreeCellsOfRows10To7ThenDropsAndResta
   }
   EXPECT_EQ(p0().queue[1].state, kCardFrozen);
 
-  step_to_age(e, 1200);
+  step_to_age(e, 1200);  // the last held step
+  EXPECT_TRUE(p0().falling_held);
+  EXPECT_FALSE(p0().auto_drop);
+  EXPECT_EQ(p0().falling[0].state, kCardFrozen);
   ASSERT_TRUE(update_spell_effect(e));  // age 1201: let go
   EXPECT_FALSE(p0().falling_held);
   EXPECT_TRUE(p0().fast_fall_all);
@@ -590,6 +666,23 @@ TEST_F(CardDropSpellTest, ANewBlockCardTakesTheStillLookOneStepAfterItIsBuilt) {
     for (int32_t j = 0; j < 11; ++j) EXPECT_EQ(p0().queue[j].state, kCardFrozen) << "slot " << j;
     EXPECT_EQ(p0().queue[11].state, age <= 20 ? kCardInQueue : kCardFrozen);
   }
+  // Row 10 left to right, then rows 9, 8 and 7.
+  for (int32_t i = 0; i < 20; ++i) {
+    EXPECT_EQ(p0().falling[i].column, i % 5) << "card " << i;
+    EXPECT_EQ(p0().falling[i].row, 10 - i / 5) << "card " << i;
+  }
+}
+
+TEST_F(CardDropSpellTest, HeldBlockTakesTheOwnersOwnQueueEvenWhileTakingFromTheOpponent) {
+  p0().spawn_from_opponent_queue = true;
+  const std::vector<Face> mine = queue_faces(p0(), 2);
+  const int32_t theirs = p1().deck_pos;
+  SpellSlot& e = add_entry(p0(), 78, 5000);
+  step_to_age(e, 2);
+  ASSERT_EQ(p0().falling_count, 2);
+  EXPECT_EQ(p0().falling[0].number, mine[0].number);
+  EXPECT_EQ(p0().falling[1].number, mine[1].number);
+  EXPECT_EQ(p1().deck_pos, theirs);
 }
 
 TEST_F(BaseCardDropSpellTest, KindsFromTheQuickSpellOnAreNotCardDrops) {

@@ -22,12 +22,12 @@ class SpellCastTest : public SpellFixture {
   const VisualEffect& last_visual_effect() const {
     return game->effects[(game->effect_write + kEffectRingSize - 1) % kEffectRingSize];
   }
-  void fill_list(Player& player, int32_t first_kind) {
-    for (int32_t i = 0; i < kEffectListSize; ++i) {
+  void fill_list(Player& player, int32_t first_kind, int32_t count = kEffectListSize) {
+    for (int32_t i = 0; i < count; ++i) {
       player.effect_list[i].kind = first_kind + i;
       player.effect_list[i].frames_left = 100;
     }
-    player.effect_count = kEffectListSize;
+    player.effect_count = count;
   }
 };
 
@@ -37,6 +37,12 @@ TEST_F(SpellCastTest, NormalCastInsertsPaysFreezesAndShowsTheCutIn) {
   p1().gauge_points = 1000;
   SpellSlot& slot = charged_slot(p1(), 1);
   const int32_t write_before = game->effect_write;
+  // Whatever an earlier occupant left in the record is written over.
+  SpellSlot& stale = p0().effect_list[0];
+  stale.age = 40;
+  stale.scratch_x = 3;
+  stale.scratch_y = 7;
+  stale.stacks = 9;
 
   ASSERT_TRUE(cast_spell_card(p0(), slot));
 
@@ -171,6 +177,15 @@ TEST_F(SpellCastTest, CastIntoAFullListIsRefused) {
   fill_list(p1(), 0);
   EXPECT_TRUE(cast_spell_card(p1(), slot));
   EXPECT_EQ(p1().effect_list[0].frames_left, 220);
+
+  // With one place left the new entry takes it.
+  fill_list(p1(), 40, kEffectListSize - 1);
+  game->cut_in_freeze = 0;
+  p0().gauge_level = 6;
+  slot.charge = slot.charge_need;
+  EXPECT_TRUE(cast_spell_card(p1(), slot));
+  EXPECT_EQ(p1().effect_count, kEffectListSize);
+  EXPECT_EQ(p1().effect_list[kEffectListSize - 1].kind, 0);
 }
 
 TEST_F(SpellCastTest, BothTargetCastWithTheCastersListFullIsRefusedWhole) {
@@ -187,6 +202,8 @@ TEST_F(SpellCastTest, ForcedCastCountsStacksAndIgnoresCostAndTarget) {
   SpellSlot& slot = p0().spell_slots[1];
   slot.stacks = 2;
   p0().gauge_level = 0;
+  p1().effect_list[0].scratch_x = 4;  // left by an earlier occupant
+  p1().effect_list[0].scratch_y = 6;
 
   ASSERT_TRUE(force_cast_spell(p1(), slot));
   EXPECT_EQ(slot.stacks, 3);
@@ -194,6 +211,8 @@ TEST_F(SpellCastTest, ForcedCastCountsStacksAndIgnoresCostAndTarget) {
   EXPECT_EQ(p0().effect_count, 0);
   EXPECT_EQ(p1().effect_list[0].stacks, 3);
   EXPECT_EQ(p1().effect_list[0].scratch_x, 0);
+  EXPECT_EQ(p1().effect_list[0].scratch_y, 0);
+  EXPECT_EQ(p1().effect_list[0].age, -1);
   EXPECT_EQ(p1().effect_list[0].frames_left, 60);
   EXPECT_TRUE(p0().own_spell_running);
   EXPECT_EQ(p0().gauge_level, 0);
@@ -256,9 +275,11 @@ TEST_F(SpellCastTest, ChargeLevelStopsAtTheUltimateSlot) {
 TEST_F(SpellCastTest, ReleaseAtLevelZeroCastsNothingButClearsTheCharge) {
   give_character(p0(), 0);
   p0().spell_slots[0].charge = 12;
+  p0().spell_slots[3].charge = 7;
   p0().input_bits = 0;
   step_spell_charge(p0());
   EXPECT_EQ(p0().spell_slots[0].charge, 0);
+  EXPECT_EQ(p0().spell_slots[3].charge, 0);
   EXPECT_EQ(p1().effect_count, 0);
   EXPECT_EQ(p0().bonus_flags[12], 0);
 }
@@ -302,7 +323,7 @@ TEST_F(QuickSpellTest, CancelCastsWithTheStoredDurationDoubled) {
 TEST_F(QuickSpellTest, OverflowingColumnQuadruplesAndBossRuleKeepsIt) {
   p0().gauge_level = 2;
   p0().input_bits = kInputCancel;
-  p0().overflow_frames = 5;
+  p0().overflow_frames = 1;
   cast_quick_spell_on_cancel(p0());
   EXPECT_EQ(quick().frames_left, 900);
 

@@ -190,9 +190,14 @@ TEST_F(CursorSpellTest, OrdinaryDollsComeAgainOnlyAfter1200Frames) {
   Player& victim = p1();
   set_doll_columns(victim, 2, 2, 2);
   SpellSlot& e = add_cast_entry(victim, 32, 3000);
+  step_to_age(e, 0);
+  EXPECT_EQ(victim.falling2_count, 0);
   step_to_age(e, 1);
+  EXPECT_EQ(victim.falling2_count, 3);
   victim.falling2_count = 1;
   step_to_age(e, 301);
+  EXPECT_EQ(victim.falling2_count, 1);
+  step_to_age(e, 1200);
   EXPECT_EQ(victim.falling2_count, 1);
   step_to_age(e, 1201);
   EXPECT_EQ(victim.falling2_count, 3);
@@ -473,6 +478,8 @@ TEST_F(CursorSpellTest, CrossDigFromTheRightRunsAcrossIntoTheLeftField) {
   Player& caster = p1();
   ASSERT_EQ(caster.side, 1);
   fill_column(caster, 1, 12);
+  fill_column(caster, 0, 12);  // column 5 of the cursor: still the right field
+  fill_column(left, 0, 12);
   fill_column(left, 3, 12);
   SpellSlot& e = add_cast_entry(caster, 48, 360);
   step_to_age(e, 0);
@@ -498,13 +505,22 @@ TEST_F(CursorSpellTest, CrossDigFromTheRightRunsAcrossIntoTheLeftField) {
   }
   EXPECT_EQ(caster.field[1][11].suit, 0);  // passed over at age 11 (column 6)
   EXPECT_EQ(caster.field[1][10].suit, 1);
+  EXPECT_EQ(caster.field[0][11].suit, 0);  // at age 21 (column 5)
+  EXPECT_EQ(caster.field[0][10].suit, 1);
   EXPECT_EQ(left.field[3][11].suit, 0);    // at age 41 (column 3)
   EXPECT_EQ(left.field[3][10].suit, 1);
-  ASSERT_GE(burst_count(), 2);
+  EXPECT_EQ(left.field[0][11].suit, 0);    // at ages 71 and 81 (column 0)
+  EXPECT_EQ(left.field[0][10].suit, 0);
+  EXPECT_EQ(left.field[0][9].suit, 1);
+  ASSERT_EQ(burst_count(), 5);
   EXPECT_EQ(ring(0).side, caster.side);
   EXPECT_EQ(ring(0).x, burst_x(caster.side, 1));
-  EXPECT_EQ(ring(1).side, left.side);
-  EXPECT_EQ(ring(1).x, burst_x(left.side, 3));
+  EXPECT_EQ(ring(1).side, caster.side);
+  EXPECT_EQ(ring(1).x, burst_x(caster.side, 0));
+  EXPECT_EQ(ring(2).side, left.side);
+  EXPECT_EQ(ring(2).x, burst_x(left.side, 3));
+  EXPECT_EQ(ring(3).side, left.side);
+  EXPECT_EQ(ring(3).x, burst_x(left.side, 0));
 }
 
 TEST_F(CursorSpellTest, CrossDigSubStatesFollowTheHeldDirection) {

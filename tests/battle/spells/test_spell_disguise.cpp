@@ -3,6 +3,8 @@
 #include "../test_attack_support.h"
 #include "test_spell_support.h"
 #include "battle/card.h"
+#include "battle/field.h"
+#include "battle/match_reset.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "battle/row_evaluation.h"
@@ -126,10 +128,77 @@ TEST_F(DisguiseSpellTest, HiddenNumbersCoverEveryListAndComeBackIncludingNewQueu
   EXPECT_EQ(p0().queue[11].shown_number, 16);
   run_out(e);
   EXPECT_EQ(p0().queue[11].shown_number, dealt);
-  for (int j = 1; j < 12; ++j) EXPECT_EQ(p0().queue[j].shown_number, p0().queue[j].number) << j;
+  for (int j = 0; j < 12; ++j) EXPECT_EQ(p0().queue[j].shown_number, p0().queue[j].number) << j;
   EXPECT_EQ(falling.shown_number, 12);
   EXPECT_EQ(p0().falling2[0].shown_number, 6);
   EXPECT_TRUE(field_shows_truth(p0()));
+}
+
+// Landing copies the shown face as it is, so a card that lands while a spell
+// hides its number (or its whole face) keeps what it showed in its cell; the
+// rule fields go with it, and the spell's end shows them again.
+TEST_F(DisguiseSpellTest, ACardLandingInDisguiseKeepsItsShownFaceInItsCell) {
+  struct Case {
+    int32_t kind;
+    bool suit_hidden;  // shown as the look-alike suit
+    int32_t shown_number;
+    int32_t secondary_shown_number;  // the falling flicker leaves the secondary list alone
+  };
+  for (const Case& c : {Case{35, false, 16, 16}, Case{24, true, 15, 5}}) {
+    SCOPED_TRACE(c.kind);
+    Player& p = p0();
+    reset_player_for_match(p);
+    Card& falling = add_falling(p, 1, 0, 3, 12);
+    falling.fall_timer = 1;
+    falling.fall_offset = 1;
+    Card& secondary = p.falling2[0];
+    construct_card(secondary);
+    secondary.suit = secondary.shown_suit = 2;
+    secondary.number = secondary.shown_number = 5;
+    secondary.column = 3;
+    p.falling2_count = 1;
+    // A vanishing card vanishes by its rule suit, whatever it shows.
+    Card& vanishing = add_falling(p, 2, 0, kSuitVanishing, kNumberVanishing);
+    vanishing.fall_timer = 1;
+    vanishing.fall_offset = 1;
+    SpellSlot& e = add_entry(p, c.kind, 900);
+    step_to_age(e, 0);
+    ASSERT_EQ(falling.shown_number, c.shown_number);
+    // The cells they land in show nothing yet.
+    p.field[1][0] = Card{};
+    p.field[3][0] = Card{};
+
+    rebuild_occupancy_map(p);
+    update_falling_cards(p);
+    ASSERT_EQ(p.falling_count, 0);
+    ASSERT_EQ(p.falling2_count, 0);
+    EXPECT_EQ(p.field[2][0].suit, kSuitEmpty);
+    const Card& first = p.field[1][0];
+    EXPECT_EQ(first.shown_number, c.shown_number);
+    EXPECT_EQ(first.shown_suit, c.suit_hidden ? kSuitDisguised : 3);
+    EXPECT_EQ(first.number, 12);
+    EXPECT_EQ(first.suit, 3);
+    const Card& second = p.field[3][0];
+    EXPECT_EQ(second.shown_number, c.secondary_shown_number);
+    EXPECT_EQ(second.shown_suit, 2);
+    EXPECT_EQ(second.number, 5);
+
+    // The instant landing of another spell copies the shown face the same way.
+    Card& dropped = add_falling(p, 4, 0, 4, 7);
+    ASSERT_TRUE(update_spell_effect(e));
+    ASSERT_EQ(dropped.shown_number, c.shown_number);
+    p.field[4][0] = Card{};
+    SpellSlot& landing = add_entry(p, 16, 60);
+    step_to_age(landing, 1);
+    ASSERT_EQ(p.falling_count, 0);
+    EXPECT_EQ(p.field[4][0].shown_number, c.shown_number);
+    EXPECT_EQ(p.field[4][0].shown_suit, c.suit_hidden ? kSuitDisguised : 4);
+    EXPECT_EQ(p.field[4][0].number, 7);
+    EXPECT_EQ(p.field[4][0].suit, 4);
+
+    run_out(e);
+    EXPECT_TRUE(field_shows_truth(p));
+  }
 }
 
 TEST_F(DisguiseSpellTest, BossHiddenNumbersAlsoEndTheCastersSpell) {

@@ -39,6 +39,9 @@ TEST_F(SpellEffectTest, LongTimersAreHeldAt59999) {
   e.frames_left = 60000;
   EXPECT_TRUE(update_spell_effect(e));
   EXPECT_EQ(e.frames_left, 59999);
+  e.frames_left = 60001;  // 60000 after the step: held too
+  EXPECT_TRUE(update_spell_effect(e));
+  EXPECT_EQ(e.frames_left, 59999);
 }
 
 TEST_F(SpellEffectTest, WalkRemovesFinishedEntriesAndSkipsTheOneMovingUp) {
@@ -123,13 +126,52 @@ TEST_F(SpellEffectTest, FlagExpiriesOnOwnerAndOpponent) {
   EXPECT_EQ(p0().effect_count, 0);
 }
 
-TEST_F(SpellEffectTest, HollinUltimateEndGivesSpawningBack) {
-  SpellSlot& e = add_entry(p1(), 4, 1);
-  p1().spawning_enabled = false;
-  p0().own_spell_running = true;
-  EXPECT_FALSE(update_spell_effect(e));
-  EXPECT_TRUE(p1().spawning_enabled);
-  EXPECT_FALSE(p0().own_spell_running);
+// The flags an expiry puts back, from a state in which every one of them is
+// the other way round.
+struct SpawningExpiry {
+  int32_t kind;
+  bool spawning, fast_fall, auto_drop, held, scripted, vanishing;
+  bool last_spell_off, boss_defeatable;
+};
+
+constexpr SpawningExpiry kSpawningExpiries[] = {
+    {4, true, true, true, true, true, true, true, false},
+    {29, true, false, false, true, true, true, true, false},
+    {44, true, true, true, true, true, true, true, false},
+    {65, true, true, true, true, true, true, true, false},
+    {66, false, false, false, true, true, true, true, false},
+    {73, true, true, true, true, true, true, true, false},
+    {75, false, true, true, true, true, false, true, false},
+    {76, true, true, true, true, false, true, true, true},
+    {78, true, false, false, false, true, true, true, false},
+    {80, false, true, true, true, false, true, true, true},
+    {81, false, true, true, true, true, true, true, true},
+    {15, false, false, true, true, true, true, false, false},
+    {19, false, true, false, true, true, true, true, false},
+    {57, false, true, true, false, true, true, false, false},
+};
+
+TEST_F(SpellEffectTest, ExpiriesGiveBackSpawningAndDropTheirFlags) {
+  for (const SpawningExpiry& x : kSpawningExpiries) {
+    SCOPED_TRACE(x.kind);
+    Player& owner = p1();
+    owner.effect_count = 0;
+    owner.spawning_enabled = false;
+    owner.fast_fall_all = owner.auto_drop = owner.falling_held = true;
+    owner.scripted_board = owner.vanishing_spawns = true;
+    p0().own_spell_running = true;
+    p0().no_hp_defeat = true;
+    SpellSlot& e = add_entry(owner, x.kind, 1);
+    EXPECT_FALSE(update_spell_effect(e));
+    EXPECT_EQ(owner.spawning_enabled, x.spawning);
+    EXPECT_EQ(owner.fast_fall_all, x.fast_fall);
+    EXPECT_EQ(owner.auto_drop, x.auto_drop);
+    EXPECT_EQ(owner.falling_held, x.held);
+    EXPECT_EQ(owner.scripted_board, x.scripted);
+    EXPECT_EQ(owner.vanishing_spawns, x.vanishing);
+    EXPECT_EQ(p0().own_spell_running, !x.last_spell_off);
+    EXPECT_EQ(p0().no_hp_defeat, !x.boss_defeatable);
+  }
 }
 
 TEST_F(SpellEffectTest, DisguiseEndsRestoreTheFaces) {
@@ -167,12 +209,19 @@ TEST_F(SpellEffectTest, FreezeEndShattersFrozenGarbageWithBursts) {
   frozen.row = 3;
   Card& other = field_card(p1(), 0, 0);
   make_garbage_card(other, 1);
+  // Garbage turned into a card by another spell keeps its picture but is no
+  // garbage any more.
+  Card& converted = field_card(p1(), 4, 0);
+  converted.suit = converted.shown_suit = 4;
+  converted.number = converted.shown_number = 9;
+  converted.variant = 8;
   const int32_t write_before = game->effect_write;
   SpellSlot& e = add_entry(p1(), 27, 1);
   EXPECT_FALSE(update_spell_effect(e));
   EXPECT_EQ(frozen.suit, 0);
   EXPECT_EQ(frozen.number, 0);
   EXPECT_EQ(other.suit, kSuitGarbage);
+  EXPECT_EQ(converted.suit, 4);
   ASSERT_EQ(game->effect_write, write_before + 1);
   const VisualEffect& burst = game->effects[write_before];
   EXPECT_EQ(burst.kind, kEffectCardBurst);
@@ -181,26 +230,51 @@ TEST_F(SpellEffectTest, FreezeEndShattersFrozenGarbageWithBursts) {
 }
 
 TEST_F(SpellEffectTest, DuelEndTurnsBothGaugesIntoSparks) {
-  p0().time = 7200;  // factor 2
-  p0().gauge_level = 2;
-  p1().gauge_level = 3;
-  p1().gauge_points = 1234;
-  p1().charge_level = 2;
-  p1().spell_slots[1].charge = 40;
-  const int32_t write_before = game->effect_write;
-  const uint64_t draws_before = RandomDrawCount();
-  SpellSlot& e = add_entry(p0(), 40, 1);
-  EXPECT_FALSE(update_spell_effect(e));
-  // 3 x 2 sparks for the caster's side, then (2 + 0) x 2 for the victim's.
-  ASSERT_EQ(game->effect_write, write_before + 10);
-  EXPECT_EQ(RandomDrawCount() - draws_before, 10u);
-  for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(game->effects[write_before + k].side, 1);
-  for (int32_t k = 6; k < 10; ++k) EXPECT_EQ(game->effects[write_before + k].side, 0);
-  EXPECT_EQ(game->effects[write_before].kind, kEffectAttackSpark);
-  EXPECT_EQ(p1().gauge_level, 0);
-  EXPECT_EQ(p1().gauge_points, 0);
-  EXPECT_EQ(p1().charge_level, 0);
-  EXPECT_EQ(p1().spell_slots[1].charge, 0);
+  // The owner (p0) is the duel's victim, the opponent (p1) its caster. The
+  // caster's level goes out first, as sparks for the caster's side; the owner
+  // gets one spark more only while the caster's level is strictly lower.
+  struct Case {
+    int32_t owner_level, caster_level, owner_time, caster_sparks, owner_sparks;
+  };
+  constexpr Case kCases[] = {
+      {2, 3, 7200, 3 * 2, 2 * 2},        // factor 2 from one minute on
+      {3, 3, 7199, 3, 3},                // a tie: no extra spark
+      {4, 3, 7199, 3, 4 + 1},            // the caster lower: one more
+      {1, 0, 0, 0, 1 + 1},               //
+      {0, 0, 14399, 0, 0},               //
+      {9, 8, 3 * 7200, 8 * 4, 10 * 4},   //
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "owner " << c.owner_level << ", caster " << c.caster_level << ", time "
+                                    << c.owner_time);
+    p0().effect_count = 0;
+    p0().time = c.owner_time;
+    p0().gauge_level = c.owner_level;
+    p0().gauge_points = 900;
+    p1().gauge_level = c.caster_level;
+    p1().gauge_points = 1234;
+    p1().charge_level = 2;
+    p1().spell_slots[1].charge = 40;
+    p1().spell_slots[3].charge = 5;
+    const int32_t write_before = game->effect_write;
+    const uint64_t draws_before = RandomDrawCount();
+    SpellSlot& e = add_entry(p0(), 40, 1);
+    EXPECT_FALSE(update_spell_effect(e));
+    const int32_t sparks = c.caster_sparks + c.owner_sparks;
+    ASSERT_EQ(game->effect_write, write_before + sparks);
+    EXPECT_EQ(RandomDrawCount() - draws_before, static_cast<uint64_t>(sparks));
+    for (int32_t k = 0; k < sparks; ++k) {
+      const VisualEffect& spark = game->effects[write_before + k];
+      EXPECT_EQ(spark.kind, kEffectAttackSpark) << k;
+      EXPECT_EQ(spark.side, k < c.caster_sparks ? 1 : 0) << k;
+    }
+    EXPECT_EQ(p1().gauge_level, 0);
+    EXPECT_EQ(p1().gauge_points, 0);
+    EXPECT_EQ(p1().charge_level, 0);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(p1().spell_slots[i].charge, 0) << "slot " << i;
+    EXPECT_EQ(p0().gauge_level, c.owner_level);
+    EXPECT_EQ(p0().gauge_points, 900);
+  }
 }
 
 TEST_F(SpellEffectTest, StoredAttackEndStartsTheSparkStream) {
@@ -293,13 +367,40 @@ TEST_F(SpellEffectTest, SpawnTakesTheQueueHeadAndRollsForGarbage) {
   EXPECT_EQ(owner.falling[2].suit, 1);
 }
 
-TEST_F(SpellEffectTest, GarbageRollDrawsEvenWithoutChance) {
-  p0().garbage_chance = 0;
-  const uint64_t draws_before = RandomDrawCount();
-  garbage_roll(p0());
-  EXPECT_EQ(RandomDrawCount() - draws_before, 1u);
-  EXPECT_EQ(p0().pending_garbage_cards, 0);
-  EXPECT_EQ(p0().garbage_chance, -1);
+TEST_F(SpellEffectTest, SpawnFillsTheFallingListToItsLastPlaceAndNoFurther) {
+  Player& owner = p0();
+  owner.falling_count = kFallingCapacity - 1;
+  const int32_t head = owner.queue[1].number;
+  ASSERT_TRUE(spawn_effect_card(owner, {2, 11, false, false, false}));
+  EXPECT_EQ(owner.falling_count, kFallingCapacity);
+  EXPECT_EQ(owner.falling[kFallingCapacity - 1].number, head);
+  const int32_t deck_pos = owner.deck_pos;
+  const uint64_t draws = RandomDrawCount();
+  EXPECT_FALSE(spawn_effect_card(owner, {2, 11, false, true, false}));
+  EXPECT_EQ(owner.falling_count, kFallingCapacity);
+  EXPECT_EQ(owner.deck_pos, deck_pos);
+  EXPECT_EQ(RandomDrawCount(), draws);
+}
+
+TEST_F(SpellEffectTest, GarbageRollAddsACardOnlyForARollBelowTheChance) {
+  constexpr uint32_t kSeed = 31;
+  SeedRandom(kSeed);
+  const int32_t roll = RandomUpTo(1000);
+  struct Case {
+    int32_t chance;
+    int32_t pending;
+  };
+  // A chance of 0 still draws.
+  for (const Case& c : {Case{0, 0}, Case{roll, 0}, Case{roll + 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "roll " << roll << ", chance " << c.chance);
+    p0().garbage_chance = c.chance;
+    p0().pending_garbage_cards = 0;
+    SeedRandom(kSeed);
+    garbage_roll(p0());
+    EXPECT_EQ(RandomDrawCount(), 1u);
+    EXPECT_EQ(p0().pending_garbage_cards, c.pending);
+    EXPECT_EQ(p0().garbage_chance, c.chance - c.chance / 20 - 1);
+  }
 }
 
 TEST_F(SpellEffectTest, LastFallingCardTest) {

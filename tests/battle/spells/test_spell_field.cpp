@@ -73,6 +73,9 @@ TEST_F(FieldSpellTest, CrossBlastAimsAtTheLowestHoleAndClearsItsRowAndColumn) {
   SpellSlot& e = add_entry(p1(), 0, 120);
   e.scratch_x = 0;
 
+  step_to_age(e, 0);
+  EXPECT_EQ(e.scratch_y, 0);
+  EXPECT_TRUE(ring_of(kEffectRowFlash).empty());
   step_to_age(e, 1);
   EXPECT_EQ(e.scratch_x, 3);  // column 3 and 4 tie at row 4: the leftmost wins
   EXPECT_EQ(e.scratch_y, 4);
@@ -102,20 +105,33 @@ TEST_F(FieldSpellTest, CrossBlastOnEmptyAndFullFields) {
   EXPECT_EQ(empty.scratch_x, 0);
   EXPECT_EQ(empty.scratch_y, 0);
 
-  fill_field(p0());
+  // No hole anywhere: the column stays what it was, the caster's side on the
+  // first aim, and no row of the field is aimed at.
   SpellSlot& full = add_entry(p0(), 0, 500);
   full.scratch_x = 1;
-  step_to_age(full, 1);
-  EXPECT_EQ(full.scratch_x, 0);
+  const auto blast_full_field = [&](int32_t aim_age, int32_t column) {
+    fill_field(p0());
+    step_to_age(full, aim_age);
+    EXPECT_EQ(full.scratch_x, column);
+    EXPECT_EQ(full.scratch_y, 12);
+    step_to_age(full, aim_age + 63);
+    EXPECT_EQ(field_cards(p0()), 48);
+    for (int r = 0; r < 12; ++r) EXPECT_EQ(p0().field[column][r].suit, 0) << r;
+  };
+  blast_full_field(1, 1);
+  // The next period aims again...
+  fill_field(p0());
+  put(p0(), 3, 2, 0, 0);
+  step_to_age(full, 120);
   EXPECT_EQ(full.scratch_y, 12);
-  step_to_age(full, 64);
-  // No row of the field is aimed at: only column 0 goes.
-  EXPECT_EQ(field_cards(p0()), 48);
-  for (int r = 0; r < 12; ++r) EXPECT_EQ(p0().field[0][r].suit, 0) << r;
-  // The next period aims again.
   step_to_age(full, 121);
-  EXPECT_EQ(full.scratch_x, 0);
-  EXPECT_EQ(full.scratch_y, 0);
+  EXPECT_EQ(full.scratch_x, 3);
+  EXPECT_EQ(full.scratch_y, 2);
+  step_to_age(full, 183);
+  EXPECT_EQ(field_cards(p0()), 59);
+  step_to_age(full, 184);
+  // ...and on a full field once more keeps the column of that aim.
+  blast_full_field(241, 3);
 }
 
 // ---- Split ------------------------------------------------------------------
@@ -125,12 +141,18 @@ TEST_F(FieldSpellTest, SplitClearsTheMiddleAndPushesColumnsOutward) {
   put(p0(), 1, 0, 2, 7);
   put(p0(), 3, 1, 3, 9);
   SpellSlot& e = add_entry(p0(), 2, 90);
+  step_to_age(e, 0);
+  EXPECT_TRUE(ring_of(kEffectColumnFlash).empty());
   step_to_age(e, 1);
   EXPECT_EQ(e.scratch_x, 2);
   EXPECT_EQ(ring_of(kEffectColumnFlash).size(), 1u);
+  step_to_age(e, 63);
+  EXPECT_EQ(field_cards(p0()), 15);
   step_to_age(e, 64);
   EXPECT_EQ(ring_of(kEffectCardBurst).size(), 3u);
   EXPECT_EQ(ring_of(kEffectCardBurst)[0]->age, -2);  // row 2 first
+  EXPECT_EQ(picture(p0())[9], "##.##");
+  step_to_age(e, 73);
   EXPECT_EQ(picture(p0())[9], "##.##");
   step_to_age(e, 74);
   EXPECT_EQ(picture(p0())[9], "#...#");
@@ -178,10 +200,15 @@ TEST_F(FieldSpellTest, GarbageSweepVisitsOneColumnEveryTwelveFrames) {
     put(p0(), c, 1, 1, 5);
     put(p0(), c, 2, 5, 15);
   }
+  // Only suit 5 goes: a blocker, a doll and a wild card stay.
+  put(p0(), 0, 3, kSuitBlocker, 15);
+  put(p0(), 1, 3, kSuitMarked, 15);
+  put(p0(), 2, 3, kSuitWild, 15);
   SpellSlot& e = add_entry(p0(), 6, 60);
   step_to_age(e, 0);
   EXPECT_EQ(picture(p0())[9], ".####");
   EXPECT_EQ(p0().field[0][1].suit, 1);
+  EXPECT_TRUE(ring_of(kEffectSideBeamA).empty());
   step_to_age(e, 1);
   EXPECT_EQ(ring_of(kEffectSideBeamA).size(), 1u);
   EXPECT_EQ(ring_of(kEffectSideBeamB).size(), 1u);
@@ -191,6 +218,7 @@ TEST_F(FieldSpellTest, GarbageSweepVisitsOneColumnEveryTwelveFrames) {
   EXPECT_EQ(e.scratch_x, 2);
   EXPECT_EQ(picture(p0())[11], "...##");
   EXPECT_EQ(picture(p0())[10], "#####");
+  EXPECT_EQ(picture(p0())[8], "###..");
   EXPECT_EQ(ring_of(kEffectCardBurst).size(), 6u);
 }
 
@@ -216,10 +244,26 @@ TEST_F(FieldSpellTest, FieldBeamSweepsFieldAndFallingCardsBetweenAges32And329) {
   EXPECT_EQ(field_cards(p0()), 0);
   step_to_age(e, 328);
   EXPECT_FALSE(update_spell_effect(e));  // the 330th step ends it
+  EXPECT_EQ(field_cards(p0()), 0);
   int halted = 0;
   for (const auto& log : headless::Log())
     if (log.op == "HaltSound" && log.handle == attack_test::kSoundHandleBase + kSoundBeam) ++halted;
   EXPECT_EQ(halted, 1);
+}
+
+TEST_F(FieldSpellTest, FieldBeamCastTwiceSweepsUpToAge329Only) {
+  SpellSlot& e = add_entry(p0(), 12, 660);
+  step_to_age(e, 328);
+  fill_column(p0(), 3, 2);
+  add_falling(p0(), 1, 8, 1, 1);
+  step_to_age(e, 329);
+  EXPECT_EQ(field_cards(p0()), 0);
+  EXPECT_EQ(p0().falling_count, 0);
+  fill_column(p0(), 3, 2);
+  add_falling(p0(), 1, 8, 1, 1);
+  step_to_age(e, 330);
+  EXPECT_EQ(field_cards(p0()), 2);
+  EXPECT_EQ(p0().falling_count, 1);
 }
 
 // ---- Column beams ------------------------------------------------------------
@@ -227,6 +271,8 @@ TEST_F(FieldSpellTest, FieldBeamSweepsFieldAndFallingCardsBetweenAges32And329) {
 TEST_F(FieldSpellTest, UltimateBeamsWalkTheColumnsEveryNinetyFrames) {
   p1().queue[11].spawn_column = 3;
   SpellSlot& e = add_entry(p1(), 14, 1000);
+  step_to_age(e, 0);
+  EXPECT_TRUE(ring_of(kEffectColumnBeam).empty());
   step_to_age(e, 1);
   auto beams = ring_of(kEffectColumnBeam);
   ASSERT_EQ(beams.size(), 1u);
@@ -248,10 +294,11 @@ TEST_F(FieldSpellTest, UltimateBeamsWalkTheColumnsEveryNinetyFrames) {
 TEST_F(FieldSpellTest, InstantLandingPutsEveryFallingCardIntoItsCell) {
   fill_column(p1(), 0, 12);
   fill_column(p1(), 2, 3);
-  add_falling(p1(), 0, 11, 2, 4).variant = 6;  // over a full column
+  add_falling(p1(), 0, 4, 2, 4).variant = 6;  // inside a full column: rises to its top
   add_falling(p1(), 2, 1, 3, 8);               // inside the stack: rises out of it
   add_falling(p1(), 4, 9, 4, 12);              // in the air: lands where it is
   p1().cell_y_offsets[4][9] = 17;
+  p1().field[4][9] = Card{};  // a blank record: the landing writes every field of it
   SpellSlot& e = add_entry(p1(), 16, 60);
   step_to_age(e, 0);
   EXPECT_EQ(p1().falling_count, 3);
@@ -265,7 +312,9 @@ TEST_F(FieldSpellTest, InstantLandingPutsEveryFallingCardIntoItsCell) {
   EXPECT_EQ(p1().field[2][3].number, 8);
   EXPECT_EQ(p1().field[2][3].row, 3);
   EXPECT_EQ(p1().field[2][3].column, 2);
+  EXPECT_EQ(p1().field[2][3].state, kCardInField);
   EXPECT_EQ(p1().field[4][9].number, 12);
+  EXPECT_EQ(p1().field[4][9].state, kCardInField);
   EXPECT_EQ(p1().field[4][9].fall_offset, 17);
   EXPECT_EQ(field_cards(p1()), 12 + 4 + 1);
 }
@@ -279,6 +328,7 @@ TEST_F(FieldSpellTest, BandSwapExchangesTheSixRowsBelowTheOpponentsLowestHole) {
   put(p0(), 0, 0, 1, 1);
   put(p0(), 1, 5, 2, 2);
   p0().field[1][5].shown_suit = 10;  // disguised: the swap shows the truth
+  p1().field[4][3].shown_number = 16;  // on either side
   SpellSlot& e = add_entry(p0(), 23, 60);
   step_to_age(e, 1);
   EXPECT_EQ(field_cards(p0()), 2);
@@ -291,6 +341,7 @@ TEST_F(FieldSpellTest, BandSwapExchangesTheSixRowsBelowTheOpponentsLowestHole) {
   EXPECT_EQ(field_cards(p1()), 10 + 4 + 5 + 1);
   EXPECT_EQ(p1().field[1][5].suit, 2);
   EXPECT_EQ(p1().field[1][5].shown_suit, 2);
+  EXPECT_EQ(p0().field[4][3].shown_number, 4);
 }
 
 TEST_F(FieldSpellTest, BandSwapUsesRowsZeroToFiveOnALowFieldAndKeepsItsBandOnAFullOne) {
@@ -319,6 +370,8 @@ TEST_F(FieldSpellTest, FreezeTurnsTheFieldToFrozenGarbageAndShattersItAtTheEnd) 
   fill_column(p0(), 1, 3);
   put(p0(), 4, 0, 5, 15, 8);  // frozen garbage another spell laid
   SpellSlot& e = add_entry(p0(), 27, 120);
+  step_to_age(e, 0);
+  EXPECT_EQ(p0().field[1][0].suit, 1);
   step_to_age(e, 1);
   EXPECT_EQ(ring_of(kEffectFrostBurst).size(), 4u);
   for (int r = 0; r < 3; ++r) {
@@ -344,6 +397,9 @@ TEST_F(FieldSpellTest, TotalFreezeFreezesEverythingAndEmptiesTheGauge) {
   p0().charge_level = 2;
   for (int i = 0; i < 6; ++i) p0().spell_slots[i].charge = 50;
   SpellSlot& e = add_entry(p0(), 28, 60);
+  step_to_age(e, 0);
+  EXPECT_EQ(p0().gauge_level, 4);
+  EXPECT_TRUE(ring_of(kEffectFrostBurst).empty());
   step_to_age(e, 1);
   EXPECT_EQ(ring_of(kEffectFrostBurst).size(), 2u);
   EXPECT_TRUE(is_frozen_garbage(p0().field[0][1]));
@@ -373,7 +429,7 @@ TEST_F(FieldSpellTest, GarbageBecomesOddSpadesByColumnAndWaitsOutAStun) {
   EXPECT_EQ(p0().field[0][0].suit, 5);
   EXPECT_EQ(p0().gauge_level, 0);
   EXPECT_EQ(p0().gauge_points, 0);
-  p0().stun_frames = 2;
+  p0().stun_frames = 1;
   EXPECT_TRUE(update_spell_effect(e));
   for (int c = 0; c < 5; ++c) {
     EXPECT_EQ(p0().field[c][0].suit, 4);
@@ -457,11 +513,36 @@ TEST_F(FieldSpellTest, BlockerRowsFollowTheSpawnColumnsOfQueueSlotsFiveToNine) {
     EXPECT_EQ(p0().field[c][1].suit, row1[c]) << c;
   }
   EXPECT_EQ(p0().field[4][1].number, 15);
+  EXPECT_EQ(p0().field[4][1].shown_suit, kSuitBlocker);
+  EXPECT_EQ(p0().field[4][1].shown_number, 15);
   EXPECT_EQ(field_cards(p0()), 3 + 4);
   EXPECT_EQ(p0().field[1][1].suit, 0);
   step_to_age(e, 998);
   EXPECT_FALSE(update_spell_effect(e));
   EXPECT_EQ(field_cards(p0()), 3);
+}
+
+// A field still settling takes no garbage row; the blockers are laid over
+// the cards of rows 0 and 1 where they are.
+TEST_F(FieldSpellTest, BlockerRowsOnASettlingFieldOverwriteTheBottomCards) {
+  fill_column(p0(), 4, 3);
+  fill_column(p0(), 1, 2);
+  p0().field_settled = false;
+  for (int c = 0; c < 5; ++c) p0().queue[5 + c].spawn_column = c;  // n = 0, 0, 1, 1, 2
+  SpellSlot& e = add_entry(p0(), 39, 1000);
+  step_to_age(e, 1);
+  for (int r = 0; r < 2; ++r) {
+    const Card& cell = p0().field[4][r];
+    EXPECT_EQ(cell.suit, kSuitBlocker) << r;
+    EXPECT_EQ(cell.shown_suit, kSuitBlocker) << r;
+    EXPECT_EQ(cell.number, 15) << r;
+    EXPECT_EQ(cell.shown_number, 15) << r;
+  }
+  EXPECT_EQ(p0().field[4][2].number, 3);
+  EXPECT_EQ(p0().field[1][0].suit, 0);
+  EXPECT_EQ(p0().field[1][0].shown_number, 0);
+  EXPECT_EQ(p0().field[1][1].suit, 0);
+  EXPECT_EQ(field_cards(p0()), 2 + 2 + 1);
 }
 
 TEST_F(FieldSpellTest, BlockerRowsAreLaidAgainEvery600Frames) {
@@ -495,6 +576,8 @@ TEST_F(RouletteTest, LowNumbersStrikeTheOwnersColumn) {
   fill_column(p0(), 3, 4);
   fill_column(p1(), 3, 4);
   SpellSlot& e = start_with(3);
+  step_to_age(e, 0);
+  EXPECT_EQ(p0().deck_pos, 200);
   step_to_age(e, 1);
   EXPECT_EQ(p0().deck_pos, 201);
   EXPECT_EQ(e.scratch_y, 3);
@@ -557,6 +640,32 @@ TEST_F(RouletteTest, TenSpinsTheLeftQueueAndTheDeckWrapsAt540) {
   EXPECT_EQ(ring_of(kEffectTopBurst)[0]->side, 0);
 }
 
+// Numbers 0..4 name the owner's columns, 5..9 the opponent's.
+TEST_F(RouletteTest, EachRangeStrikesFromItsFirstColumnToItsLast) {
+  struct Case {
+    int32_t number;
+    int32_t side;  // 0 the owner (p0), 1 the opponent
+    int32_t column;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{4, 0, 4}, Case{5, 1, 0}, Case{9, 1, 4}}) {
+    SCOPED_TRACE(c.number);
+    p0().effect_count = 0;
+    game->effect_write = game->effect_oldest = 0;
+    fill_field(p0());
+    fill_field(p1());
+    SpellSlot& e = start_with(c.number);
+    step_to_age(e, 1);
+    ASSERT_EQ(ring_of(kEffectColumnFlash).size(), 1u);
+    EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->side, c.side);
+    EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->x, 42 * c.column + (c.side == 0 ? 42 : 548));
+    step_to_age(e, 16);
+    const Player& struck = c.side == 0 ? p0() : p1();
+    EXPECT_EQ(field_cards(struck), 48);
+    for (int r = 0; r < 12; ++r) EXPECT_EQ(struck.field[c.column][r].suit, 0) << r;
+    EXPECT_EQ(field_cards(c.side == 0 ? p1() : p0()), 60);
+  }
+}
+
 // ---- Pairs to garbage ------------------------------------------------------------
 
 TEST_F(FieldSpellTest, PairsInARowBecomeGarbage) {
@@ -567,7 +676,11 @@ TEST_F(FieldSpellTest, PairsInARowBecomeGarbage) {
   put(p1(), 2, 1, 5, 15);  // garbage is no number
   put(p1(), 3, 1, 5, 15);
   put(p1(), 1, 2, 2, 6);
+  const int row3[5] = {13, 1, 12, 13, 1};  // kings and aces pair like any number
+  for (int c = 0; c < 5; ++c) put(p1(), c, 3, 1 + c % 4, row3[c]);
   SpellSlot& e = add_entry(p1(), 46, 120);
+  step_to_age(e, 0);
+  EXPECT_EQ(p1().field[0][0].suit, 1);
   step_to_age(e, 1);
   const int expected_row0[5] = {5, 2, 5, 5, 1};
   for (int c = 0; c < 5; ++c) EXPECT_EQ(p1().field[c][0].suit, expected_row0[c]) << c;
@@ -577,6 +690,8 @@ TEST_F(FieldSpellTest, PairsInARowBecomeGarbage) {
   EXPECT_EQ(p1().field[4][1].variant, 7);
   EXPECT_EQ(p1().field[2][1].variant, 0);
   EXPECT_EQ(p1().field[1][2].suit, 2);
+  const int expected_row3[5] = {5, 5, 3, 5, 5};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(p1().field[c][3].suit, expected_row3[c]) << c;
 }
 
 // ---- Bombardment -----------------------------------------------------------------
@@ -585,9 +700,19 @@ TEST_F(FieldSpellTest, BombardmentSchedule) {
   fill_column(p0(), 2, 2);
   p0().field_settled = true;
   SpellSlot& e = add_entry(p0(), 47, 180);
+  step_to_age(e, 0);
+  EXPECT_EQ(sounds(kSoundGunfire), 0);
+  step_to_age(e, 1);
+  EXPECT_EQ(sounds(kSoundGunfire), 1);
+  step_to_age(e, 29);
+  EXPECT_EQ(sounds(kSoundGunfire), 1);
   step_to_age(e, 30);
   EXPECT_EQ(sounds(kSoundGunfire), 2);
+  step_to_age(e, 59);
+  EXPECT_EQ(field_cards(p0()), 2);
   step_to_age(e, 60);
+  EXPECT_EQ(field_cards(p0()), 2 + 5);
+  step_to_age(e, 89);
   EXPECT_EQ(field_cards(p0()), 2 + 5);
   step_to_age(e, 90);
   EXPECT_EQ(field_cards(p0()), 2 + 10);
@@ -597,6 +722,8 @@ TEST_F(FieldSpellTest, BombardmentSchedule) {
   step_to_age(e, 120);
   ASSERT_EQ(ring_of(kEffectColumnFlash).size(), 1u);
   EXPECT_EQ(ring_of(kEffectColumnFlash)[0]->x, 42 * 2 + 42);
+  step_to_age(e, 149);
+  EXPECT_EQ(field_cards(p0()), 12);
   step_to_age(e, 150);
   EXPECT_EQ(field_cards(p0()), 8);
   EXPECT_EQ(picture(p0())[8], ".....");
@@ -655,6 +782,34 @@ TEST_F(FieldSpellTest, RandomBlastDrawsOncePerOccupiedCellOfBothFields) {
   EXPECT_EQ(static_cast<int>(ring_of(kEffectCardBurst).size()), cleared);
 }
 
+// A roll of 29 clears the card, 30 keeps it, on either field.
+TEST_F(FieldSpellTest, RandomBlastClearsOnARollBelowThirty) {
+  struct Case {
+    int32_t owner_roll, opponent_roll;
+  };
+  for (const Case& c : {Case{29, 30}, Case{30, 29}}) {
+    SCOPED_TRACE(testing::Message() << c.owner_roll << "/" << c.opponent_roll);
+    constexpr uint32_t kSeedLimit = 1000000;
+    uint32_t seed = 1;
+    for (; seed < kSeedLimit; ++seed) {
+      SeedRandom(seed);
+      const int32_t first = RandomUpTo(99);
+      if (first == c.owner_roll && RandomUpTo(99) == c.opponent_roll) break;
+    }
+    ASSERT_LT(seed, kSeedLimit);
+    p0().effect_count = 0;
+    put(p0(), 2, 0, 1, 5);
+    put(p1(), 2, 0, 1, 6);
+    SpellSlot& e = add_entry(p0(), 51, 120);
+    step_to_age(e, 60);
+    SeedRandom(seed);
+    step_to_age(e, 61);
+    EXPECT_EQ(RandomDrawCount(), 2u);
+    EXPECT_EQ(p0().field[2][0].suit != 0, c.owner_roll >= 30);
+    EXPECT_EQ(p1().field[2][0].suit != 0, c.opponent_roll >= 30);
+  }
+}
+
 TEST_F(FieldSpellTest, FieldBlastClearsTheOwnersFieldAtAge61) {
   fill_column(p1(), 0, 5);
   fill_column(p1(), 4, 1);
@@ -676,6 +831,8 @@ TEST_F(FieldSpellTest, RowScanClearsTheOpponentsFullRowElseTheOwnersRow) {
     fill_column(p1(), c, 2);
   }
   SpellSlot& e = add_entry(p0(), 63, 60);
+  step_to_age(e, 0);
+  EXPECT_EQ(field_cards(p1()), 10);
   step_to_age(e, 1);  // row 0: the opponent's is full
   EXPECT_EQ(picture(p1())[11], ".....");
   EXPECT_EQ(field_cards(p0()), 15);
@@ -689,6 +846,22 @@ TEST_F(FieldSpellTest, RowScanClearsTheOpponentsFullRowElseTheOwnersRow) {
   EXPECT_EQ(p0().stun_frames, 24);
 }
 
+TEST_F(FieldSpellTest, RowScanReachesRowElevenThenStartsAgainAtRowZero) {
+  for (int c = 0; c < 5; ++c) {
+    put(p1(), c, 0, 1, 2);
+    put(p1(), c, 11, 1, 3);
+  }
+  SpellSlot& e = add_entry(p0(), 63, 120);
+  step_to_age(e, 55);  // row 10 at age 51
+  EXPECT_EQ(field_cards(p1()), 5);  // row 0 went at age 1
+  for (int c = 0; c < 5; ++c) put(p1(), c, 0, 1, 2);
+  step_to_age(e, 56);
+  EXPECT_EQ(picture(p1())[0], ".....");
+  EXPECT_EQ(picture(p1())[11], "#####");
+  step_to_age(e, 61);
+  EXPECT_EQ(field_cards(p1()), 0);
+}
+
 // ---- Column swap -----------------------------------------------------------------
 
 TEST_F(FieldSpellTest, ColumnSwapExchangesTheColumnsNamedByQueueSlotsTenAndNine) {
@@ -697,6 +870,8 @@ TEST_F(FieldSpellTest, ColumnSwapExchangesTheColumnsNamedByQueueSlotsTenAndNine)
   p0().queue[10].spawn_column = 4;
   p0().queue[9].spawn_column = 1;
   SpellSlot& e = add_entry(p0(), 77, 1000);
+  step_to_age(e, 0);
+  EXPECT_EQ(p0().field[1][0].number, 1);
   step_to_age(e, 1);
   EXPECT_EQ(p0().field[1][0].number, 13);
   EXPECT_EQ(p0().field[1][0].column, 1);

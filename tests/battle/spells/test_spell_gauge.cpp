@@ -76,6 +76,7 @@ TEST_F(SpellGaugeTest, OverflowForceCastsTheUltimateWithItsDivisor) {
   EXPECT_EQ(e.frames_left, 1600);
   EXPECT_EQ(e.age, -1);
   EXPECT_EQ(e.stacks, 1);
+  EXPECT_EQ(e.charge, 1);  // the overflow charges the card before the cast
   EXPECT_EQ(e.scratch_x, 0);
   EXPECT_EQ(e.scratch_y, 0);
   EXPECT_TRUE(e.is_ultimate);
@@ -284,37 +285,107 @@ TEST_F(BaseSpellGaugeTest, BaseLoadoutHasNoExtrasAndTenCharacters) {
   EXPECT_EQ(p0().spell_slots[0].cost, 0);
 }
 
-TEST(SpellTable, ParametersAndUltimateDurations) {
+// What set_spell_parameters writes for a kind. kKept marks a field the row
+// leaves as the slot held it: an ultimate's duration comes when it fires, an
+// extra card brings every value but its kind with it.
+constexpr int32_t kKept = -1;
+constexpr int32_t O = kTargetOpponent;
+constexpr int32_t C = kTargetCaster;
+constexpr int32_t B = kTargetBoth;
+
+struct SpellTableRow {
+  int32_t kind;
+  int32_t family;  // -1 for the extra cards and the quick spell
+  int32_t cost;
+  int32_t charge_need;
+  int32_t target;
+  bool ultimate;
+  int32_t duration;
+};
+
+constexpr SpellTableRow ordinary_card(int32_t kind, int32_t cost, int32_t charge, int32_t target, int32_t duration) {
+  return {kind, kind / 5, cost, charge, target, false, duration};
+}
+constexpr SpellTableRow ultimate_card(int32_t kind) { return {kind, kind / 5, 10, 1, O, true, kKept}; }
+constexpr SpellTableRow extra_card(int32_t kind) { return {kind, -1, kKept, kKept, kKept, false, kKept}; }
+
+constexpr SpellTableRow kSpellTableRows[83] = {
+    ordinary_card(0, 2, 30, O, 120),   ordinary_card(1, 4, 120, C, 60),   ordinary_card(2, 6, 120, O, 90),
+    ordinary_card(3, 5, 120, O, 60),   ultimate_card(4),
+    ordinary_card(5, 1, 30, B, 60),    ordinary_card(6, 4, 120, C, 60),   ordinary_card(7, 6, 240, O, 600),
+    ordinary_card(8, 8, 480, C, 1500), ultimate_card(9),
+    ordinary_card(10, 1, 300, C, 300), ordinary_card(11, 8, 480, O, 60),  ordinary_card(12, 7, 120, C, 330),
+    ordinary_card(13, 9, 300, O, 5400), ultimate_card(14),
+    ordinary_card(15, 2, 60, O, 900),  ordinary_card(16, 1, 1, O, 60),    ordinary_card(17, 3, 120, O, 1200),
+    ordinary_card(18, 4, 180, O, 900), ultimate_card(19),
+    ordinary_card(20, 1, 120, O, 60),  ordinary_card(21, 3, 180, O, 60),  ordinary_card(22, 5, 180, O, 900),
+    ordinary_card(23, 8, 180, O, 60),  ultimate_card(24),
+    ordinary_card(25, 2, 30, B, 540),  ordinary_card(26, 3, 120, B, 360), ordinary_card(27, 6, 240, B, 120),
+    ordinary_card(28, 9, 540, B, 60),  ultimate_card(29),
+    ordinary_card(30, 5, 120, C, 60),  ordinary_card(31, 9, 480, C, 60),  ordinary_card(32, 7, 180, O, 1200),
+    ordinary_card(33, 4, 90, O, 120),  ultimate_card(34),
+    ordinary_card(35, 3, 120, B, 900), ordinary_card(36, 2, 240, C, 260), ordinary_card(37, 6, 300, O, 120),
+    ordinary_card(38, 9, 600, C, 1500), ultimate_card(39),
+    ordinary_card(40, 0, 30, O, 1800), ordinary_card(41, 3, 60, O, 900),  ordinary_card(42, 6, 60, O, 120),
+    ordinary_card(43, 7, 120, B, 300), ultimate_card(44),
+    ordinary_card(45, 1, 30, C, 60),   ordinary_card(46, 4, 60, O, 120),  ordinary_card(47, 7, 180, O, 180),
+    ordinary_card(48, 6, 180, C, 360), ultimate_card(49),
+    ordinary_card(50, 2, 30, C, 60),   ordinary_card(51, 6, 180, B, 120), ordinary_card(52, 4, 120, O, 120),
+    ordinary_card(53, 9, 600, C, 1200), ultimate_card(54),
+    ordinary_card(55, 2, 30, C, 60),   ordinary_card(56, 4, 180, O, 300), ordinary_card(57, 6, 300, C, 1800),
+    ordinary_card(58, 9, 600, O, 60),  ultimate_card(59),
+    ordinary_card(60, 1, 30, O, 1200), ordinary_card(61, 4, 180, B, 900), ordinary_card(62, 6, 180, B, 1500),
+    ordinary_card(63, 9, 300, O, 60),  ultimate_card(64),
+    extra_card(65), extra_card(66), extra_card(67), extra_card(68), extra_card(69), extra_card(70),
+    extra_card(71), extra_card(72), extra_card(73), extra_card(74), extra_card(75), extra_card(76),
+    extra_card(77), extra_card(78), extra_card(79), extra_card(80), extra_card(81),
+    {82, -1, 1, 1, C, false, 225},
+};
+
+// The base edition's kinds 0..49 are the same cards; its quick spell is kind 50.
+constexpr SpellTableRow kBaseQuickSpellRow{50, -1, 1, 1, C, false, 225};
+
+constexpr int32_t kFamilyOrder[13] = {kFamilyHollin, kFamilyBexa,   kFamilyLunde,  kFamilyPesk,   kFamilyWembra,
+                                      kFamilyFrell,  kFamilyTovi,   kFamilyGorrin, kFamilyOrrel,  kFamilyDwyla,
+                                      kFamilyCadrel, kFamilyQuessa, kFamilyZenth};
+
+// Writes the row's kind over a slot whose fields hold values no row uses, so
+// a field the row must leave alone shows it was left alone.
+void expect_row_written(const SpellTableRow& row, const Edition& edition) {
+  constexpr int32_t kHeld = 7777;
+  SpellSlot slot;
+  construct_spell_slot(slot);
+  slot.cost = slot.charge_need = slot.target = slot.frames_left = kHeld;
+  slot.is_ultimate = !row.ultimate;
+  set_spell_parameters(slot, row.kind, edition);
+  const auto want = [](int32_t value) { return value == kKept ? kHeld : value; };
+  EXPECT_EQ(slot.kind, row.kind) << "kind " << row.kind << ": kind";
+  EXPECT_EQ(slot.cost, want(row.cost)) << "kind " << row.kind << ": cost";
+  EXPECT_EQ(slot.charge_need, want(row.charge_need)) << "kind " << row.kind << ": charge need";
+  EXPECT_EQ(slot.target, want(row.target)) << "kind " << row.kind << ": target";
+  EXPECT_EQ(slot.is_ultimate, row.ultimate) << "kind " << row.kind << ": ultimate flag";
+  EXPECT_EQ(slot.frames_left, want(row.duration)) << "kind " << row.kind << ": duration";
+}
+
+TEST(SpellTable, EveryKindWritesItsRowOfTheTable) {
+  for (int32_t kind = 0; kind < 83; ++kind) {
+    const SpellTableRow& row = kSpellTableRows[kind];
+    ASSERT_EQ(row.kind, kind);
+    if (row.family >= 0) {
+      EXPECT_EQ(kFamilyOrder[row.family], kind / kCardsPerFamily) << "kind " << kind << ": family";
+    }
+    expect_row_written(row, kFullEdition);
+  }
+  for (int32_t kind = 0; kind < 50; ++kind) expect_row_written(kSpellTableRows[kind], kBaseEdition);
+  expect_row_written(kBaseQuickSpellRow, kBaseEdition);
+  // Kinds the base edition lacks write only the kind and the cleared flag.
+  for (int32_t kind = 51; kind < 83; ++kind) expect_row_written(extra_card(kind), kBaseEdition);
+}
+
+TEST(SpellTable, UltimateDurationsAreTheOverflowOverTheFamilysDivisor) {
   SpellSlot slot;
   construct_spell_slot(slot);
   EXPECT_EQ(slot.charge_need, 1);
-
-  set_spell_parameters(slot, 13, kFullEdition);
-  EXPECT_EQ(slot.cost, 9);
-  EXPECT_EQ(slot.charge_need, 300);
-  EXPECT_EQ(slot.target, kTargetOpponent);
-  EXPECT_EQ(slot.frames_left, 5400);
-
-  set_spell_parameters(slot, 82, kFullEdition);
-  EXPECT_EQ(slot.cost, 1);
-  EXPECT_EQ(slot.charge_need, 1);
-  EXPECT_EQ(slot.target, kTargetCaster);
-  EXPECT_EQ(slot.frames_left, 225);
-
-  set_spell_parameters(slot, 50, kFullEdition);  // Cadrel card 0
-  EXPECT_EQ(slot.cost, 2);
-  EXPECT_EQ(slot.charge_need, 30);
-  set_spell_parameters(slot, 50, kBaseEdition);  // the base edition's quick spell
-  EXPECT_EQ(slot.cost, 1);
-  EXPECT_EQ(slot.charge_need, 1);
-  EXPECT_EQ(slot.frames_left, 225);
-
-  // An extra card keeps what the slot held.
-  slot.frames_left = 777;
-  set_spell_parameters(slot, 70, kFullEdition);
-  EXPECT_EQ(slot.kind, 70);
-  EXPECT_EQ(slot.frames_left, 777);
-  EXPECT_FALSE(slot.is_ultimate);
 
   const int32_t full_divisors[13] = {10, 12, 8, 5, 8, 8, 12, 12, 10, 12, 12, 6, 5};
   for (int32_t family = 0; family < 13; ++family) {
@@ -328,11 +399,21 @@ TEST(SpellTable, ParametersAndUltimateDurations) {
     scale_ultimate_duration(slot, 5999, kBaseEdition);
     EXPECT_EQ(slot.frames_left, 5999 / base_divisors[family]) << family;
   }
-  set_spell_parameters(slot, 75, kFullEdition);
-  scale_ultimate_duration(slot, 5501, kFullEdition);
-  EXPECT_EQ(slot.frames_left, 5501);
-  scale_ultimate_duration(slot, 5501, kBaseEdition);
-  EXPECT_EQ(slot.frames_left, 0);
+  // Any other kind: the points themselves in the full edition, nothing in the
+  // base edition. Kind 69 is an extra card, though it sits where a family's
+  // ultimate would; kind 54 is an ultimate the base edition does not have.
+  struct Other {
+    int32_t kind;
+    int32_t full_frames;
+    int32_t base_frames;
+  };
+  for (const Other& o : {Other{3, 5501, 0}, Other{69, 5501, 0}, Other{75, 5501, 0}, Other{54, 5501 / 12, 0}}) {
+    slot.kind = o.kind;
+    scale_ultimate_duration(slot, 5501, kFullEdition);
+    EXPECT_EQ(slot.frames_left, o.full_frames) << "kind " << o.kind;
+    scale_ultimate_duration(slot, 5501, kBaseEdition);
+    EXPECT_EQ(slot.frames_left, o.base_frames) << "kind " << o.kind << ", base edition";
+  }
 }
 
 }  // namespace

@@ -82,8 +82,13 @@ TEST_F(QueueSpellTest, BossSnatchStartsAtTheLeftPlayersCursor) {
   p0().controlled_cell[1] = 4;
   SpellSlot& e = add_entry(p0(), 72, 5000);
   const int32_t start = game->effect_write;
-  step_to_age(e, 13);
-  EXPECT_EQ(ring_count(kEffectQueueSnatch), 2);
+  struct Expect {
+    int32_t age, snatches;
+  };
+  for (const Expect& x : {Expect{0, 0}, Expect{1, 1}, Expect{12, 1}, Expect{13, 2}}) {
+    step_to_age(e, x.age);
+    EXPECT_EQ(ring_count(kEffectQueueSnatch), x.snatches) << x.age;
+  }
   EXPECT_EQ(game->effects[start].variant, 0);
   EXPECT_EQ(game->effects[start].x, 42 * 4);
   EXPECT_EQ(game->effects[start].y, 42 * 8);
@@ -136,13 +141,22 @@ TEST_F(QueueSpellTest, StolenHeadGoesToTheFrontOfTheCastersQueue) {
   EXPECT_EQ(p1().queue[1].number, victim[2].number);
   EXPECT_EQ(p1().queue[2].number, victim[1].number);
   EXPECT_EQ(e.stacks, 0);
+  // Both casts are spent: neither queue moves any more.
+  const int32_t victim_pos = p0().deck_pos;
+  const int32_t caster_pos = p1().deck_pos;
   ASSERT_TRUE(update_spell_effect(e));
   EXPECT_EQ(p1().queue[3].number, caster[1].number);
+  EXPECT_EQ(e.stacks, 0);
+  EXPECT_EQ(p0().deck_pos, victim_pos);
+  EXPECT_EQ(p1().deck_pos, caster_pos);
+  EXPECT_EQ(p0().queue[1].number, victim[3].number);
 }
 
 TEST_F(QueueSpellTest, RecolouredQueueReadsNumbersFromTheDeckAndWraps) {
   p0().deck_pos = 535;
   SpellSlot& e = add_entry(p0(), 30, 60);
+  step_to_age(e, 0);
+  EXPECT_EQ(p0().deck_pos, 535);
   step_to_age(e, 1);
   for (int32_t j = 1; j <= 9; ++j) {
     EXPECT_EQ(p0().queue[j].suit, 4) << j;
@@ -168,6 +182,8 @@ TEST_F(QueueSpellTest, FieldTopsFeedTheQueueLastColumnFirst) {
   fill_column(p0(), 2, 5);
   fill_column(p0(), 4, 1);
   p0().field[4][0].suit = p0().field[4][0].shown_suit = 3;
+  step_to_age(e, 60);
+  EXPECT_EQ(field_cards(p0()), 9);
   step_to_age(e, 61);
   const Card& head = p0().queue[1];
   EXPECT_EQ(head.suit, 3);
@@ -190,6 +206,8 @@ TEST_F(QueueSpellTest, SortedQueueKeepsEqualNumbersInOrder) {
     p0().queue[j].variant = j;  // tags the original slot
   }
   SpellSlot& e = add_entry(p0(), 50, 60);
+  step_to_age(e, 0);
+  EXPECT_EQ(p0().queue[1].number, 9);
   step_to_age(e, 1);
   const int32_t expected_numbers[12] = {0, 1, 1, 2, 3, 3, 5, 7, 9, 9, 9, 13};
   const int32_t expected_tags[12] = {0, 4, 10, 7, 2, 6, 11, 9, 1, 3, 8, 5};
@@ -260,6 +278,21 @@ TEST_F(QueueSpellTest, PlantedStraightFlushTakesFiveDistinctSlotsAndEmptiesTheGa
   EXPECT_EQ(p0().gauge_points, 0);
 }
 
+// Cast twice, the spell runs past 1200 frames; it plants again only at age
+// 1801, while the gauge stays empty all along.
+TEST_F(QueueSpellTest, PlantedStraightFlushComesEvery1800Frames) {
+  SpellSlot& e = add_entry(p0(), 53, 2400);
+  step_to_age(e, 1);
+  const uint64_t draws = RandomDrawCount();
+  p0().gauge_level = 2;
+  step_to_age(e, 1201);
+  EXPECT_EQ(p0().gauge_level, 0);
+  step_to_age(e, 1800);
+  EXPECT_EQ(RandomDrawCount(), draws);
+  step_to_age(e, 1801);
+  EXPECT_GE(RandomDrawCount(), draws + 7);
+}
+
 TEST_F(QueueSpellTest, PlantedStraightFlushRedrawsATakenSlot) {
   // Find a seed whose slot draws repeat, so more than five are taken.
   uint32_t seed = 1;
@@ -280,30 +313,45 @@ TEST_F(QueueSpellTest, PlantedStraightFlushRedrawsATakenSlot) {
   EXPECT_EQ(RandomDrawCount(), slot_draws + 2);
 }
 
-TEST_F(QueueSpellTest, HeadPairBecomesGarbageButNotGarbageOrBlankPairs) {
+TEST_F(QueueSpellTest, HeadPairOfANumberUpToKingBecomesGarbage) {
+  struct Case {
+    int32_t suit1, number1, suit2, number2;
+    bool spoilt;
+  };
+  constexpr Case kCases[] = {
+      {1, 7, 3, 7, true},
+      {2, 1, 4, 1, true},     // aces
+      {2, 13, 3, 13, true},   // kings: the highest number that pairs
+      {0, 0, 0, 0, true},     // blank slots hold number 0, which pairs too
+      {2, 13, 2, 12, false},  //
+      {1, 1, 1, 2, false},    //
+      {3, 2, 3, 1, false},    //
+      {kSuitGarbage, kNumberGarbage, kSuitGarbage, kNumberGarbage, false},
+      {kSuitWild, kNumberGarbage, kSuitWild, kNumberGarbage, false},
+      {kSuitVanishing, kNumberVanishing, kSuitVanishing, kNumberVanishing, false},
+  };
   SpellSlot& e = add_entry(p0(), 54, 600);
-  set_face(p0().queue[1], 1, 7);
-  set_face(p0().queue[2], 3, 7);
-  ASSERT_TRUE(update_spell_effect(e));
-  EXPECT_TRUE(is_garbage(p0().queue[1], 12));
-  EXPECT_TRUE(is_garbage(p0().queue[2], 12));
-
-  set_face(p0().queue[1], kSuitVanishing, kNumberVanishing);
-  set_face(p0().queue[2], kSuitVanishing, kNumberVanishing);
-  ASSERT_TRUE(update_spell_effect(e));
-  EXPECT_EQ(p0().queue[1].suit, kSuitVanishing);
-  EXPECT_EQ(p0().queue[2].suit, kSuitVanishing);
-
-  set_face(p0().queue[1], 0, 0);
-  set_face(p0().queue[2], 0, 0);
-  ASSERT_TRUE(update_spell_effect(e));
-  EXPECT_EQ(p0().queue[1].suit, kSuitEmpty);
-
-  set_face(p0().queue[1], 2, 13);
-  set_face(p0().queue[2], 2, 12);
-  ASSERT_TRUE(update_spell_effect(e));
-  EXPECT_EQ(p0().queue[1].number, 13);
-  EXPECT_EQ(p0().queue[2].number, 12);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.suit1 << "-" << c.number1 << " " << c.suit2 << "-" << c.number2);
+    set_face(p0().queue[1], c.suit1, c.number1);
+    set_face(p0().queue[2], c.suit2, c.number2);
+    p0().queue[1].variant = p0().queue[2].variant = 3;
+    const Card third = p0().queue[3];
+    ASSERT_TRUE(update_spell_effect(e));
+    if (c.spoilt) {
+      EXPECT_TRUE(is_garbage(p0().queue[1], 12));
+      EXPECT_TRUE(is_garbage(p0().queue[2], 12));
+    } else {
+      EXPECT_EQ(p0().queue[1].suit, c.suit1);
+      EXPECT_EQ(p0().queue[1].number, c.number1);
+      EXPECT_EQ(p0().queue[1].variant, 3);
+      EXPECT_EQ(p0().queue[2].suit, c.suit2);
+      EXPECT_EQ(p0().queue[2].number, c.number2);
+      EXPECT_EQ(p0().queue[2].variant, 3);
+    }
+    EXPECT_EQ(p0().queue[3].suit, third.suit);
+    EXPECT_EQ(p0().queue[3].number, third.number);
+  }
 }
 
 }  // namespace

@@ -260,14 +260,44 @@ TEST_F(RuleSpellTest, DispelEndsEveryEntryOfBothListsAndLingersFiftyNineSteps) {
   EXPECT_EQ(dispel.age, 60);
 }
 
-TEST_F(RuleSpellTest, DispelBelowFiveLevelsEmptiesTheGauge) {
+// Cast again while it lingers, the dispel lives on to age 121 and strikes
+// again there, and only there.
+TEST_F(RuleSpellTest, DispelCastAgainWhileItLingersStrikesAgainAtAge121) {
   Player& victim = p1();
-  victim.gauge_level = 4;
-  victim.gauge_points = 2900;
-  SpellSlot& e = add_cast_entry(victim, 42, 120);
-  step_to_age(e, 1);
-  EXPECT_EQ(victim.gauge_level, 0);
-  EXPECT_EQ(victim.gauge_points, 0);
+  SpellSlot& dispel = add_cast_entry(victim, 42, 120);
+  step_to_age(dispel, 1);
+  dispel.frames_left += 120;  // the second cast merges
+  SpellSlot& later = add_cast_entry(victim, 25, 500);
+  victim.gauge_level = 6;
+  victim.gauge_points = 0;
+  step_to_age(dispel, 120);
+  EXPECT_EQ(later.frames_left, 500);
+  EXPECT_EQ(victim.gauge_level, 6);
+  step_to_age(dispel, 121);
+  EXPECT_EQ(later.frames_left, 0);
+  EXPECT_EQ(victim.gauge_level, 1);
+  EXPECT_EQ(dispel.frames_left, 59);
+}
+
+TEST_F(RuleSpellTest, DispelEmptiesAGaugeBelowFiveLevelsAndSpendsFiveFromFiveOn) {
+  struct Case {
+    int32_t level, points, level_after, points_after;
+  };
+  // From five levels on, the points keep their fraction: (new level + 2) / (level + 2).
+  constexpr Case kCases[] = {
+      {0, 700, 0, 0}, {4, 2900, 0, 0}, {5, 3000, 0, 2 * 3000 / 7}, {6, 3999, 1, 3 * 3999 / 8}, {9, 5499, 4, 6 * 5499 / 11},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.points << " points");
+    Player& victim = p1();
+    victim.effect_count = 0;
+    victim.gauge_level = c.level;
+    victim.gauge_points = c.points;
+    SpellSlot& e = add_cast_entry(victim, 42, 120);
+    step_to_age(e, 1);
+    EXPECT_EQ(victim.gauge_level, c.level_after);
+    EXPECT_EQ(victim.gauge_points, c.points_after);
+  }
 }
 
 TEST_F(RuleSpellTest, DispelInsideTheListWalkEndsLaterEntriesAtOnceAndEarlierOnesNextUpdate) {
@@ -343,7 +373,7 @@ TEST_F(RuleSpellTest, FreezeLookHoldsWhileFallingIsStoppedAndThawsAtExpiry) {
   }
 }
 
-TEST_F(RuleSpellTest, RiseHoldAddsSixHundredPerMinuteUpTo5999) {
+TEST_F(RuleSpellTest, RiseHoldAddsSixHundredPerMinute) {
   Player& caster = p0();
   caster.rise_delay = 100;
   SpellSlot& e = add_cast_entry(caster, 55, 60);
@@ -355,9 +385,23 @@ TEST_F(RuleSpellTest, RiseHoldAddsSixHundredPerMinuteUpTo5999) {
   e.frames_left += 60;  // cast again: the next minute adds once more
   step_to_age(e, 60);
   EXPECT_EQ(caster.rise_delay, 700);
-  caster.rise_delay = 5500;
   step_to_age(e, 61);
-  EXPECT_EQ(caster.rise_delay, 5999);
+  EXPECT_EQ(caster.rise_delay, 1300);
+}
+
+TEST_F(RuleSpellTest, RiseHoldOfSixThousandOrMoreBecomes5999) {
+  struct Case {
+    int32_t before, after;
+  };
+  constexpr Case kCases[] = {{5398, 5998}, {5399, 5999}, {5400, 5999}, {5401, 5999}, {5999, 5999}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.before);
+    p0().effect_count = 0;
+    p0().rise_delay = c.before;
+    SpellSlot& e = add_cast_entry(p0(), 55, 60);
+    step_to_age(e, 1);
+    EXPECT_EQ(p0().rise_delay, c.after);
+  }
 }
 
 TEST_F(RuleSpellTest, RowReturnHandsAllWaitingRowsOverWithoutTheCap) {
@@ -379,18 +423,21 @@ TEST_F(RuleSpellTest, RowReturnHandsAllWaitingRowsOverWithoutTheCap) {
   EXPECT_EQ(caster.pending_rows, 5);
 }
 
-TEST_F(RuleSpellTest, ChainStockIsKeptBelowTen) {
+TEST_F(RuleSpellTest, ChainStockOfTenOrMoreBecomesNineWithAFreshTimer) {
+  struct Case {
+    int32_t stock, stock_after, timer_after;
+  };
+  constexpr Case kCases[] = {{0, 0, 400}, {9, 9, 400}, {10, 9, 100}, {13, 9, 100}};
   Player& victim = p1();
   SpellSlot& e = add_cast_entry(victim, 60, 1200);
-  victim.chain_stock = 9;
-  victim.chain_timer = 400;
-  ASSERT_TRUE(update_spell_effect(e));
-  EXPECT_EQ(victim.chain_stock, 9);
-  EXPECT_EQ(victim.chain_timer, 400);
-  victim.chain_stock = 13;
-  ASSERT_TRUE(update_spell_effect(e));
-  EXPECT_EQ(victim.chain_stock, 9);
-  EXPECT_EQ(victim.chain_timer, 100);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stock);
+    victim.chain_stock = c.stock;
+    victim.chain_timer = 400;
+    ASSERT_TRUE(update_spell_effect(e));
+    EXPECT_EQ(victim.chain_stock, c.stock_after);
+    EXPECT_EQ(victim.chain_timer, c.timer_after);
+  }
 }
 
 TEST_F(RuleSpellTest, OverflowMarginGrowsOneRowEvery1800FramesUpToNine) {
