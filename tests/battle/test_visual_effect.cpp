@@ -146,6 +146,18 @@ TEST_F(VisualEffectTest, OrbPausesThenPaysItsPointsToItsSide) {
   EXPECT_EQ(game.players[0].gauge_points, 0);
 }
 
+TEST_F(VisualEffectTest, AnOrbAlreadyOnTheGaugeArrivesAtItsFirstApproachUpdate) {
+  // Age 60 is the first update of the approach: with a step of 0 an orb that
+  // already sits on its target takes it and pays.
+  VisualEffect& orb = start(kEffectGaugeOrb100, 0, 0, 0);
+  orb.x = 337;
+  orb.y = 523;
+  orb.age = 59;
+  update_visual_effect(orb);
+  EXPECT_FALSE(orb.active);
+  EXPECT_EQ(game.players[0].gauge_points, 100);
+}
+
 TEST_F(VisualEffectTest, FlashesAgeTwiceAsFast) {
   EXPECT_EQ(run_until_dead(start(kEffectRowFlash, 0, 0, 3)), 33);
   EXPECT_EQ(run_until_dead(start(kEffectColumnFlash, 1, 2, 0)), 65);
@@ -249,6 +261,28 @@ TEST_F(VisualEffectTest, SnatchStartsAtTheControlledCardAndHomesIn) {
   EXPECT_GT(run_until_dead(snatch), 0);
 }
 
+TEST_F(VisualEffectTest, SnatchTakesTheHeadOnlyOnceCloserThanItsAge) {
+  // Two pixels right of the head: at age 1 it moves one and is one away,
+  // which is not closer than 1; at age 2 it overshoots and snaps.
+  Player& p = game.players[0];
+  p.queue[1].suit = p.queue[1].shown_suit = 2;
+  p.queue[1].number = p.queue[1].shown_number = 5;
+  VisualEffect& snatch = alloc_visual_effect(game);
+  reset_visual_effect(snatch);
+  snatch.variant = 0;
+  init_visual_effect(kEffectQueueSnatch, 0, snatch, 0, 0);
+  snatch.x = 355;
+  snatch.y = 84;
+  update_visual_effect(snatch);
+  EXPECT_TRUE(snatch.active);
+  EXPECT_EQ(snatch.x, 354);
+  EXPECT_EQ(p.queue[1].number, 5);
+  update_visual_effect(snatch);
+  EXPECT_FALSE(snatch.active);
+  EXPECT_EQ(snatch.x, 353);
+  EXPECT_EQ(p.queue[0].number, 0);
+}
+
 TEST_F(VisualEffectTest, ThrownSpriteAtTheCentreKeepsItsVelocity) {
   VisualEffect& e = start(kEffectThrownStraight, 0, 400, 300);
   e.age = 99;
@@ -259,6 +293,40 @@ TEST_F(VisualEffectTest, ThrownSpriteAtTheCentreKeepsItsVelocity) {
   update_visual_effect(e);
   EXPECT_EQ(e.x, 392);
   EXPECT_EQ(e.y, 306);
+}
+
+TEST_F(VisualEffectTest, ThrownArcRisesTurnsAtTwelveAndAimsAwayAt160) {
+  game.number_sounds(900);
+  headless::ClearLog();
+  VisualEffect& e = start(kEffectThrownArc, 0, 500, 100);
+  // Falling faster by 2 each update: after 11 updates 11 x 10 to the left
+  // and 0 + 2 + ... + 20 down.
+  for (int32_t n = 0; n < 11; ++n) update_visual_effect(e);
+  EXPECT_EQ(e.x, 390);
+  EXPECT_EQ(e.y, 210);
+  EXPECT_EQ(e.vy, 22);
+  EXPECT_EQ(sound_calls("StartSound", 900 + kSoundChoose), 0);
+  update_visual_effect(e);  // age 12: the last step down, then thrown back up
+  EXPECT_EQ(e.x, 380);
+  EXPECT_EQ(e.y, 232);
+  EXPECT_EQ(e.vy, -24);
+  EXPECT_EQ(sound_calls("StartSound", 900 + kSoundChoose), 1);
+  update_visual_effect(e);
+  EXPECT_EQ(e.x, 370);
+  EXPECT_EQ(e.y, 208);
+  EXPECT_EQ(e.vy, -22);
+  // It falls off the bottom edge and stands still once y reaches 600.
+  while (e.age < 159) update_visual_effect(e);
+  EXPECT_EQ(e.x, 20);
+  EXPECT_EQ(e.y, 628);
+  update_visual_effect(e);  // age 160: dx -380, dy 328, r 501
+  EXPECT_EQ(e.x, 20);
+  EXPECT_EQ(e.y, 628);
+  EXPECT_EQ(e.vx, -15);
+  EXPECT_EQ(e.vy, 13);
+  update_visual_effect(e);
+  EXPECT_EQ(e.x, 5);
+  EXPECT_EQ(e.y, 641);
 }
 
 TEST_F(VisualEffectTest, ThrownSpriteAimsAwayFromTheCentre) {
@@ -273,7 +341,9 @@ TEST_F(VisualEffectTest, ThrownSpriteAimsAwayFromTheCentre) {
 TEST_F(VisualEffectTest, SparkStreamLaunchesOneSparkEveryFiveUpdates) {
   const uint64_t draws_before = RandomDrawCount();
   VisualEffect& stream = start(kEffectSparkStream, 1, 2, 0);
-  EXPECT_EQ(run_until_dead(stream), 10);
+  update_visual_effect(stream);
+  EXPECT_EQ(game.effect_write, 2);  // the first spark leaves at age 1
+  EXPECT_EQ(run_until_dead(stream), 9);
   EXPECT_EQ(game.effect_write, 3);
   EXPECT_EQ(RandomDrawCount() - draws_before, 2u);
   const VisualEffect& spark = game.effects[2];
@@ -327,6 +397,27 @@ TEST_F(VisualEffectTest, ColumnBeamDropsTheColumnsFallingCardsIntoTheField) {
   EXPECT_EQ(landed.state, kCardInField);
   EXPECT_TRUE(p.card_landed);
   EXPECT_EQ(run_until_dead(beam), 60);
+}
+
+TEST_F(VisualEffectTest, ColumnBeamPutsACardOverAFullColumnIntoTheTopRow) {
+  Player& p = game.players[0];
+  for (int32_t r = 0; r < kFieldRows; ++r) {
+    p.field[2][r].suit = p.field[2][r].shown_suit = 1;
+    p.field[2][r].number = p.field[2][r].shown_number = r + 1;
+  }
+  p.falling_count = 1;
+  p.falling[0].column = 2;
+  p.falling[0].row = 10;
+  p.falling[0].suit = p.falling[0].shown_suit = 4;
+  p.falling[0].number = p.falling[0].shown_number = 13;
+  VisualEffect& beam = start(kEffectColumnBeam, 0, 2, 0);
+  beam.age = 90;
+  update_visual_effect(beam);
+  EXPECT_EQ(p.falling_count, 0);
+  EXPECT_EQ(p.field[2][10].number, 11);
+  EXPECT_EQ(p.field[2][11].suit, 4);
+  EXPECT_EQ(p.field[2][11].number, 13);
+  EXPECT_EQ(p.field[2][11].row, 11);
 }
 
 }  // namespace
