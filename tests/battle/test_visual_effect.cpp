@@ -34,6 +34,18 @@ class VisualEffectTest : public ::testing::Test {
     }
     return -1;
   }
+  // A queue snatch of side 0, flying from the controlled card of player
+  // `from`; the head of player 0's queue holds a 5 of suit 2.
+  VisualEffect& snatch_from(int32_t from) {
+    Player& p = game.players[0];
+    p.queue[1].suit = p.queue[1].shown_suit = 2;
+    p.queue[1].number = p.queue[1].shown_number = 5;
+    VisualEffect& snatch = alloc_visual_effect(game);
+    reset_visual_effect(snatch);
+    snatch.variant = from;
+    init_visual_effect(kEffectQueueSnatch, 0, snatch, 0, 0);
+    return snatch;
+  }
   std::vector<headless::LogEntry> draws() const {
     std::vector<headless::LogEntry> out;
     for (const auto& entry : headless::Log())
@@ -164,6 +176,45 @@ TEST_F(VisualEffectTest, FlashesAgeTwiceAsFast) {
   EXPECT_EQ(run_until_dead(start(0, 0, 1, 0)), 61);
 }
 
+TEST_F(VisualEffectTest, EachTimedKindDiesOnceItsAgePassesItsLifetime) {
+  // Updates from age 0 until the record dies: its lifetime + 1.
+  const int32_t cases[][2] = {
+      {0, 61},   {16, 61},  {kEffectCardBurst, 17}, {kEffectTopBurst, 17}, {kEffectSideBeamA, 52},
+      {kEffectSideBeamB, 46}, {kEffectColumnBeam, 151}, {kEffectThrownArc, 193}, {kEffectThrownStraight, 133},
+      {kEffectCutInLeft, 61}, {kEffectCutInRight, 61}, {kEffectFaceAnimation, 131}, {kEffectSweepImage, 101},
+      {kEffectMessageSequence, 56}, {kEffectLeafBurst, 65}, {kEffectFrostBurst, 65}, {kEffectBonusBanner, 181},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run_until_dead(start(c[0], 0, 0, 0)), c[1]) << "kind " << c[0];
+}
+
+TEST_F(VisualEffectTest, BannersRiseOnePixelPerUpdateForAWhile) {
+  // Hand banners rise while younger than 15, the bonus banner while younger
+  // than 45.
+  VisualEffect& hand = start(3, 1, 0, 2);
+  EXPECT_EQ(hand.y, 412);
+  for (int32_t n = 0; n < 14; ++n) update_visual_effect(hand);
+  EXPECT_EQ(hand.y, 398);
+  update_visual_effect(hand);
+  EXPECT_EQ(hand.y, 398);
+  VisualEffect& bonus = start(kEffectBonusBanner, 0, 5000, 0);
+  for (int32_t n = 0; n < 44; ++n) update_visual_effect(bonus);
+  EXPECT_EQ(bonus.y, 267 - 44);
+  update_visual_effect(bonus);
+  EXPECT_EQ(bonus.y, 267 - 44);
+}
+
+TEST_F(VisualEffectTest, BurstsSoundOnTheirFirstUpdateOnly) {
+  game.number_sounds(900);
+  for (const int32_t kind : {kEffectCardBurst, kEffectTopBurst}) {
+    headless::ClearLog();
+    VisualEffect& burst = start(kind, 0, 0, 0);
+    update_visual_effect(burst);
+    EXPECT_EQ(sound_calls("StartSound", 900 + kSoundBurst), 1) << kind;
+    run_until_dead(burst);
+    EXPECT_EQ(sound_calls("StartSound", 900 + kSoundBurst), 1) << kind;
+  }
+}
+
 TEST_F(VisualEffectTest, DelayedBurstIsDrawnOnlyFromAgeZeroAndOnDrawnFrames) {
   VisualEffect& burst = start(kEffectCardBurst, 0, 2, 3);
   EXPECT_EQ(burst.age, -7);
@@ -219,14 +270,9 @@ TEST_F(VisualEffectTest, BannerShowsTheChainWithoutLeadingZeros) {
 
 TEST_F(VisualEffectTest, SnatchStartingOnTheQueueHeadArrivesAtOnce) {
   Player& p = game.players[0];
-  p.queue[1].suit = p.queue[1].shown_suit = 2;
-  p.queue[1].number = p.queue[1].shown_number = 5;
   p.queue[2].suit = p.queue[2].shown_suit = 3;
   p.queue[2].number = p.queue[2].shown_number = 9;
-  VisualEffect& snatch = alloc_visual_effect(game);
-  reset_visual_effect(snatch);
-  snatch.variant = 0;
-  init_visual_effect(kEffectQueueSnatch, 0, snatch, 0, 0);
+  VisualEffect& snatch = snatch_from(0);
   snatch.x = 353;
   snatch.y = 84;
   update_visual_effect(snatch);
@@ -245,10 +291,7 @@ TEST_F(VisualEffectTest, SnatchStartingOnTheQueueHeadArrivesAtOnce) {
 TEST_F(VisualEffectTest, SnatchStartsAtTheControlledCardAndHomesIn) {
   game.players[1].controlled_cell[0] = 2;
   game.players[1].controlled_cell[1] = 11;
-  VisualEffect& snatch = alloc_visual_effect(game);
-  reset_visual_effect(snatch);
-  snatch.variant = 1;
-  init_visual_effect(kEffectQueueSnatch, 0, snatch, 0, 0);
+  VisualEffect& snatch = snatch_from(1);
   EXPECT_EQ(snatch.x, 632);
   EXPECT_EQ(snatch.y, 42);
   // dx 279, dy -42: the first step moves 279/321 and -42/321 of one pixel.
@@ -264,13 +307,8 @@ TEST_F(VisualEffectTest, SnatchStartsAtTheControlledCardAndHomesIn) {
 TEST_F(VisualEffectTest, SnatchTakesTheHeadOnlyOnceCloserThanItsAge) {
   // Two pixels right of the head: at age 1 it moves one and is one away,
   // which is not closer than 1; at age 2 it overshoots and snaps.
-  Player& p = game.players[0];
-  p.queue[1].suit = p.queue[1].shown_suit = 2;
-  p.queue[1].number = p.queue[1].shown_number = 5;
-  VisualEffect& snatch = alloc_visual_effect(game);
-  reset_visual_effect(snatch);
-  snatch.variant = 0;
-  init_visual_effect(kEffectQueueSnatch, 0, snatch, 0, 0);
+  const Player& p = game.players[0];
+  VisualEffect& snatch = snatch_from(0);
   snatch.x = 355;
   snatch.y = 84;
   update_visual_effect(snatch);
@@ -396,7 +434,14 @@ TEST_F(VisualEffectTest, ColumnBeamDropsTheColumnsFallingCardsIntoTheField) {
   EXPECT_EQ(landed.fall_offset, 7);
   EXPECT_EQ(landed.state, kCardInField);
   EXPECT_TRUE(p.card_landed);
-  EXPECT_EQ(run_until_dead(beam), 60);
+  // Age 120 drives no more.
+  while (beam.age < 119) update_visual_effect(beam);
+  p.falling_count = 2;
+  p.falling[1] = p.falling[0];
+  p.falling[1].column = 3;
+  update_visual_effect(beam);
+  EXPECT_EQ(p.falling_count, 2);
+  EXPECT_EQ(run_until_dead(beam), 31);
 }
 
 TEST_F(VisualEffectTest, ColumnBeamPutsACardOverAFullColumnIntoTheTopRow) {
