@@ -191,6 +191,23 @@ TEST_F(ReplayStoreTest, CaptureWithoutTheIntrosNoteKnowsOnlyTheMatchWideValues) 
   game.free_records();
 }
 
+// A save into the first slot is kept at once, as into any other.
+TEST_F(ReplayStoreTest, SavingIntoTheFirstSlotWritesItsFileAtOnce) {
+  GameState game(kFullEdition);
+  record_match(game, 0x0BADF00Du);
+  ReplaySlot& slot = game.replays->slots[0];
+  capture_stage_into_replay(slot);
+  slot.stage_count = slot.stage_cursor;
+  slot.stage_cursor = 0;
+  ASSERT_FALSE(std::filesystem::exists("Replay/replay00.dat"));
+  EXPECT_TRUE(write_replay_file(*game.replays, 0).ok());
+  const auto bytes = read_file("Replay/replay00.dat");
+  ASSERT_GE(bytes.size(), 52u);
+  EXPECT_EQ(i32_at(bytes, 32), 300);
+  EXPECT_EQ(i32_at(bytes, 48), 1);
+  game.free_records();
+}
+
 TEST_F(ReplayStoreTest, SavedReplaySurvivesTheFileAndCreatesTheFolder) {
   ASSERT_FALSE(std::filesystem::exists("Replay"));
   {
