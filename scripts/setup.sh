@@ -24,7 +24,7 @@ for arg in "$@"; do
 done
 
 packages=(cmake g++ ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-  libvorbis-dev libogg-dev zlib1g-dev libgtest-dev libbenchmark-dev fonts-ipafont-gothic fonts-dejavu-core)
+  libvorbis-dev libogg-dev libspng-dev zlib1g-dev libgtest-dev libbenchmark-dev fonts-ipafont-gothic fonts-dejavu-core)
 ((sanitize)) && packages+=(clang)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,25 +1,21 @@
 #include "platform/png_reader.h"
 
-#include <zlib.h>
+#include <spng.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace platform_internal {
 
 namespace {
 
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-constexpr int kColourRgb = 2;
-constexpr int kColourRgba = 6;
 // Far beyond any picture of the game; keeps w * h * 4 well inside size_t.
 constexpr uint32_t kMostSide = 1u << 14;
-
-uint32_t BigEndian(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+// Text, colour profiles and the like are never used here, but libspng keeps
+// them (inflated): these bound what a file can make it hold.
+constexpr size_t kMostChunk = size_t{1} << 20;
+constexpr size_t kMostKept = size_t{4} << 20;
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -35,131 +31,25 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {
   return ok;
 }
 
-uint8_t Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a);
-  const int pb = std::abs(p - b);
-  const int pc = std::abs(p - c);
-  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
-// Undoes the row's filter in place; `up` is the row above, unfiltered (zeros
-// for the first row).
-bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* up, size_t n, size_t bpp) {
-  switch (type) {
-    case 0:
-      return true;
-    case 1:
-      for (size_t i = bpp; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
-      return true;
-    case 2:
-      for (size_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + up[i]);
-      return true;
-    case 3:
-      for (size_t i = 0; i < n; ++i) {
-        const int left = i >= bpp ? row[i - bpp] : 0;
-        row[i] = static_cast<uint8_t>(row[i] + ((left + up[i]) >> 1));
-      }
-      return true;
-    case 4:
-      for (size_t i = 0; i < n; ++i) {
-        const int left = i >= bpp ? row[i - bpp] : 0;
-        const int corner = i >= bpp ? up[i - bpp] : 0;
-        row[i] = static_cast<uint8_t>(row[i] + Paeth(left, up[i], corner));
-      }
-      return true;
-    default:
-      return false;
+// RGBA rows are decoded right into their words (bytes R G B A read as
+// 0xAABBGGRR) and turned in place here: a copying loop given the same memory
+// as source and target falls back from its vectorised path.
+void RgbaToWords(uint32_t* words, int w) {
+  for (int x = 0; x < w; ++x) {
+    const uint32_t p = words[x];
+    words[x] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
   }
 }
 
-void ToWords(const uint8_t* row, uint32_t* out, int w, bool alpha) {
-  if (alpha) {
-    for (int x = 0; x < w; ++x) {
-      uint32_t p;  // bytes R G B A: 0xAABBGGRR
-      std::memcpy(&p, row + 4 * static_cast<size_t>(x), sizeof p);
-      out[x] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
-    }
-    return;
-  }
+void RgbToWords(const uint8_t* row, uint32_t* out, int w) {
   for (int x = 0; x < w; ++x) {
     const uint8_t* s = row + 3 * static_cast<size_t>(x);
     out[x] = 0xff000000u | (uint32_t{s[0]} << 16) | (uint32_t{s[1]} << 8) | s[2];
   }
 }
 
-// Inflates the image data row by row into the words. The zlib wrapper's
-// header is checked by hand and its checksum left out: the checksum costs
-// as much as inflating the level-1 data of the game's own files, and damaged
-// data still shows as a bad or short stream.
-class RowInflater {
- public:
-  RowInflater(int w, int h, bool alpha)
-      : w_(w), h_(h), alpha_(alpha), bpp_(alpha ? 4 : 3), stride_(bpp_ * static_cast<size_t>(w) + 1) {
-    rows_[0].assign(stride_, 0);
-    rows_[1].assign(stride_, 0);
-    started_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
-  }
-  ~RowInflater() {
-    if (started_) inflateEnd(&z_);
-  }
-  RowInflater(const RowInflater&) = delete;
-  RowInflater& operator=(const RowInflater&) = delete;
-
-  bool Feed(const uint8_t* data, size_t n, uint32_t* pixels) {
-    if (!started_) return false;
-    if (header_seen_ < 2) {
-      while (n > 0 && header_seen_ < 2) header_[header_seen_++] = *data++, --n;
-      if (header_seen_ == 2 && !HeaderFits()) return false;
-    }
-    z_.next_in = const_cast<Bytef*>(data);
-    z_.avail_in = static_cast<uInt>(n);
-    while (z_.avail_in > 0 && row_ < h_) {
-      uint8_t* cur = rows_[row_ % 2].data();
-      z_.next_out = cur + filled_;
-      z_.avail_out = static_cast<uInt>(stride_ - filled_);
-      const int r = inflate(&z_, Z_NO_FLUSH);
-      if (r != Z_OK && r != Z_STREAM_END) return false;
-      filled_ = stride_ - z_.avail_out;
-      if (filled_ == stride_) {
-        const uint8_t* up = rows_[(row_ + 1) % 2].data() + 1;
-        if (!Unfilter(cur[0], cur + 1, row_ == 0 ? zeros() : up, stride_ - 1, bpp_)) return false;
-        ToWords(cur + 1, pixels + static_cast<size_t>(row_) * static_cast<size_t>(w_), w_, alpha_);
-        filled_ = 0;
-        ++row_;
-      }
-      if (r == Z_STREAM_END) break;
-    }
-    return true;
-  }
-
-  bool Complete() const { return row_ == h_; }
-
- private:
-  bool HeaderFits() const {
-    const bool deflate = (header_[0] & 0x0f) == 8 && (header_[0] >> 4) <= 7;
-    const bool checked = ((header_[0] << 8) | header_[1]) % 31 == 0;
-    const bool no_dictionary = (header_[1] & 0x20) == 0;
-    return deflate && checked && no_dictionary;
-  }
-  const uint8_t* zeros() {
-    if (zero_row_.empty()) zero_row_.assign(stride_, 0);
-    return zero_row_.data();
-  }
-
-  const int w_;
-  const int h_;
-  const bool alpha_;
-  const size_t bpp_;
-  const size_t stride_;
-  z_stream z_{};
-  bool started_ = false;
-  uint8_t header_[2] = {};
-  int header_seen_ = 0;
-  std::vector<uint8_t> rows_[2];
-  std::vector<uint8_t> zero_row_;
-  size_t filled_ = 0;
-  int row_ = 0;
+struct FreeContext {
+  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
 }  // namespace
@@ -167,41 +57,79 @@ class RowInflater {
 PngRead ReadPng(const std::string& path, PngPixels* out) {
   std::vector<uint8_t> file;
   if (!ReadFile(path, &file)) return PngRead::Other;
-  if (file.size() < sizeof kSignature + 25 || std::memcmp(file.data(), kSignature, sizeof kSignature) != 0)
-    return PngRead::Other;
-  const uint8_t* at = file.data() + sizeof kSignature;
-  const uint8_t* const end = file.data() + file.size();
-  // The header comes first: 13 bytes of width, height, depth, colour type,
-  // compression, filter method and interlacing.
-  if (BigEndian(at) != 13 || std::memcmp(at + 4, "IHDR", 4) != 0) return PngRead::Other;
-  const uint8_t* ihdr = at + 8;
-  const uint32_t w = BigEndian(ihdr);
-  const uint32_t h = BigEndian(ihdr + 4);
-  const int colour = ihdr[9];
-  if (ihdr[8] != 8 || (colour != kColourRgb && colour != kColourRgba) || ihdr[10] != 0 || ihdr[11] != 0 ||
-      ihdr[12] != 0) {
+  const std::unique_ptr<spng_ctx, FreeContext> ctx(spng_ctx_new(0));
+  if (ctx == nullptr) return PngRead::Other;
+  spng_ctx* const c = ctx.get();
+  // No chunk checksums and (with them) no zlib checksum: checking costs as
+  // much as inflating the level-1 data of the game's own files, and damaged
+  // data still shows as a bad or short stream.
+  if (spng_set_crc_action(c, SPNG_CRC_USE, SPNG_CRC_USE) != SPNG_OK ||
+      spng_set_image_limits(c, kMostSide, kMostSide) != SPNG_OK ||
+      spng_set_chunk_limits(c, kMostChunk, kMostKept) != SPNG_OK ||
+      spng_set_png_buffer(c, file.data(), file.size()) != SPNG_OK) {
     return PngRead::Other;
   }
-  if (w == 0 || h == 0 || w > kMostSide || h > kMostSide) return PngRead::Broken;
-  at += 12 + 13;
 
-  const bool alpha = colour == kColourRgba;
-  PixelMemory pixels(static_cast<size_t>(w) * h);
-  RowInflater inflater(static_cast<int>(w), static_cast<int>(h), alpha);
-  while (end - at >= 12) {
-    const uint32_t length = BigEndian(at);
-    if (length > static_cast<size_t>(end - at) - 12) return PngRead::Broken;
-    const uint8_t* type = at + 4;
-    const uint8_t* data = at + 8;
-    // A colour key of the file's own: SDL turns it into transparency.
-    if (std::memcmp(type, "tRNS", 4) == 0) return PngRead::Other;
-    if (std::memcmp(type, "IDAT", 4) == 0 && !inflater.Feed(data, length, pixels.get())) return PngRead::Broken;
-    if (std::memcmp(type, "IEND", 4) == 0) break;
-    at += 12 + length;
+  spng_ihdr ihdr{};
+  switch (spng_get_ihdr(c, &ihdr)) {
+    case SPNG_OK:
+      break;
+    // A header that claims no pixels or more than any picture of ours could
+    // hold is a damaged or hostile file, not one for SDL to try.
+    case SPNG_EWIDTH:
+    case SPNG_EHEIGHT:
+    case SPNG_EUSER_WIDTH:
+    case SPNG_EUSER_HEIGHT:
+      return PngRead::Broken;
+    default:
+      return PngRead::Other;
   }
-  if (!inflater.Complete()) return PngRead::Broken;
-  out->w = static_cast<int>(w);
-  out->h = static_cast<int>(h);
+  const bool alpha = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  if (ihdr.bit_depth != 8 || (!alpha && ihdr.color_type != SPNG_COLOR_TYPE_TRUECOLOR) ||
+      ihdr.interlace_method != SPNG_INTERLACE_NONE) {
+    return PngRead::Other;
+  }
+  // Asking for the key reads every chunk before the image data, so a file
+  // damaged there shows here.
+  spng_trns trns{};
+  switch (spng_get_trns(c, &trns)) {
+    case SPNG_ECHUNKAVAIL:
+      break;
+    // A colour key of the file's own: SDL turns it into transparency. (A key
+    // that RGBA may not have, or of the wrong length, libspng drops, as SDL
+    // does.)
+    case SPNG_OK:
+      return PngRead::Other;
+    // More text or colour profile than is kept here: the picture may still be
+    // fine, and SDL reads it within limits of its own.
+    case SPNG_ECHUNK_LIMITS:
+    case SPNG_EMEM:
+      return PngRead::Other;
+    default:
+      return PngRead::Broken;
+  }
+  // The file's own layout, 8-bit R G B (A), so that libspng converts nothing.
+  if (spng_decode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != SPNG_OK) return PngRead::Broken;
+
+  const int w = static_cast<int>(ihdr.width);
+  const int h = static_cast<int>(ihdr.height);
+  PixelMemory pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+  // RGB rows come through a row of their own.
+  std::vector<uint8_t> rgb_row(alpha ? 0 : 3 * static_cast<size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    uint32_t* const words = pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    uint8_t* const row = alpha ? reinterpret_cast<uint8_t*>(words) : rgb_row.data();
+    const int r = spng_decode_row(c, row, (alpha ? 4 : 3) * static_cast<size_t>(w));
+    // The last row comes with the end of the image.
+    if (r != SPNG_OK && !(r == SPNG_EOI && y == h - 1)) return PngRead::Broken;
+    if (alpha) {
+      RgbaToWords(words, w);
+    } else {
+      RgbToWords(row, words, w);
+    }
+  }
+  out->w = w;
+  out->h = h;
   out->has_alpha = alpha;
   out->pixels = std::move(pixels);
   return PngRead::Done;

@@ -64,6 +64,10 @@ TEST_F(ScratchFieldTest, HeightCountsTheFallingCardsDroppedIn) {
   EXPECT_EQ(p().scratch_height, 5);
   build_scratch_field_with_falling(p());
   EXPECT_EQ(p().scratch_height, 6);
+  // A lone falling card is the first one.
+  p().falling_count = 1;
+  build_scratch_field_with_first_falling(p());
+  EXPECT_EQ(p().scratch_height, 5);
 }
 
 class RowEvaluatorTest : public CpuFixture {};
@@ -228,6 +232,8 @@ TEST_F(OpenRowRaterTest, RatesTheLowestOpenRowWithTheComingCards) {
       {"flush two pair", 11, {{1, 5}, {1, 5}, {1, 9}}, {}, {{1, 9}}, (4 + 2) * 3, (15 + 7) * 3, (4 + 2) * 3},
       {"a row of one wild card flushes in the suit of the coming pair", 0, {{kSuitWild, 15}}, {}, {{3, 5}, {3, 5}},
        (5 + 0) * 1, (19 + 0) * 1, (5 + 0) * 1},
+      {"a lone wild card with nothing coming rates as a flush", 0, {{kSuitWild, 15}}, {}, {}, (2 + 0) * 1,
+       (2 + 0) * 1, (2 + 0) * 1},
       {"an empty open row rates nothing", 1, {}, {{1, 5}}, {{1, 5}, {2, 5}, {kSuitWild, 15}}, 0, 0, 0},
       {"a full field rates nothing", kFieldRows, {}, {}, {{1, 5}, {2, 5}}, 0, 0, 0},
   };

@@ -129,9 +129,11 @@ struct LunaticCase {
 
 TEST_F(CpuOpponentTablesTest, LunaticArcadeWeightRowFollowsTheNextOpponentOrInTheBaseEditionTheBeatenOne) {
   const LunaticCase cases[] = {
+      {"full: next at 1, the lowest own row", true, 0, 1, 1},
       {"full: next at 3", true, 2, 3, 3},
       {"full: next at 12", true, 11, 12, 12},
       {"full: wrapped to 0", true, 5, 0, kLunaticWrapRow},
+      {"base: beaten at 1, the lowest own row", false, 1, 2, 1},
       {"base: beaten at 2", false, 2, 3, 2},
       {"base: beaten at 9", false, 9, 0, 9},
       {"base: beaten at 0", false, 0, 1, kLunaticWrapRow},

@@ -247,6 +247,13 @@ TEST_F(VarietyAimTest, HeightRulesNeverPressDownOrDecide) {
   cpu().drop_request = true;
   EXPECT_EQ(place(10), kInputDown);
   EXPECT_TRUE(cpu().drop_request);
+  // With the card in hand the stale request goes before it steers: row 0's
+  // one number on a stack of five takes the 2 in column 3, left of it.
+  p().falling_count = 0;
+  hold_card(4, 2);
+  cpu().drop_request = true;
+  EXPECT_EQ(place(10), kInputLeft);
+  EXPECT_FALSE(cpu().drop_request);
 }
 
 }  // namespace

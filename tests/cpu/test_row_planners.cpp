@@ -143,6 +143,10 @@ TEST_F(RowPlannerTest, RunsPlannerPlansTheWindowWhoseMissingCardsArriveSoonest) 
       {"J Q K: a tie goes to the wrap-around window", {11, 12, 13, 0, 0}, 1, {1, 9, 10}, {},
        {{0, 3}, {2, 2}, {0, 4}}},
       {"2..5: the 6 first", {2, 3, 4, 5, 0}, 1, {6, 1}, {}, {{0, 4}, {2, 2}}},
+      // 2..6 would cost 4 against K..4's 5, but it leaves the row's king out.
+      // The 5 and the 6 wait until row 2, behind the empty queue slots.
+      {"a king: K..4, though 2..6 arrives sooner", {13, 0, 0, 0, 0}, 1, {2, 3, 4, 5, 6}, {1},
+       {{0, 1}, {0, 2}, {0, 3}, {2, 1}, {2, 2}}},
       {"2..5: the ace first", {2, 3, 4, 5, 0}, 1, {1, 6}, {}, {{0, 4}, {2, 2}}},
       {"2..5 with neither: fill with the most plentiful", {2, 3, 4, 5, 0}, 1, {9, 9}, {7, 8, 10, 11, 12, 13},
        {{0, 4}, {1, 0}}},
@@ -247,6 +251,7 @@ TEST_F(RowPlannerTest, EmergencyWrapperClearsFromAboveHeight8UntilBelow4) {
 TEST_F(RowPlannerTest, PlannersActOnlyOnThinkFrames) {
   fall_numbers({7, 7});
   p().falling[0].plan_row = 3;
+  p().falling[1].plan_weight = 7;
   cpu().think_interval = 5;
   cpu().frame_counter = 7;
   cpu().drop_request = true;
@@ -256,6 +261,10 @@ TEST_F(RowPlannerTest, PlannersActOnlyOnThinkFrames) {
   cpu().frame_counter = 10;
   cpu_plan_12_sets(cpu());
   EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 0}));
+  EXPECT_EQ(p().falling[1].plan_weight, 0) << "the fresh plan weighs nothing";
+  // The card moves left toward column 0: the stale request is gone.
+  EXPECT_EQ(p().input_bits, kInputLeft);
+  EXPECT_FALSE(cpu().drop_request);
 }
 
 }  // namespace

@@ -332,6 +332,14 @@ TEST_F(SteeringTest, WeightFollowersSteerTheUrgentOrHeaviestCard) {
     expect_poll(c.bits, c.drop, c.name);
   }
 
+  // With no card controlled the first falling card stands for the controlled
+  // one: the urgent card 0 is steered, not switched to.
+  clear_cards();
+  planned(3, 3, false, 1, 6);
+  update_map();
+  cpu_steer_to_plan_b(cpu());
+  expect_poll(kInputLeft, false, "no card controlled: card 0 moves toward its plan");
+
   // Moving aside, only the cards before the target block a column.
   clear_cards();
   planned(2, 3, false, 2);
@@ -361,6 +369,14 @@ TEST_F(EmergencyTest, PutsTheCardIntoAGapWhereItCompletesAScoringRow) {
   cpu_emergency_clear(cpu());
   expect_poll(kInputRight, false, "a five completes the pair in column 3");
   EXPECT_EQ(card.column, 0) << "the test placement is undone";
+
+  // The same pair with its gap left of the card: the card goes left to it.
+  clear_cards();
+  put_field_row(0, {{1, 2}, {0, 0}, {2, 5}, {3, 9}, {4, 13}});
+  add_falling(3, 8, true, 1, 5);
+  update_map();
+  cpu_emergency_clear(cpu());
+  expect_poll(kInputLeft, false, "a five completes the pair in column 1");
 
   // A seven would complete nothing: column 3 is out, and the empty row above
   // takes the card where it stands.

@@ -1,7 +1,7 @@
-// The kit's own PNG reader: every row filter, both colour types it reads, the
-// files it leaves to SDL and the damaged ones it refuses. The files are put
-// together here byte by byte, so each case shows exactly what it holds, and
-// SDL's reader confirms that each readable one is a proper PNG.
+// The kit's PNG reader: every row filter, both colour types it reads, the
+// files it leaves to SDL and the damaged or hostile ones it refuses. The files
+// are put together here byte by byte, so each case shows exactly what it
+// holds, and SDL's reader confirms that each readable one is a proper PNG.
 #include "platform/png_reader.h"
 
 #include <SDL.h>
@@ -44,6 +44,12 @@ struct PngFile {
   size_t cut_data = 0;      // leave this many bytes off the end of the deflated data
   size_t split_at = 0;      // the data in two IDAT chunks, the first this long
   bool dictionary = false;  // the zlib header claims a preset dictionary
+  uint32_t claimed_w = kW;  // the width the header claims
+  // A chunk of this type (this many times) before the data, or between the
+  // two data chunks when they are split.
+  const char* extra = nullptr;
+  std::vector<uint8_t> extra_data;
+  int extra_count = 1;
 };
 
 void Put32(std::vector<uint8_t>& to, uint32_t v) {
@@ -86,16 +92,21 @@ std::vector<uint8_t> Build(const PngFile& f) {
 
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   std::vector<uint8_t> header;
-  Put32(header, kW);
+  Put32(header, f.claimed_w);
   Put32(header, kH);
   header.insert(header.end(), {static_cast<uint8_t>(f.depth), static_cast<uint8_t>(f.colour), 0, 0,
                                static_cast<uint8_t>(f.interlace)});
   Chunk(out, "IHDR", header);
   if (f.own_key) Chunk(out, "tRNS", {0, 0, 0, 0, 0, 0});
+  auto extra = [&] {
+    for (int i = 0; f.extra != nullptr && i < f.extra_count; ++i) Chunk(out, f.extra, f.extra_data);
+  };
   if (f.split_at > 0) {
     Chunk(out, "IDAT", std::vector<uint8_t>(packed.begin(), packed.begin() + static_cast<long>(f.split_at)));
+    extra();
     Chunk(out, "IDAT", std::vector<uint8_t>(packed.begin() + static_cast<long>(f.split_at), packed.end()));
   } else {
+    extra();
     Chunk(out, "IDAT", packed);
   }
   Chunk(out, "IEND", {});
@@ -145,6 +156,39 @@ TEST(PngReaderTest, ReadsEveryFilterAndLeavesOrRefusesTheRest) {
   bad_filter.filters[2] = 5;
   PngFile dictionary;
   dictionary.dictionary = true;
+  // RGBA may have no colour key, nor RGB one of 4 bytes: dropped, as by SDL.
+  PngFile rgba_keyed = rgba;
+  rgba_keyed.own_key = true;
+  PngFile short_key = rgb;
+  short_key.extra = "tRNS";
+  short_key.extra_data = {0, 0, 0, 0};
+  // Comment text that inflates to 8 MB.
+  PngFile bulky_text;
+  bulky_text.extra = "zTXt";
+  {
+    const std::vector<uint8_t> text(size_t{8} << 20, 'a');
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::vector<uint8_t> packed(size);
+    compress2(packed.data(), &size, text.data(), static_cast<uLong>(text.size()), 1);
+    bulky_text.extra_data = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    bulky_text.extra_data.insert(bulky_text.extra_data.end(), packed.begin(), packed.begin() + static_cast<long>(size));
+  }
+  PngFile many_texts;
+  many_texts.extra = "tEXt";
+  many_texts.extra_data = {'k', 0, 'v'};
+  many_texts.extra_count = 2000;
+  PngFile unknown_critical;
+  unknown_critical.extra = "ABCD";
+  PngFile data_interrupted = rgba;
+  data_interrupted.split_at = 40;
+  data_interrupted.extra = "tEXt";
+  data_interrupted.extra_data = {'k', 0, 'v'};
+  PngFile no_width;
+  no_width.claimed_w = 0;
+  PngFile too_wide;
+  too_wide.claimed_w = (1u << 14) + 1;
+  PngFile deep_too_wide = deep;
+  deep_too_wide.claimed_w = (1u << 14) + 1;
   const ReadCase cases[] = {
       {"rgba, filters 0 1 2 3 4", rgba, PngRead::Done},
       {"rgb, filters 0 1 2 3 4", rgb, PngRead::Done},
@@ -158,6 +202,15 @@ TEST(PngReaderTest, ReadsEveryFilterAndLeavesOrRefusesTheRest) {
       {"data cut short", truncated, PngRead::Broken},
       {"filter type 5", bad_filter, PngRead::Broken},
       {"preset dictionary", dictionary, PngRead::Broken},
+      {"rgba with a colour key", rgba_keyed, PngRead::Done},
+      {"rgb with a colour key of 4 bytes", short_key, PngRead::Done},
+      {"text inflating to 8 MB", bulky_text, PngRead::Other},
+      {"2000 text chunks", many_texts, PngRead::Other},
+      {"unknown critical chunk", unknown_critical, PngRead::Broken},
+      {"data chunks split by text", data_interrupted, PngRead::Broken},
+      {"width 0", no_width, PngRead::Broken},
+      {"width past the limit", too_wide, PngRead::Broken},
+      {"16 bits, width past the limit", deep_too_wide, PngRead::Broken},
   };
   for (const ReadCase& c : cases) {
     const std::string path = Write(Build(c.file), "kvorn-png-reader.png");

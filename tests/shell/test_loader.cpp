@@ -138,6 +138,21 @@ TEST(LoaderListTest, BaseEditionLoadsItsOwnSheets) {
   }
 }
 
+TEST(LoaderListTest, MagicEnergyPicturesFillSlots63To69InTheirOrder) {
+  const char* const paths[] = {"Data/MagicEnergyRe.png", "Data/MagicEnergyGr.png", "Data/MagicEnergyBl.png",
+                               "Data/MagicEnergyYe.png", "Data/MagicEnergyOr.png", "Data/MagicEnergyVi.png",
+                               "Data/MagicEnergyWa.png"};
+  for (const Edition& edition : {kFullEdition, kBaseEdition}) {
+    int32_t slot = 63;
+    for (const char* path : paths) {
+      const AssetEntry* e = find(edition, path, image_slot(edition, slot));
+      ASSERT_NE(e, nullptr) << path;
+      EXPECT_EQ(e->index, 0) << path;
+      ++slot;
+    }
+  }
+}
+
 // ---- The scene ----------------------------------------------------------------
 
 TEST_F(LoaderTest, FullEditionIsTheLoaderFor94CallsThenTheLogoAtFrameMinus90) {

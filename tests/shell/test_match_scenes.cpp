@@ -25,6 +25,8 @@ constexpr int32_t kQueueFrameHandle = 9001;
 constexpr int32_t kBannerHandle = 9137;
 constexpr int32_t kPlateHandle = 9114;
 constexpr int32_t kMenuHandleBase = 9500;  // + SystemMenu cell
+constexpr int32_t kLevelIconHandle = 9760;  // + level
+constexpr int32_t kSpellIconHandle = 9800;  // + SpellKind
 
 class MatchScenesTest : public ::testing::Test {
  protected:
@@ -38,6 +40,8 @@ class MatchScenesTest : public ::testing::Test {
     for (int32_t i = 0; i < 9; ++i) game->images[137][i] = kBannerHandle + 100 * i;
     for (int32_t i = 0; i < 13; ++i) game->images[114][i] = kPlateHandle + 100 * i;
     for (int32_t i = 0; i < 12; ++i) game->images[110][i] = kMenuHandleBase + i;
+    for (int32_t i = 0; i < 5; ++i) game->images[76][i] = kLevelIconHandle + i;
+    for (int32_t i = 0; i < 83; ++i) game->images[74][i] = kSpellIconHandle + i;
     headless::ClearKeys();
     headless::SetPadBits(1, 0);
     headless::SetPadBits(2, 0);
@@ -128,6 +132,38 @@ TEST_F(MatchScenesTest, IntroEnteredAtZeroSlidesInAndReachesTheMatchAfter220Fram
   EXPECT_EQ(game->scene, scene_id(Scene::Match));
   EXPECT_EQ(game->frame, 0);
   EXPECT_EQ(game->cut_in_freeze, 0);
+}
+
+// Each segment of the intro's timeline draws up to its last frame: the queue
+// frame comes down until f 49 and rests from f 50; the Ready picture holds
+// until f 189 and the Go picture follows at f 190.
+TEST_F(MatchScenesTest, IntroTimelineSegmentsRunToTheirLastFrames) {
+  constexpr int32_t kReadyHandle = 9106;
+  constexpr int32_t kGoHandle = 9107;
+  game->images[106][0] = kReadyHandle;
+  game->images[107][0] = kGoHandle;
+  game->mode = kMatchModeStory;
+  game->scene = scene_id(Scene::MatchIntro);
+  game->frame = 0;
+  struct Edge {
+    int32_t f;
+    const char* op;
+    int32_t handle;
+    int32_t x, y;
+  };
+  const Edge edges[] = {
+      {49, "DrawImage", kQueueFrameHandle, 0, -24},
+      {50, "DrawImage", kQueueFrameHandle, 0, 0},
+      {189, "DrawImage", kReadyHandle, 0, 200},
+      {190, "DrawImageStretched", kGoHandle, 0, 200},
+  };
+  for (const Edge& e : edges) {
+    while (game->frame < e.f - 1) step();
+    headless::ClearLog();
+    step();
+    ASSERT_EQ(game->frame, e.f);
+    EXPECT_TRUE(drew(e.op, e.handle, e.x, e.y)) << "f " << e.f;
+  }
 }
 
 TEST_F(MatchScenesTest, IntroEnteredAt59SetsUpAtOnceWithoutSlideIn) {
@@ -365,10 +401,40 @@ TEST_F(MatchScenesTest, SpellListsOpenAndCloseFromThePauseMenu) {
   // The name plates of both characters (Hollin and Pesk).
   EXPECT_TRUE(drew("DrawImage", kPlateHandle, 40, 0));
   EXPECT_TRUE(drew("DrawImage", kPlateHandle + 300, 440, 0));
+  // Five rows 100 apart from y 50 on each side; the icons of the four cards
+  // sit under the first four rows only.
+  for (const int x : {0, 750}) {
+    EXPECT_TRUE(drew("DrawImage", kLevelIconHandle + 0, x, 50)) << x;
+    EXPECT_TRUE(drew("DrawImage", kLevelIconHandle + 4, x, 450)) << x;
+  }
+  int icons_of_row[6] = {};
+  for (const headless::LogEntry& e : headless::Log())
+    if (e.op == "DrawImage" && e.handle >= kSpellIconHandle && e.handle < kSpellIconHandle + 83 &&
+        (e.x == 0 || e.x == 750) && e.y >= 100 && e.y <= 600 && e.y % 100 == 0)
+      icons_of_row[e.y / 100 - 1] += 1;
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(icons_of_row[row], 2) << "row " << row;
+  EXPECT_EQ(icons_of_row[4], 0) << "the fifth row has no card icon";
   steps(30);
   press(kPadCancel);
   EXPECT_EQ(game->players[0].select_step, kPauseMenu);
   EXPECT_EQ(game->scene, scene_id(Scene::Pause));
+}
+
+// The pause sets a cooldown of 30 and lowers it first thing every frame: the
+// thirtieth paused frame holds it at 0, which still takes no key.
+TEST_F(MatchScenesTest, PauseMenuTakesKeysOnlyOnceTheCooldownIsBelowZero) {
+  start_match();
+  hold(kPadPause);
+  steps(2);
+  ASSERT_EQ(game->scene, scene_id(Scene::Pause));
+  ASSERT_EQ(game->input_cooldown, 30);
+  hold(kPadDown);
+  steps(30);
+  EXPECT_EQ(game->input_cooldown, 0);
+  EXPECT_EQ(game->cursor, 0);
+  step();
+  EXPECT_EQ(game->cursor, 1);
+  EXPECT_EQ(game->input_cooldown, 10);
 }
 
 TEST_F(MatchScenesTest, QuitToTitleAfterConfirmationResetsTheReplayStageCursorOnlyThen) {
@@ -406,6 +472,19 @@ TEST_F(MatchScenesTest, QuitToTitleAfterConfirmationResetsTheReplayStageCursorOn
     EXPECT_EQ(game->players[k].input_source, k);
     EXPECT_EQ(game->players[k].repeat_timer, 20);
   }
+}
+
+TEST_F(MatchScenesTest, QuitToTitleResetsTheFirstReplaySlotsStageCursorToo) {
+  start_match();
+  game->replays->selected = 0;
+  game->replays->slots[0].stage_cursor = 3;
+  pause_and_settle();
+  press(kPadUp);
+  press(kPadDecide);
+  press(kPadDown);
+  press(kPadDecide);
+  EXPECT_EQ(game->scene, scene_id(Scene::Title));
+  EXPECT_EQ(game->replays->slots[0].stage_cursor, 0);
 }
 
 TEST_F(MatchScenesTest, QuitToCharacterSelectTurnsCharactersIntoGridPositions) {

@@ -300,7 +300,9 @@ TEST_F(RankingTest, OnlyTheFirstPlayerNamesAndNothingActsDuringTheOpeningDelay) 
   ScoreTable& t = table();
   enter_score(100, 0);
   for (int32_t i = 0; i < 30; ++i) frame(kPadDecide);
+  EXPECT_EQ(t.input_delay, 0);
   EXPECT_EQ(t.name_cursor, 0);
+  EXPECT_TRUE(t.entering) << "a delay of 0 still holds the entry";
   frame(kPadDecide);  // the 31st frame acts
   EXPECT_FALSE(t.entering);
   enter_score(90, 0);

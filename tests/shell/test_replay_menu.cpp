@@ -359,7 +359,13 @@ class ReplaySelectTest : public ReplayMenuTest {
 };
 
 TEST_F(ReplaySelectTest, SlotListShowsNamesAndDatesOfWhatCanBeShown) {
+  headless::ClearLog();
   menu_frame();
+  // The header's ten glyphs and sixteen on each of the fifteen lines, no more.
+  int glyphs = 0;
+  for (const headless::LogEntry& e : headless::Log())
+    if (e.op == "DrawImage" && e.handle >= kGlyphHandle && e.handle < kGlyphHandle + 80) ++glyphs;
+  EXPECT_EQ(glyphs, 10 + 15 * (8 + 8));
   // Header: Replay at x 290.., List at x 430.., y 0.
   EXPECT_TRUE(drew(kGlyphHandle + 57, 290, 0));
   EXPECT_TRUE(drew(kGlyphHandle + 34, 390, 0));
@@ -485,9 +491,11 @@ TEST_F(ReplaySelectTest, ARunListsItsStagesAndPlaysAsAChainFromTheChosenOne) {
   // No: back to the slot list with the cancel sound.
   menu_press(kPadDown);
   EXPECT_EQ(store().yes_no, 1);
+  EXPECT_EQ(store().input_delay, 20);
   menu_press(kPadDecide);
   EXPECT_EQ(sounds(), std::vector<int>{6});
   EXPECT_EQ(store().menu_state, 0);
+  EXPECT_EQ(store().input_delay, 20);
   // Again, now yes.
   menu_press(kPadDecide);
   EXPECT_EQ(store().yes_no, 0);

@@ -175,6 +175,39 @@ TEST_F(ReplayStoreTest, CaptureThenPlaybackGivesTheSameRuns) {
   game.free_records();
 }
 
+// Without the match intro's note player 1's start state is gone: the stage
+// keeps the match-wide values and marks only those as known.
+TEST_F(ReplayStoreTest, CaptureWithoutTheIntrosNoteKnowsOnlyTheMatchWideValues) {
+  GameState game(kFullEdition);
+  record_match(game, 0xCAFE0002u);
+  game.replays->stage_start.taken = false;
+  ReplaySlot& slot = game.replays->slots[4];
+  capture_stage_into_replay(slot);
+  EXPECT_EQ(slot.extras[0].known, kExtrasMatch);
+  EXPECT_EQ(slot.extras[0].mode, 1);
+  EXPECT_EQ(slot.extras[0].difficulty, 3);
+  EXPECT_EQ(slot.extras[0].opponent_lives, 0);
+  EXPECT_EQ(slot.extras[0].opponent_score, 0);
+  game.free_records();
+}
+
+// A save into the first slot is kept at once, as into any other.
+TEST_F(ReplayStoreTest, SavingIntoTheFirstSlotWritesItsFileAtOnce) {
+  GameState game(kFullEdition);
+  record_match(game, 0x0BADF00Du);
+  ReplaySlot& slot = game.replays->slots[0];
+  capture_stage_into_replay(slot);
+  slot.stage_count = slot.stage_cursor;
+  slot.stage_cursor = 0;
+  ASSERT_FALSE(std::filesystem::exists("Replay/replay00.dat"));
+  EXPECT_TRUE(write_replay_file(*game.replays, 0).ok());
+  const auto bytes = read_file("Replay/replay00.dat");
+  ASSERT_GE(bytes.size(), 52u);
+  EXPECT_EQ(i32_at(bytes, 32), 300);
+  EXPECT_EQ(i32_at(bytes, 48), 1);
+  game.free_records();
+}
+
 TEST_F(ReplayStoreTest, SavedReplaySurvivesTheFileAndCreatesTheFolder) {
   ASSERT_FALSE(std::filesystem::exists("Replay"));
   {

@@ -122,6 +122,9 @@ class SaveNoticeTest : public HeadlessGameTest {
     draw_save_notice(*game);
     return step;
   }
+  // A write into each read-only folder is told as "permission denied"; run
+  // by a user other than root.
+  void told_in_read_only_folders();
   // What the player sees of the notice: the text, and whether this frame drew it.
   std::string notice_text() const { return game->save_notice.text; }
   int text_lines_drawn() const {
@@ -560,8 +563,7 @@ TEST_F(SaveNoticeTest, UnlockThatCannotBeKeptIsToldThenTheStoryGoesOn) {
 
 // What a player meets most: a folder that is not writable. Root writes there
 // all the same, so this runs for other users only.
-TEST_F(SaveNoticeTest, ReadOnlyFoldersAreToldAsPermissionDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+void SaveNoticeTest::told_in_read_only_folders() {
   struct Case {
     const char* what;
     const char* read_only;
@@ -600,6 +602,24 @@ TEST_F(SaveNoticeTest, ReadOnlyFoldersAreToldAsPermissionDenied) {
   chmod(".", 0755);
   EXPECT_EQ(notice_text(), "Could not save the settings: permission denied");
   EXPECT_TRUE(game->in_scene(Scene::Options));
+}
+
+TEST_F(SaveNoticeTest, ReadOnlyFoldersAreToldAsPermissionDenied) {
+  if (geteuid() != 0) {
+    told_in_read_only_folders();
+    return;
+  }
+  // Root writes into read-only folders: the checks run in a child that gives
+  // root up for the nobody user, which owns the working folder.
+  constexpr uid_t kNobody = 65534;
+  if (chown(".", kNobody, kNobody) != 0) GTEST_SKIP() << "root here has no nobody user to become";
+  EXPECT_EXIT(
+      {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) std::_Exit(2);
+        told_in_read_only_folders();
+        std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // Pictures of the three notices over their scenes (see

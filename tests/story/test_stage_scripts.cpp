@@ -94,6 +94,19 @@ class StageScriptTest : public HeadlessGameTest {
     return frames;
   }
 
+  // Runs a scene with no key and compares the portraits after every frame
+  // of each step with the step's row.
+  void expect_casts(int32_t scene, const std::vector<Cast>& expected) {
+    for (const FrameRecord& f : run_unattended(scene)) {
+      if (f.step < 0 || f.step >= static_cast<int32_t>(expected.size())) continue;
+      const Cast& e = expected[static_cast<size_t>(f.step)];
+      EXPECT_EQ(f.cast.left_id, e.left_id) << "scene " << scene << ", step " << f.step;
+      EXPECT_EQ(f.cast.left_expr, e.left_expr) << "scene " << scene << ", step " << f.step;
+      EXPECT_EQ(f.cast.right_id, e.right_id) << "scene " << scene << ", step " << f.step;
+      EXPECT_EQ(f.cast.right_expr, e.right_expr) << "scene " << scene << ", step " << f.step;
+    }
+  }
+
   // Frames spent in each step, from -1 on.
   static std::vector<int32_t> step_lengths(const std::vector<FrameRecord>& frames, int32_t last_step) {
     std::vector<int32_t> lengths(static_cast<size_t>(last_step + 2), 0);
@@ -201,19 +214,20 @@ TEST_F(StageScriptTest, StageOnePrebattleRunsItsStepsForTheirLengths) {
 }
 
 TEST_F(StageScriptTest, StageOnePrebattleShowsTheTablesPortraits) {
-  const std::vector<FrameRecord> frames = run_unattended(kStoryStage1Pre);
-  const Cast expected[18] = {
-      {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 2, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0},
-      {1, 3, 0, 0}, {1, 3, 0, 0}, {1, 7, 0, 0}, {1, 7, 0, 0}, {1, 7, 0, 0}, {1, 7, 4, 3},
-      {1, 7, 4, 3}, {1, 3, 4, 3}, {1, 3, 4, 2}, {1, 3, 4, 2}, {1, 3, 4, 2}, {1, 5, 4, 2}};
-  for (const FrameRecord& f : frames) {
-    if (f.step < 0 || f.step > 17) continue;
-    const Cast& e = expected[f.step];
-    EXPECT_EQ(f.cast.left_id, e.left_id) << f.step;
-    EXPECT_EQ(f.cast.left_expr, e.left_expr) << f.step;
-    EXPECT_EQ(f.cast.right_id, e.right_id) << f.step;
-    EXPECT_EQ(f.cast.right_expr, e.right_expr) << f.step;
-  }
+  expect_casts(kStoryStage1Pre,
+               {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 2, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0},
+                {1, 3, 0, 0}, {1, 3, 0, 0}, {1, 7, 0, 0}, {1, 7, 0, 0}, {1, 7, 0, 0}, {1, 7, 4, 3},
+                {1, 7, 4, 3}, {1, 3, 4, 3}, {1, 3, 4, 2}, {1, 3, 4, 2}, {1, 3, 4, 2}, {1, 5, 4, 2}});
+}
+
+// Tovi (5) waits hidden as nobody with expression 5 under the title; the
+// heroine and Lunde (3) trade expressions line by line after stage 6.
+TEST_F(StageScriptTest, StageFourPrebattleAndStageSixPostbattleShowTheirTablesPortraits) {
+  expect_casts(kStoryStage4Pre, {{1, 0, 0, 5}, {1, 0, 5, 5}, {1, 3, 5, 5}, {1, 3, 5, 5}, {1, 3, 5, 5},
+                                 {1, 3, 5, 5}, {1, 0, 5, 0}, {1, 2, 5, 0}, {1, 2, 5, 0}, {1, 0, 5, 3},
+                                 {1, 0, 5, 3}, {1, 0, 5, 3}, {1, 0, 5, 5}});
+  expect_casts(kStoryStage6Post, {{1, 4, 3, 4}, {1, 4, 3, 4}, {1, 0, 3, 4}, {1, 0, 3, 4}, {1, 2, 3, 4},
+                                  {1, 2, 3, 4}, {1, 4, 3, 4}, {1, 4, 3, 4}});
 }
 
 TEST_F(StageScriptTest, StageOnePrebattleOpensWithTheStoryMusicAndPlaysTheFall) {

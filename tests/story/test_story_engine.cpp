@@ -202,6 +202,34 @@ TEST_F(StoryDrawTest, PortraitOnAnEmptySideStandsOnThe32ndDraw) {
   EXPECT_EQ(script->left_slide, 31);
 }
 
+// Both sides slide in 13 pixels a draw, from -493 and 787, and stand at -106
+// and 400 from the 32nd draw on: the last step is 10 pixels.
+TEST_F(StoryDrawTest, PortraitsSlideInThirteenPixelsADrawAndStandAtTheirPlaces) {
+  constexpr int32_t kHeroineHandle = 30078;  // slot 77 + id 1, expression 0
+  constexpr int32_t kOpponentHandle = 30081;  // slot 77 + id 4, expression 2
+  game->images[78][0] = kHeroineHandle;
+  game->images[81][2] = kOpponentHandle;
+  struct Place {
+    int32_t draw, left_x, right_x;
+  };
+  const Place places[] = {{2, -493, 787}, {31, -116, 410}, {32, -106, 400}, {40, -106, 400}};
+  int32_t drawn = 0;
+  for (const Place& p : places) {
+    while (drawn < p.draw) {
+      headless::ClearLog();
+      draw_story_portraits(*script, 1, 4, 0, 2, false);
+      ++drawn;
+    }
+    int32_t left_x = 0, right_x = 0;
+    for (const headless::LogEntry& e : headless::Log()) {
+      if (e.op == "DrawImage" && e.handle == kHeroineHandle) left_x = e.x;
+      if (e.op == "DrawImage" && e.handle == kOpponentHandle) right_x = e.x;
+    }
+    EXPECT_EQ(left_x, p.left_x) << "draw " << p.draw;
+    EXPECT_EQ(right_x, p.right_x) << "draw " << p.draw;
+  }
+}
+
 TEST_F(StoryDrawTest, ReplacedCharacterSlidesOutFirstAndTheNewOneStandsOnThe61stDraw) {
   for (int32_t n = 0; n < 40; ++n) draw_story_portraits(*script, 1, 5, 0, 0, false);
   for (int32_t n = 1; n <= 60; ++n) {
