@@ -312,6 +312,60 @@ TEST_F(BossDefeatTest, ACardWhoseTimeRanOutCostsALifeWithoutBonus) {
   EXPECT_EQ(boss().time, 10000 + 7200);
 }
 
+TEST_F(BossDefeatTest, EachLostLifeStartsThePhaseItsCountNames) {
+  // d = 2 x stage - 1 - lives after the loss: odd d a card (slot 4 first, then
+  // d / 2 + 5), even d a plain phase d / 2 time steps on. Past the sixteen
+  // slots (stage 12 and d = 23) there is no card left: a plain phase as well.
+  struct {
+    int stage;
+    int lives_before;
+    int card_slot;  // -1 a plain phase
+    int time_steps;
+  } const cases[] = {
+      {2, 3, 4, 0}, {2, 2, -1, 1}, {2, 1, 6, 0}, {3, 3, 6, 0}, {3, 2, -1, 2},
+      {3, 1, 7, 0}, {4, 2, -1, 3}, {4, 1, 8, 0}, {12, 1, -1, 11}, {1, 3, -1, 0},
+  };
+  const int kinds[] = {39, 0, 64, 66, 74};  // slots 4, 5 and 6..8
+  for (const auto& c : cases) {
+    for (int slot : {4, 6, 7, 8}) boss().spell_slots[slot].kind = kinds[slot - 4];
+    game->stage = c.stage;
+    game->cut_in_freeze = 0;
+    boss().lives = c.lives_before;
+    boss().boss_card_active = false;
+    boss().boss_card_kind = -1;
+    boss().hp = -1;
+    boss().time = 10000;
+    EXPECT_FALSE(check_player_defeat(boss()));
+    const bool card = c.card_slot >= 0;
+    EXPECT_EQ(boss().boss_card_active, card) << c.stage << "/" << c.lives_before;
+    EXPECT_EQ(boss().boss_card_kind, card ? kinds[c.card_slot - 4] : -1) << c.stage << "/" << c.lives_before;
+    EXPECT_EQ(boss().time, 10000 + 7200 * c.time_steps) << c.stage << "/" << c.lives_before;
+  }
+}
+
+TEST_F(BossDefeatTest, ACardPaysABonusOnlyWithTimeLeftOnIt) {
+  struct {
+    int lives;
+    int timer;
+    int bonus;  // rate 100
+  } const cases[] = {
+      {2, 1, 100}, {2, 0, 0}, {0, 1, 3601 * 100}, {0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    game->effect_write = 0;
+    game->cut_in_freeze = 0;
+    boss().lives = c.lives;
+    boss().boss_card_active = true;
+    boss().boss_card_timer = c.timer;
+    boss().boss_card_bonus_rate = 100;
+    boss().hp = -1;
+    p0().score = 0;
+    EXPECT_EQ(check_player_defeat(boss()), c.lives == 0);
+    EXPECT_EQ(p0().score, c.bonus) << c.lives << "/" << c.timer;
+    EXPECT_EQ(ring_count(kEffectBonusBanner), c.bonus > 0 ? 1 : 0) << c.lives << "/" << c.timer;
+  }
+}
+
 // ---- The base edition ---------------------------------------------------------
 
 class BaseEditionDefeatTest : public MatchFixture {

@@ -15,8 +15,11 @@ TEST_F(FieldTest, OccupancyMapRaisesCardsOutOfTakenCellsAndWallsColumnFive) {
   put_field_card(0, 0, 1, 2, 5);
   put_field_card(2, 11);
   put_field_card(3, 11);
+  put_field_card(4, 10);
+  put_field_card(4, 11);
   const Card& raised = add_falling(0, 0, 60);  // offset 30, inside a field card
   const Card& top = add_falling(2, 11, 84);
+  const Card& shared = add_falling(4, 10, 84);  // raised through row 10 into row 11
   Card& secondary = p().falling2[p().falling2_count++];
   secondary.suit = secondary.shown_suit = 4;
   secondary.column = 3;
@@ -33,6 +36,7 @@ TEST_F(FieldTest, OccupancyMapRaisesCardsOutOfTakenCellsAndWallsColumnFive) {
   EXPECT_EQ(p().reserved[0][1], 1);
   EXPECT_EQ(p().cell_y_offsets[0][1], 30);
   EXPECT_EQ(top.row, 11);  // the raising stops at the top row
+  EXPECT_EQ(shared.row, 11);
   EXPECT_EQ(p().cell_y_offsets[2][11], 42);
   EXPECT_EQ(secondary.row, 11);
   EXPECT_EQ(p().reserved[3][11], 0);
@@ -99,7 +103,8 @@ struct SteerCase {
 TEST_F(FieldTest, SteeringMovesIntoFreeCellsAndSetsTheRepeatTimer) {
   const SteerCase cases[] = {
       {kInputLeft, -1, 2, -1, 1, 1, 5},  {kInputLeft, -1, 2, 1, 2, 0, 5},
-      {kInputLeft, -1, 0, -1, 0, 0, 5},  {kInputRight, -1, 3, -1, 4, 1, 5},
+      {kInputLeft, -1, 0, -1, 0, 0, 5},  {kInputLeft, -1, 1, -1, 0, 1, 5},
+      {kInputRight, -1, 3, -1, 4, 1, 5},
       {kInputRight, -1, 4, -1, 4, 0, 5}, {kInputRight, -1, 2, 3, 2, 0, 5},
       {kInputLeft | kInputRight, -1, 2, -1, 1, 1, 5},
       {0, -1, 2, -1, 2, 0, -1},          {kInputLeft, 0, 2, -1, 2, 0, 0},
@@ -207,6 +212,7 @@ TEST_F(FieldTest, RemovingAFallingCardPassesControlOnAndClosesTheGap) {
       {3, 2, 2, -1, true, 10},  // the last of several: back to the cursor
       {1, 0, 0, -1, false, 0},  // the only card: the player update readies the cursor
       {3, 0, 2, 1, false, 0},
+      {2, 1, 1, -1, true, 10},  // the second of two counts as the last of several
   };
   for (const RemoveCase& c : cases) {
     p().falling_count = 0;
@@ -223,6 +229,21 @@ TEST_F(FieldTest, RemovingAFallingCardPassesControlOnAndClosesTheGap) {
     EXPECT_EQ(p().falling[c.count - 1].number, 0);
     EXPECT_EQ(p().cursor_ready, c.cursor_ready);
     EXPECT_EQ(p().decide_repeat_timer, c.decide_repeat_timer);
+  }
+}
+
+TEST_F(FieldTest, RemovingPastEitherEndOfTheListChangesNothing) {
+  for (const int index : {-1, 2}) {
+    p().falling_count = 0;
+    p().cursor_ready = false;
+    add_falling(0, 4, 84, false, 1, 1);
+    add_falling(1, 5, 84, true, 1, 2);
+    remove_falling_card(p(), index);
+    EXPECT_EQ(p().falling_count, 2) << index;
+    EXPECT_EQ(p().falling[0].number, 1) << index;
+    EXPECT_EQ(p().falling[1].number, 2) << index;
+    EXPECT_TRUE(p().falling[1].controlled) << index;
+    EXPECT_FALSE(p().cursor_ready) << index;
   }
 }
 

@@ -37,6 +37,34 @@ TEST_F(FallingTest, StepsDownAfterTheUpdatesTheOffsetFormulaGivesAtEachLevel) {
   }
 }
 
+TEST_F(FallingTest, EachSpeedLevelSetsItsPeriodAndGapOnThePlayerAndBothLists) {
+  struct {
+    int level;
+    int period;
+    int gap;
+  } const cases[] = {
+      {0, 84, 6},  {1, 63, 6},  {2, 52, 6},  {3, 42, 6},  {4, 42, 5},  {5, 42, 5},  {6, 36, 5},  {7, 36, 4},
+      {8, 30, 4},  {9, 25, 4},  {10, 20, 4}, {11, 15, 4}, {12, 12, 4}, {13, 12, 3}, {14, 12, 2}, {-1, 12, 2},
+  };
+  for (const auto& c : cases) {
+    p().falling_count = 0;
+    p().falling2_count = 0;
+    Card& card = add_falling(1, 6, 50);
+    Card& held = p().falling2[p().falling2_count++];
+    held = Card{};
+    held.fall_period = 7;
+    held.fall_timer = 5;
+    p().speed_level = c.level;
+    apply_fall_speed_level(p());
+    EXPECT_EQ(p().fall_period, c.period) << "level " << c.level;
+    EXPECT_EQ(p().spawn_gap, c.gap) << "level " << c.level;
+    EXPECT_EQ(card.fall_period, c.period) << "level " << c.level;
+    EXPECT_EQ(held.fall_period, c.period) << "level " << c.level;
+    EXPECT_EQ(card.fall_timer, 50);  // the timers stay
+    EXPECT_EQ(held.fall_timer, 5);
+  }
+}
+
 TEST_F(FallingTest, DecideTakesAFifthOfThePeriodFromTheControlledCard) {
   Card& card = add_falling(1, 6, 84, true);
   p().input_bits = kInputDecide;
@@ -231,13 +259,35 @@ TEST_F(FallingTest, FrozenListsNeitherMoveNorLand) {
 }
 
 TEST_F(FallingTest, CardWithoutAPeriodFallsAtThePlayersPace) {
-  p().spawning_enabled = false;  // the card keeps its own period
-  Card& card = add_falling(2, 5, 10);
-  card.fall_period = 0;
-  step();
-  EXPECT_EQ(card.fall_period, 84);
-  EXPECT_EQ(card.fall_timer, 9);
-  EXPECT_EQ(card.fall_offset, 4);
+  // A player without a pace of its own (never reset) lends the level-0 pace.
+  struct {
+    int player_period;
+    int card_period;
+    int offset;  // 9 x 42 / period
+  } const cases[] = {{84, 84, 4}, {42, 42, 9}, {0, 84, 4}};
+  for (const auto& c : cases) {
+    p().falling_count = 0;
+    p().spawning_enabled = false;  // the card keeps its own period
+    Card& card = add_falling(2, 5, 10);
+    card.fall_period = 0;
+    p().fall_period = c.player_period;
+    step();
+    EXPECT_EQ(card.fall_period, c.card_period) << c.player_period;
+    EXPECT_EQ(card.fall_timer, 9) << c.player_period;
+    EXPECT_EQ(card.fall_offset, c.offset) << c.player_period;
+  }
+}
+
+TEST_F(FallingTest, TimerAboveThePeriodIsCutToItFirst) {
+  // timer, then timer and offset after one update at period 84
+  const int cases[][3] = {{85, 83, 41}, {84, 83, 41}, {200, 83, 41}, {83, 82, 41}};
+  for (const auto& c : cases) {
+    p().falling_count = 0;
+    const Card& card = add_falling(2, 5, c[0]);
+    step();
+    EXPECT_EQ(card.fall_timer, c[1]) << c[0];
+    EXPECT_EQ(card.fall_offset, c[2]) << c[0];
+  }
 }
 
 struct OrderCase {

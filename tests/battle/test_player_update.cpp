@@ -74,7 +74,8 @@ struct RiseDelayCase {
   const char* what;
   int pending;
   int stun;
-  int delay_after;  // from 10
+  int delay_after;
+  int delay_before = 10;
 };
 
 TEST_F(PlayerUpdateTest, RiseDelayCountsDownOnlyForAPlayerWithRowsWaitingAndNoStun) {
@@ -82,11 +83,13 @@ TEST_F(PlayerUpdateTest, RiseDelayCountsDownOnlyForAPlayerWithRowsWaitingAndNoSt
       {"stunned", 1, 5, 10},
       {"the stun's last update", 1, 1, 9},  // lowered to 0 before the delay is looked at
       {"no row waiting", 0, 0, 10},
+      {"the last frame of the delay", 1, 0, 0, 1},
+      {"never below 0", 1, 0, 0, 0},
   };
   Player& me = p0();
   for (const RiseDelayCase& c : cases) {
     me.pending_rows = c.pending;
-    me.rise_delay = 10;
+    me.rise_delay = c.delay_before;
     me.stun_frames = c.stun;
     me.card_landed = false;
     update_player_frame(me);
@@ -274,6 +277,40 @@ TEST_F(PlayerUpdateTest, HeldLeftSteersTheSpawnColumnEverySixUpdates) {
   EXPECT_EQ(me.falling_count, 1);
 }
 
+TEST_F(PlayerUpdateTest, FifteenFallingCardsEarnTheirBonusFlag) {
+  Player& me = p0();
+  for (const int count : {14, 15}) {
+    me.falling_count = 0;
+    for (int i = 0; i < count; ++i) add_falling(me, i % 5, 10 - i / 5);
+    me.spawning_enabled = false;
+    me.bonus_flags[7] = 0;
+    update_player_frame(me);
+    EXPECT_EQ(me.bonus_flags[7], count == 15 ? 1 : 0) << count;
+  }
+}
+
+TEST_F(PlayerUpdateTest, SpawnColumnStopsAtTheEdgesOfTheField) {
+  struct {
+    uint8_t bits;
+    int from;
+    int to;
+  } const cases[] = {
+      {kInputLeft, 1, 0}, {kInputLeft, 0, 0}, {kInputRight, 3, 4}, {kInputRight, 4, 4},
+  };
+  Player& me = p0();
+  for (const auto& c : cases) {
+    me.falling_count = 0;
+    add_falling(me, 0, 10);
+    me.cursor_ready = true;
+    me.repeat_timer = 0;  // the update lowers it to -1 before the cursor looks
+    me.input_bits = c.bits;
+    me.queue[1].spawn_column = c.from;
+    update_player_frame(me);
+    EXPECT_EQ(me.queue[1].spawn_column, c.to) << int(c.bits) << " from " << c.from;
+    EXPECT_EQ(me.repeat_timer, 5);
+  }
+}
+
 TEST_F(PlayerUpdateTest, DownHandsControlToTheHighestFallingCard) {
   Player& me = p0();
   me.cursor_ready = true;
@@ -366,6 +403,12 @@ TEST_F(PlayerUpdateTest, ChainStockRunsDownUnlessKept) {
   update_player_frame(me);
   EXPECT_EQ(me.chain_stock, 1);
   EXPECT_EQ(me.chain_timer, 1);
+  // With no stock left the timer stands still.
+  me.chain_kept = false;
+  me.chain_stock = 0;
+  update_player_frame(me);
+  EXPECT_EQ(me.chain_stock, 0);
+  EXPECT_EQ(me.chain_timer, 1);
 }
 
 TEST_F(PlayerUpdateTest, DangerFlagsRiseAtTenAndEightAndFallBelowEight) {
@@ -389,6 +432,47 @@ TEST_F(PlayerUpdateTest, DangerFlagsRiseAtTenAndEightAndFallBelowEight) {
   EXPECT_FALSE(me.danger_10);
   EXPECT_FALSE(me.danger_8);
   EXPECT_EQ(sounds(kSoundColumnWarning), 1);
+}
+
+TEST_F(PlayerUpdateTest, DangerFlagsByTheTallestColumn) {
+  // heights: 7 neither flag, 8 and 9 only the lower one, 10 both; a stun
+  // still running after its count-down leaves them alone
+  struct {
+    int height;
+    bool danger_8;
+    bool danger_10;
+    int stun = 0;
+  } const cases[] = {{7, false, false}, {8, true, false}, {9, true, false}, {10, true, true}, {10, false, false, 2}};
+  Player& me = p0();
+  for (const auto& c : cases) {
+    for (int r = 0; r < kFieldRows; ++r) me.field[3][r] = Card{};
+    fill_column(me, 3, c.height);
+    me.danger_8 = false;
+    me.danger_10 = false;
+    me.field_settled = true;
+    me.stun_frames = c.stun;
+    update_player_frame(me);
+    EXPECT_EQ(me.danger_8, c.danger_8) << c.height;
+    EXPECT_EQ(me.danger_10, c.danger_10) << c.height;
+  }
+}
+
+TEST_F(PlayerUpdateTest, LifeGaugeLossByLevelsBehind) {
+  struct {
+    int mine;
+    int theirs;
+    int hp_after;  // from 500
+  } const cases[] = {{1, 4, 494}, {3, 4, 498}, {4, 4, 500}, {6, 4, 500}};
+  Player& me = p0();
+  me.life_gauge_rule = true;
+  for (const auto& c : cases) {
+    me.hp = 500;
+    me.gauge_level = c.mine;
+    p1().gauge_level = c.theirs;
+    me.time = 7259;
+    update_player_frame(me);
+    EXPECT_EQ(me.hp, c.hp_after) << c.mine << " against " << c.theirs;
+  }
 }
 
 TEST_F(PlayerUpdateTest, LifeGaugeRuleCostsTheLowerGaugeTwoPointsPerLevelEachSecond) {

@@ -76,6 +76,16 @@ TEST_F(QueueTest, PendingGarbageShowsTheOpponentsJokerAndLeavesTheDeckWhereItWas
   EXPECT_EQ(p().deck_pos, 9);
 }
 
+TEST_F(QueueTest, PendingGarbageWithoutAnOpponentShowsJokerZero) {
+  Player* const kept = p().others[0];
+  p().others[0] = nullptr;
+  p().pending_garbage_cards = 1;
+  refill_queue_from_deck(p());
+  p().others[0] = kept;
+  EXPECT_EQ(p().queue[kQueueLast].suit, kSuitGarbage);
+  EXPECT_EQ(p().queue[kQueueLast].variant, 0);
+}
+
 TEST_F(QueueTest, EmptyEntriesAfterTheDealtCardsNeverReachTheHead) {
   refill_queue_from_deck(p());
   int most_empty = 0;

@@ -268,6 +268,7 @@ TEST_F(ScoringTest, ChainHandicapAndEffectFlagsShapeTheAttackAndTheGauge) {
   const ShapeCase cases[] = {
       {"first hand", 0, 2, false, false, false, false, false, 1, 4, 2000},
       {"sixth hand: chain / 6 adds a spark", 5, 2, false, false, false, false, false, 6, 5, 3000},
+      {"tenth hand: (10 + 20) x 2 / 20 is 3", 9, 2, false, false, false, false, false, 10, 7, 3800},
       {"frozen chain: the bare attack and gauge, the chain stays", 5, 2, true, false, false, false, false, 5, 4, 2000},
       {"chain bonus below seven hands adds nothing", 5, 2, false, true, false, false, false, 6, 4, 3000},
       {"chain bonus at seven hands: ten sparks", 6, 2, false, true, false, false, false, 7, 14, 3200},

@@ -83,6 +83,8 @@ TEST_F(SpawnTest, ColumnSearchWrapsPastFullColumns) {
       {{3}, 3, 4},
       {{4}, 4, 0},
       {{0, 1, 2, 3, 4}, 3, -1},
+      {{}, 5, 0},  // a damaged column starts the search at 0
+      {{}, -1, 0},
   };
   for (const SearchCase& c : cases) {
     for (int col = 0; col < kFieldColumns; ++col) p().field[col][kTopRow] = Card{};
@@ -138,6 +140,26 @@ TEST_F(SpawnTest, GarbageRollSucceedsWhenTheChanceIsAboveTheRoll) {
   EXPECT_EQ(back.variant, 3);
   EXPECT_EQ(back.spawn_column, game.deck[12].spawn_column);
   EXPECT_EQ(p().deck_pos, 12);
+}
+
+TEST_F(SpawnTest, AChanceOfAThousandFailsOnlyOnTheTopRoll) {
+  // The roll runs from 0 to 1000; seed 666 draws the top value first.
+  struct {
+    uint32_t seed;
+    int32_t roll;
+    bool garbage;
+  } const cases[] = {{666, 1000, false}, {kSeed, 315, true}};
+  rebuild_occupancy_map(p());
+  for (const auto& c : cases) {
+    SeedRandom(c.seed);
+    ASSERT_EQ(RandomUpTo(1000), c.roll);
+    SeedRandom(c.seed);
+    p().falling_count = 0;
+    p().garbage_chance = 1000;
+    spawn_next_card(p());
+    // A card won is queued at once by the advance that ends the spawn.
+    EXPECT_EQ(p().queue[kQueueLast].suit == kSuitGarbage, c.garbage) << c.seed;
+  }
 }
 
 struct DecayCase {

@@ -192,6 +192,21 @@ TEST_F(StageBonusTest, RareAchievementsAndLivesOnTheLastStage) {
   EXPECT_EQ(lines_of(stage_bonus_items(p)).back(), (std::pair<int32_t, int32_t>{10, 50}));
 }
 
+TEST_F(StageBonusTest, TheAllLevelsItemNeedsEachOfItsFiveFlags) {
+  Player& p = fixture();
+  const auto pays_all_levels = [&p] {
+    for (const auto& line : lines_of(stage_bonus_items(p)))
+      if (line == std::pair<int32_t, int32_t>{25, 50}) return true;
+    return false;
+  };
+  for (int32_t missing = kBonusChargeLevel1; missing <= kBonusUltimate; ++missing) {
+    for (int32_t f = kBonusChargeLevel1; f <= kBonusUltimate; ++f) p.bonus_flags[f] = f == missing ? 0 : 1;
+    EXPECT_FALSE(pays_all_levels()) << "flag " << missing << " missing";
+  }
+  for (int32_t f = kBonusChargeLevel1; f <= kBonusUltimate; ++f) p.bonus_flags[f] = 1;
+  EXPECT_TRUE(pays_all_levels());
+}
+
 TEST_F(StageBonusTest, OnlyAWinnerAndNotTheStoryOpponent) {
   Player& p = fixture();
   p.result = 2;

@@ -34,6 +34,18 @@ class VisualEffectTest : public ::testing::Test {
     }
     return -1;
   }
+  // A queue snatch of side 0, flying from the controlled card of player
+  // `from`; the head of player 0's queue holds a 5 of suit 2.
+  VisualEffect& snatch_from(int32_t from) {
+    Player& p = game.players[0];
+    p.queue[1].suit = p.queue[1].shown_suit = 2;
+    p.queue[1].number = p.queue[1].shown_number = 5;
+    VisualEffect& snatch = alloc_visual_effect(game);
+    reset_visual_effect(snatch);
+    snatch.variant = from;
+    init_visual_effect(kEffectQueueSnatch, 0, snatch, 0, 0);
+    return snatch;
+  }
   std::vector<headless::LogEntry> draws() const {
     std::vector<headless::LogEntry> out;
     for (const auto& entry : headless::Log())
@@ -146,10 +158,61 @@ TEST_F(VisualEffectTest, OrbPausesThenPaysItsPointsToItsSide) {
   EXPECT_EQ(game.players[0].gauge_points, 0);
 }
 
+TEST_F(VisualEffectTest, AnOrbAlreadyOnTheGaugeArrivesAtItsFirstApproachUpdate) {
+  // Age 60 is the first update of the approach: with a step of 0 an orb that
+  // already sits on its target takes it and pays.
+  VisualEffect& orb = start(kEffectGaugeOrb100, 0, 0, 0);
+  orb.x = 337;
+  orb.y = 523;
+  orb.age = 59;
+  update_visual_effect(orb);
+  EXPECT_FALSE(orb.active);
+  EXPECT_EQ(game.players[0].gauge_points, 100);
+}
+
 TEST_F(VisualEffectTest, FlashesAgeTwiceAsFast) {
   EXPECT_EQ(run_until_dead(start(kEffectRowFlash, 0, 0, 3)), 33);
   EXPECT_EQ(run_until_dead(start(kEffectColumnFlash, 1, 2, 0)), 65);
   EXPECT_EQ(run_until_dead(start(0, 0, 1, 0)), 61);
+}
+
+TEST_F(VisualEffectTest, EachTimedKindDiesOnceItsAgePassesItsLifetime) {
+  // Updates from age 0 until the record dies: its lifetime + 1.
+  const int32_t cases[][2] = {
+      {0, 61},   {16, 61},  {kEffectCardBurst, 17}, {kEffectTopBurst, 17}, {kEffectSideBeamA, 52},
+      {kEffectSideBeamB, 46}, {kEffectColumnBeam, 151}, {kEffectThrownArc, 193}, {kEffectThrownStraight, 133},
+      {kEffectCutInLeft, 61}, {kEffectCutInRight, 61}, {kEffectFaceAnimation, 131}, {kEffectSweepImage, 101},
+      {kEffectMessageSequence, 56}, {kEffectLeafBurst, 65}, {kEffectFrostBurst, 65}, {kEffectBonusBanner, 181},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run_until_dead(start(c[0], 0, 0, 0)), c[1]) << "kind " << c[0];
+}
+
+TEST_F(VisualEffectTest, BannersRiseOnePixelPerUpdateForAWhile) {
+  // Hand banners rise while younger than 15, the bonus banner while younger
+  // than 45.
+  VisualEffect& hand = start(3, 1, 0, 2);
+  EXPECT_EQ(hand.y, 412);
+  for (int32_t n = 0; n < 14; ++n) update_visual_effect(hand);
+  EXPECT_EQ(hand.y, 398);
+  update_visual_effect(hand);
+  EXPECT_EQ(hand.y, 398);
+  VisualEffect& bonus = start(kEffectBonusBanner, 0, 5000, 0);
+  for (int32_t n = 0; n < 44; ++n) update_visual_effect(bonus);
+  EXPECT_EQ(bonus.y, 267 - 44);
+  update_visual_effect(bonus);
+  EXPECT_EQ(bonus.y, 267 - 44);
+}
+
+TEST_F(VisualEffectTest, BurstsSoundOnTheirFirstUpdateOnly) {
+  game.number_sounds(900);
+  for (const int32_t kind : {kEffectCardBurst, kEffectTopBurst}) {
+    headless::ClearLog();
+    VisualEffect& burst = start(kind, 0, 0, 0);
+    update_visual_effect(burst);
+    EXPECT_EQ(sound_calls("StartSound", 900 + kSoundBurst), 1) << kind;
+    run_until_dead(burst);
+    EXPECT_EQ(sound_calls("StartSound", 900 + kSoundBurst), 1) << kind;
+  }
 }
 
 TEST_F(VisualEffectTest, DelayedBurstIsDrawnOnlyFromAgeZeroAndOnDrawnFrames) {
@@ -207,14 +270,9 @@ TEST_F(VisualEffectTest, BannerShowsTheChainWithoutLeadingZeros) {
 
 TEST_F(VisualEffectTest, SnatchStartingOnTheQueueHeadArrivesAtOnce) {
   Player& p = game.players[0];
-  p.queue[1].suit = p.queue[1].shown_suit = 2;
-  p.queue[1].number = p.queue[1].shown_number = 5;
   p.queue[2].suit = p.queue[2].shown_suit = 3;
   p.queue[2].number = p.queue[2].shown_number = 9;
-  VisualEffect& snatch = alloc_visual_effect(game);
-  reset_visual_effect(snatch);
-  snatch.variant = 0;
-  init_visual_effect(kEffectQueueSnatch, 0, snatch, 0, 0);
+  VisualEffect& snatch = snatch_from(0);
   snatch.x = 353;
   snatch.y = 84;
   update_visual_effect(snatch);
@@ -233,10 +291,7 @@ TEST_F(VisualEffectTest, SnatchStartingOnTheQueueHeadArrivesAtOnce) {
 TEST_F(VisualEffectTest, SnatchStartsAtTheControlledCardAndHomesIn) {
   game.players[1].controlled_cell[0] = 2;
   game.players[1].controlled_cell[1] = 11;
-  VisualEffect& snatch = alloc_visual_effect(game);
-  reset_visual_effect(snatch);
-  snatch.variant = 1;
-  init_visual_effect(kEffectQueueSnatch, 0, snatch, 0, 0);
+  VisualEffect& snatch = snatch_from(1);
   EXPECT_EQ(snatch.x, 632);
   EXPECT_EQ(snatch.y, 42);
   // dx 279, dy -42: the first step moves 279/321 and -42/321 of one pixel.
@@ -247,6 +302,23 @@ TEST_F(VisualEffectTest, SnatchStartsAtTheControlledCardAndHomesIn) {
   EXPECT_EQ(snatch.x, 631);
   EXPECT_EQ(snatch.y, 42);
   EXPECT_GT(run_until_dead(snatch), 0);
+}
+
+TEST_F(VisualEffectTest, SnatchTakesTheHeadOnlyOnceCloserThanItsAge) {
+  // Two pixels right of the head: at age 1 it moves one and is one away,
+  // which is not closer than 1; at age 2 it overshoots and snaps.
+  const Player& p = game.players[0];
+  VisualEffect& snatch = snatch_from(0);
+  snatch.x = 355;
+  snatch.y = 84;
+  update_visual_effect(snatch);
+  EXPECT_TRUE(snatch.active);
+  EXPECT_EQ(snatch.x, 354);
+  EXPECT_EQ(p.queue[1].number, 5);
+  update_visual_effect(snatch);
+  EXPECT_FALSE(snatch.active);
+  EXPECT_EQ(snatch.x, 353);
+  EXPECT_EQ(p.queue[0].number, 0);
 }
 
 TEST_F(VisualEffectTest, ThrownSpriteAtTheCentreKeepsItsVelocity) {
@@ -261,6 +333,40 @@ TEST_F(VisualEffectTest, ThrownSpriteAtTheCentreKeepsItsVelocity) {
   EXPECT_EQ(e.y, 306);
 }
 
+TEST_F(VisualEffectTest, ThrownArcRisesTurnsAtTwelveAndAimsAwayAt160) {
+  game.number_sounds(900);
+  headless::ClearLog();
+  VisualEffect& e = start(kEffectThrownArc, 0, 500, 100);
+  // Falling faster by 2 each update: after 11 updates 11 x 10 to the left
+  // and 0 + 2 + ... + 20 down.
+  for (int32_t n = 0; n < 11; ++n) update_visual_effect(e);
+  EXPECT_EQ(e.x, 390);
+  EXPECT_EQ(e.y, 210);
+  EXPECT_EQ(e.vy, 22);
+  EXPECT_EQ(sound_calls("StartSound", 900 + kSoundChoose), 0);
+  update_visual_effect(e);  // age 12: the last step down, then thrown back up
+  EXPECT_EQ(e.x, 380);
+  EXPECT_EQ(e.y, 232);
+  EXPECT_EQ(e.vy, -24);
+  EXPECT_EQ(sound_calls("StartSound", 900 + kSoundChoose), 1);
+  update_visual_effect(e);
+  EXPECT_EQ(e.x, 370);
+  EXPECT_EQ(e.y, 208);
+  EXPECT_EQ(e.vy, -22);
+  // It falls off the bottom edge and stands still once y reaches 600.
+  while (e.age < 159) update_visual_effect(e);
+  EXPECT_EQ(e.x, 20);
+  EXPECT_EQ(e.y, 628);
+  update_visual_effect(e);  // age 160: dx -380, dy 328, r 501
+  EXPECT_EQ(e.x, 20);
+  EXPECT_EQ(e.y, 628);
+  EXPECT_EQ(e.vx, -15);
+  EXPECT_EQ(e.vy, 13);
+  update_visual_effect(e);
+  EXPECT_EQ(e.x, 5);
+  EXPECT_EQ(e.y, 641);
+}
+
 TEST_F(VisualEffectTest, ThrownSpriteAimsAwayFromTheCentre) {
   VisualEffect& e = start(kEffectThrownStraight, 0, 430, 260);
   e.age = 99;
@@ -273,7 +379,9 @@ TEST_F(VisualEffectTest, ThrownSpriteAimsAwayFromTheCentre) {
 TEST_F(VisualEffectTest, SparkStreamLaunchesOneSparkEveryFiveUpdates) {
   const uint64_t draws_before = RandomDrawCount();
   VisualEffect& stream = start(kEffectSparkStream, 1, 2, 0);
-  EXPECT_EQ(run_until_dead(stream), 10);
+  update_visual_effect(stream);
+  EXPECT_EQ(game.effect_write, 2);  // the first spark leaves at age 1
+  EXPECT_EQ(run_until_dead(stream), 9);
   EXPECT_EQ(game.effect_write, 3);
   EXPECT_EQ(RandomDrawCount() - draws_before, 2u);
   const VisualEffect& spark = game.effects[2];
@@ -326,7 +434,35 @@ TEST_F(VisualEffectTest, ColumnBeamDropsTheColumnsFallingCardsIntoTheField) {
   EXPECT_EQ(landed.fall_offset, 7);
   EXPECT_EQ(landed.state, kCardInField);
   EXPECT_TRUE(p.card_landed);
-  EXPECT_EQ(run_until_dead(beam), 60);
+  // Age 120 drives no more.
+  while (beam.age < 119) update_visual_effect(beam);
+  p.falling_count = 2;
+  p.falling[1] = p.falling[0];
+  p.falling[1].column = 3;
+  update_visual_effect(beam);
+  EXPECT_EQ(p.falling_count, 2);
+  EXPECT_EQ(run_until_dead(beam), 31);
+}
+
+TEST_F(VisualEffectTest, ColumnBeamPutsACardOverAFullColumnIntoTheTopRow) {
+  Player& p = game.players[0];
+  for (int32_t r = 0; r < kFieldRows; ++r) {
+    p.field[2][r].suit = p.field[2][r].shown_suit = 1;
+    p.field[2][r].number = p.field[2][r].shown_number = r + 1;
+  }
+  p.falling_count = 1;
+  p.falling[0].column = 2;
+  p.falling[0].row = 10;
+  p.falling[0].suit = p.falling[0].shown_suit = 4;
+  p.falling[0].number = p.falling[0].shown_number = 13;
+  VisualEffect& beam = start(kEffectColumnBeam, 0, 2, 0);
+  beam.age = 90;
+  update_visual_effect(beam);
+  EXPECT_EQ(p.falling_count, 0);
+  EXPECT_EQ(p.field[2][10].number, 11);
+  EXPECT_EQ(p.field[2][11].suit, 4);
+  EXPECT_EQ(p.field[2][11].number, 13);
+  EXPECT_EQ(p.field[2][11].row, 11);
 }
 
 }  // namespace

@@ -284,6 +284,26 @@ TEST_F(SpellCastTest, ReleaseAtLevelZeroCastsNothingButClearsTheCharge) {
   EXPECT_EQ(p0().bonus_flags[12], 0);
 }
 
+TEST_F(SpellCastTest, ReleaseAtLevelOneCastsSlotZeroAndMarksLevelOne) {
+  give_character(p0(), 3);  // Pesk: slot 0 kind 16 (1/1)
+  for (const int32_t level : {0, 1}) {
+    p1().effect_count = 0;
+    game->cut_in_freeze = 0;
+    p0().gauge_level = 1;
+    p0().bonus_flags[12] = 1;
+    p0().bonus_flags[13] = 0;
+    p0().input_bits = kInputSpell;
+    if (level == 1) step_spell_charge(p0());
+    ASSERT_EQ(p0().charge_level, level);
+    p0().input_bits = 0;
+    step_spell_charge(p0());
+    EXPECT_EQ(p1().effect_count, level) << level;
+    EXPECT_EQ(p1().effect_list[0].kind, level == 1 ? 16 : 0) << level;
+    EXPECT_EQ(p0().bonus_flags[12], 1 - level) << level;
+    EXPECT_EQ(p0().bonus_flags[13], level) << level;
+  }
+}
+
 class QuickSpellTest : public SpellCastTest {
  protected:
   void SetUp() override {

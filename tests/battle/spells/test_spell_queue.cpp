@@ -31,6 +31,30 @@ class QueueSpellTest : public MatchFixture {
     card.shown_suit = card.suit = suit;
     card.shown_number = card.number = number;
   }
+  // What the straight-flush plant draws from the seed, in the rules' order:
+  // slots (1..11, redrawn while taken), then the suit, then the start.
+  struct Plant {
+    std::vector<int32_t> slots;
+    int32_t suit = 0;
+    int32_t start = 0;
+    uint64_t draws = 0;
+  };
+  static Plant planted_from(uint32_t seed) {
+    SeedRandom(seed);
+    Plant plant;
+    while (plant.slots.size() < 5) {
+      const int32_t slot = RandomUpTo(10) + 1;
+      ++plant.draws;
+      bool taken = false;
+      for (const int32_t s : plant.slots) taken = taken || s == slot;
+      if (!taken) plant.slots.push_back(slot);
+    }
+    plant.suit = RandomUpTo(3) + 1;
+    plant.start = RandomUpTo(12);
+    plant.draws += 2;
+    SeedRandom(seed);
+    return plant;
+  }
   static bool is_garbage(const Card& card, int32_t variant) {
     return card.suit == kSuitGarbage && card.shown_suit == kSuitGarbage && card.number == kNumberGarbage &&
            card.shown_number == kNumberGarbage && card.variant == variant;
@@ -199,6 +223,15 @@ TEST_F(QueueSpellTest, FieldTopsFeedTheQueueLastColumnFirst) {
   EXPECT_EQ(p0().field[2][4].shown_number, 0);
 }
 
+TEST_F(QueueSpellTest, AFullColumnFeedsItsTopRowCard) {
+  fill_column(p0(), 3, 12);
+  SpellSlot& e = add_entry(p0(), 45, 60);
+  step_to_age(e, 1);
+  EXPECT_EQ(p0().queue[1].number, 12);
+  EXPECT_EQ(p0().field[3][11].suit, kSuitEmpty);
+  EXPECT_EQ(p0().field[3][10].number, 11);
+}
+
 TEST_F(QueueSpellTest, SortedQueueKeepsEqualNumbersInOrder) {
   const int32_t numbers[12] = {0, 9, 3, 9, 1, 13, 3, 2, 9, 7, 1, 5};
   for (int32_t j = 1; j <= 11; ++j) {
@@ -218,6 +251,14 @@ TEST_F(QueueSpellTest, SortedQueueKeepsEqualNumbersInOrder) {
   }
 }
 
+TEST_F(QueueSpellTest, SortedQueueTurnsAFullyReversedQueueRound) {
+  // The last pass (slots 1 and 2) is the one that puts the 1 at the head.
+  for (int32_t j = 1; j <= 11; ++j) set_face(p0().queue[j], 1, 12 - j);
+  SpellSlot& e = add_entry(p0(), 50, 60);
+  step_to_age(e, 1);
+  for (int32_t j = 1; j <= 11; ++j) EXPECT_EQ(p0().queue[j].number, j) << j;
+}
+
 TEST_F(BaseQueueSpellTest, KindFiftyIsTheQuickSpellNotTheSort) {
   SpellSlot& e = add_entry(p0(), 50, 60);
   e.age = 0;
@@ -227,23 +268,12 @@ TEST_F(BaseQueueSpellTest, KindFiftyIsTheQuickSpellNotTheSort) {
 }
 
 TEST_F(QueueSpellTest, PlantedStraightFlushTakesFiveDistinctSlotsAndEmptiesTheGauge) {
-  // Replays depend on the draw order: slots (1..11, redrawn while taken),
-  // then the suit, then the start.
-  SeedRandom(2024);
-  std::vector<int32_t> slots;
-  uint64_t expected_draws = 0;
-  while (slots.size() < 5) {
-    const int32_t slot = RandomUpTo(10) + 1;
-    ++expected_draws;
-    bool taken = false;
-    for (const int32_t s : slots) taken = taken || s == slot;
-    if (!taken) slots.push_back(slot);
-  }
-  const int32_t suit = RandomUpTo(3) + 1;
-  const int32_t start = RandomUpTo(12);
-  expected_draws += 2;
-
-  SeedRandom(2024);
+  // Replays depend on the draw order.
+  const Plant plant = planted_from(2024);
+  const std::vector<int32_t>& slots = plant.slots;
+  const uint64_t expected_draws = plant.draws;
+  const int32_t suit = plant.suit;
+  const int32_t start = plant.start;
   p0().gauge_level = 3;
   p0().gauge_points = 777;
   p0().affordable_slots = 2;
@@ -276,6 +306,18 @@ TEST_F(QueueSpellTest, PlantedStraightFlushTakesFiveDistinctSlotsAndEmptiesTheGa
   ASSERT_TRUE(update_spell_effect(e));
   EXPECT_EQ(RandomDrawCount(), expected_draws);
   EXPECT_EQ(p0().gauge_points, 0);
+}
+
+TEST_F(QueueSpellTest, PlantedStraightFlushFromTheKingGoesOnThroughTheAce) {
+  const Plant plant = planted_from(27);
+  ASSERT_EQ(plant.start, 12);
+  SpellSlot& e = add_entry(p0(), 53, 1200);
+  step_to_age(e, 1);
+  const int32_t numbers[5] = {13, 1, 2, 3, 4};
+  for (int32_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(p0().queue[plant.slots[k]].number, numbers[k]) << k;
+    EXPECT_EQ(p0().queue[plant.slots[k]].suit, plant.suit) << k;
+  }
 }
 
 // Cast twice, the spell runs past 1200 frames; it plants again only at age
