@@ -89,9 +89,9 @@ TEST_F(RowChaserTest, StraightChaserAcceptsACardThatExtendsTheRowsWindow) {
       {{10, 12, 0, 0, 0}, 2, false},
       // 9 10 J K spans exactly four: the plain window 9..K wants the queen.
       {{9, 10, 11, 13, 0}, 12, true},
-      // Two 9s rule the window out even where 3 4 alone would not want a
-      // king; the pair takes it.
-      {{9, 9, 3, 4, 0}, 13, true},
+      // Two 9s rule the window out even where 3 4 alone would not want an
+      // 8; the pair takes it.
+      {{9, 9, 3, 4, 0}, 8, true},
       // A, 7, 9, K and one empty cell: no window; an ace finds its own number.
       {{1, 9, 13, 7, 0}, 1, true},
       // Two garbage cards are a pair as well (their shown number 15).
