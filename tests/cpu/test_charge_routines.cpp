@@ -66,6 +66,8 @@ TEST_F(ChargeRoutineTest, FreeCardAlreadyRunningOnTheOpponentIsNotCast) {
       {1, 1, 1, false},  // ... nor holds
       {5, 1, 1, true},
   };
+  // Another effect runs first: the free card's kind is the list's last entry.
+  run_on_opponent(kSteadyKind);
   run_on_opponent(kOrrelFreeKind);
   for (const ReleaseCase& c : running) {
     at(c.affordable, c.level);

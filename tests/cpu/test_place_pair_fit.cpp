@@ -163,6 +163,21 @@ TEST_F(PairFitTest, CursorPairFitPlansTheQueueHead) {
   head(4, 7, true);
   EXPECT_EQ(place(4), kInputRight);
   EXPECT_EQ(p().queue[1].plan_column, 20);
+  // A lower row's refused gap leaves its column empty all the way up; the
+  // top row, with that gap only, decides nothing either: just past the wall.
+  clear_field();
+  put_row(0, {2, 5, 0, 8, 11});
+  for (int row = 1; row < 12; ++row) put_row(row, {1, 3, 0, 4, 6});
+  head(4, 7, true);
+  EXPECT_EQ(place(4), kInputRight);
+  EXPECT_EQ(p().queue[1].plan_column, 5);
+  // A refused gap in column 0: the next row's first allowed gap is column 2.
+  clear_field();
+  put_row(0, {0, 2, 5, 8, 11});
+  put_row(1, {0, 3, 0, 0, 0});
+  head(4, 7, true);
+  EXPECT_EQ(place(4), kInputLeft);
+  EXPECT_EQ(p().queue[1].plan_column, 2);
 }
 
 TEST_F(PairFitTest, CursorPhaseReleasesOverTheLowestGapButNotIntoANearlyFullColumn) {

@@ -9,6 +9,11 @@ namespace {
 
 using Routine = void (*)(CpuController&);
 
+// The row's cards stand from column 0 on: the first empty column.
+int cards_before_first_gap(const std::vector<int>& row) {
+  return static_cast<int>(std::count_if(row.begin(), row.end(), [](int n) { return n != 0; }));
+}
+
 class RowChaserTest : public cpu_test::RowRoutineFixture {
  protected:
   struct Outcome {
@@ -82,15 +87,24 @@ TEST_F(RowChaserTest, StraightChaserAcceptsACardThatExtendsTheRowsWindow) {
       // 10 Q: the windows run from 8 up to the ace after the king.
       {{10, 12, 0, 0, 0}, 1, true},
       {{10, 12, 0, 0, 0}, 2, false},
+      // 9 10 J K spans exactly four: the plain window 9..K wants the queen.
+      {{9, 10, 11, 13, 0}, 12, true},
+      // Two 9s rule the window out even where 3 4 alone would not want an
+      // 8; the pair takes it.
+      {{9, 9, 3, 4, 0}, 8, true},
+      // A, 7, 9, K and one empty cell: no window; an ace finds its own number.
+      {{1, 9, 13, 7, 0}, 1, true},
+      // Two garbage cards are a pair as well (their shown number 15).
+      {{kNumberGarbage, kNumberGarbage, 2, 9, 0}, 6, true},
   };
   for (const StraightRowCase& c : cases) {
     clear_cards();
     int column = 0;
     for (const int n : c.row0) {
-      if (n != 0) put_field_card(column, 0, 1 + column % 4, n);
+      if (n != 0) put_field_card(column, 0, n == kNumberGarbage ? kSuitGarbage : 1 + column % 4, n);
       ++column;
     }
-    const int first_empty = static_cast<int>(std::count_if(c.row0.begin(), c.row0.end(), [](int n) { return n; }));
+    const int first_empty = cards_before_first_gap(c.row0);
     // Standing over row 0's first empty column: accepted means a drop there,
     // declined means the blind take of row 1's first open column, column 0.
     fall(2, c.card, first_empty, 11, true);
@@ -114,23 +128,36 @@ TEST_F(RowChaserTest, AfterADeclinedRowSlot18TakesTheNextRowBlindWhileSlot20Anal
 }
 
 TEST_F(RowChaserTest, StraightChaserTakesAnyRowWithTwoEmptyCellsFromHeight8) {
-  // 4 5 7 and two empty cells, a king coming: below height 8 the row wants
-  // only 3, 6 or 8 and slot 19 takes row 1 blind (column 1, left of the
-  // card); from height 8 on the two empty cells take the king in column 3.
+  // 4 5 7 and two empty cells, a king coming over column 3: below height 8
+  // the row wants only 3, 6 or 8 and is declined; slot 19 takes row 1 blind,
+  // and slot 20 finds row 1's four empty cells of use: column 1 either way,
+  // left of the card. From height 8 on the two empty cells take the king in
+  // column 3, for slot 20 too while no row has been declined. 4 5 7 8 with
+  // one empty cell has no use for a king at any height.
   struct Case {
+    const char* slot;
+    Routine routine;
+    std::vector<int> row0;
     int height;  // of the stack in column 0
     uint8_t bits;
     bool drop;
   };
-  const Case cases[] = {{7, kInputLeft, false}, {8, 0, true}};
+  const Case cases[] = {
+      {"19", cpu_place_19_straight_b, {4, 5, 7, 0, 0}, 7, kInputLeft, false},
+      {"19", cpu_place_19_straight_b, {4, 5, 7, 0, 0}, 8, 0, true},
+      {"20", cpu_place_20_straight_c, {4, 5, 7, 0, 0}, 7, kInputLeft, false},
+      {"20", cpu_place_20_straight_c, {4, 5, 7, 0, 0}, 8, 0, true},
+      {"19", cpu_place_19_straight_b, {4, 5, 7, 8, 0}, 8, kInputLeft, false},
+  };
   for (const Case& c : cases) {
     clear_cards();
-    put_numbers(0, {4, 5, 7, 0, 0});
+    put_numbers(0, c.row0);
     for (int row = 1; row <= c.height; ++row) put_field_card(0, row, 2, row);
-    fall(3, 13, 3, 11, true);
-    const Outcome got = run(cpu_place_19_straight_b);
-    EXPECT_EQ(got.bits, c.bits) << "height " << c.height;
-    EXPECT_EQ(got.drop, c.drop) << "height " << c.height;
+    const int first_empty = cards_before_first_gap(c.row0);
+    fall(3, 13, first_empty, 11, true);
+    const Outcome got = run(c.routine);
+    EXPECT_EQ(got.bits, c.bits) << "slot " << c.slot << ", height " << c.height << ", card over " << first_empty;
+    EXPECT_EQ(got.drop, c.drop) << "slot " << c.slot << ", height " << c.height << ", card over " << first_empty;
   }
 }
 

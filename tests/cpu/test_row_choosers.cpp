@@ -82,6 +82,7 @@ TEST_F(RowChooserTest, NumberChooserTakesALowRowWhenRisingRowsPress) {
   // rows pending; with 29 (3 + 2 x 3) only the four empty cells of row 1 do.
   const Case cases[] = {
       {3, {}, {5, 5}, 12, 0, {0, 1}},     {3, {}, {5, 5}, 12, 5, {4, 0}}, {3, {}, {5, 5}, 0, 0, {4, 0}},
+      {3, {}, {5, 5}, 12, 1, {4, 0}},  // a frame left before the rows rise is no press yet
       {3, {}, {5, 5}, 10, 0, {0, 1}},     {3, {}, {5, 5}, 9, 0, {4, 0}},  {7, {}, {5, 5}, 4, 0, {0, 1}},
       {7, {}, {5, 5}, 3, 0, {8, 0}},      {3, {0, 7, 9}, {2, 2}, 30, 0, {0, 3}},
       {3, {0, 7, 9}, {2, 2}, 29, 0, {1, 1}},

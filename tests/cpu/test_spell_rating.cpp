@@ -108,6 +108,11 @@ TEST_F(SpellRatingTest, PairsScoreOfTheOpponent) {
   // Three 3s add 2 each, two 5s 1 each, and so do the two kings and the two
   // aces, the ends of the range; garbage numbers are no pair.
   EXPECT_EQ(rate(46), -4 + 6 + 2 + 2 + 2);
+  // The top row counts too, and so does the last column: two 8s at the two
+  // ends of row 11 add 1 each.
+  const int top_row[5] = {8, 2, 4, 6, 8};
+  for (int c = 0; c < 5; ++c) put(1, c, kFieldRows - 1, 1 + c % 4, top_row[c]);
+  EXPECT_EQ(rate(46), -4 + 6 + 2 + 2 + 2 + 2);
 }
 
 TEST_F(SpellRatingTest, CountersOfCasterAndOpponent) {
