@@ -8,6 +8,7 @@
 #include "shell/game_state.h"
 #include "shell/program.h"
 #include "support/temp_dir.h"
+#include "test_loader_support.h"
 
 namespace {
 
@@ -155,6 +156,38 @@ TEST(ProgramTest, TemporaryFilesOfAKilledRunAreRemovedOnceThePlatformStarts) {
     EXPECT_EQ(run_program(kFullEdition, &hooks), start_fails ? -1 : 0);
     for (const char* name : kLeftovers) EXPECT_EQ(std::filesystem::exists(name), start_fails) << name;
   }
+}
+
+// The program's colour key is pure black: a picture without alpha drawn with
+// the transparency flag lets the screen through only where all three
+// channels are 0; one step off black in any channel is drawn.
+struct DrawKeyedRow : FrameHooks {
+  static constexpr uint32_t kBackground = 0x3366ccu;
+  std::vector<uint32_t> colours{0x000000u, 0x010000u, 0x000100u, 0x000001u, 0xffffffu};
+  std::vector<uint32_t> shown;
+  void after_scene(GameState&, int64_t n) override {
+    if (n != 0) return;
+    ASSERT_TRUE(loader_test::write_rgb_row_png("keyed.png", colours));
+    const int handle = LoadImageFile("keyed.png");
+    ASSERT_GT(handle, 0);
+    SetBlendMode(0, 255);
+    SetDrawBrightness(255, 255, 255);
+    DrawRectangle(0, 0, 40, 10, kBackground, 1);
+    DrawImage(0, 0, handle, 1);
+  }
+  void end_frame(GameState& game, int64_t n) override {
+    for (int x = 0; x < static_cast<int>(colours.size()); ++x) shown.push_back(headless::PixelAt(x, 0));
+    if (n == 0) game.quit_requested = true;
+  }
+};
+
+TEST(ProgramTest, PicturesWithoutAlphaSeeThroughOnlyWherePureBlack) {
+  TempWorkDir dir;
+  SelectBackend(Backend::Headless);
+  DrawKeyedRow hooks;
+  EXPECT_EQ(run_program(kFullEdition, &hooks), 0);
+  EXPECT_EQ(hooks.shown, (std::vector<uint32_t>{DrawKeyedRow::kBackground, 0x010000u, 0x000100u, 0x000001u,
+                                                 0xffffffu}));
 }
 
 // A restart that fails still keeps what the session changed.
