@@ -176,7 +176,8 @@ TEST(ProgramTest, TemporaryFilesOfAKilledRunAreRemovedOnceThePlatformStarts) {
       explicit NoteLeftovers(const char* const (&names)[4]) : QuitAfter(2), names(names) {}
       void begin_frame(GameState&, int64_t n) override {
         if (n != 0) return;
-        for (const char* name : names) if (std::filesystem::exists(name)) still_there.emplace_back(name);
+        for (const char* name : names)
+          if (std::filesystem::exists(name)) still_there.emplace_back(name);
       }
       const char* const (&names)[4];
       std::vector<std::string> still_there;

@@ -11,6 +11,7 @@
 #include "shell/match_scenes.h"
 #include "story/story_script.h"
 #include "support/headless_game.h"
+#include "shell/test_loader_support.h"
 
 namespace {
 
@@ -328,6 +329,64 @@ TEST_F(EndingRollTest, HoldingUpRunsSixFramesPerFrameWithTenUnlocked) {
   game->unlocked_count = 9;
   frame();
   EXPECT_EQ(script->step_frames, 14);
+}
+
+// The roll's look at the edges of its timeline. Ending n is n pixels wide
+// for n 7..10 (so each layered picture shows beside the narrower ones on top
+// of it), 4 pixels otherwise, pure red: its red at x shows its alpha over the
+// black. The stage-8 backdrop is green, the stage-1 one blue, both 8 pixels
+// wide: at x 6 green is 255 minus the backdrop's alpha, blue the alpha.
+TEST_F(EndingRollTest, RollFadesEachPictureAndLayersTheLaterOnesAtTheirClocks) {
+  for (int32_t n = 1; n <= 11; ++n) {
+    const int32_t width = n >= 7 && n <= 10 ? n - 6 : 4;
+    ASSERT_TRUE(loader_test::write_png("Data/Ending" + std::to_string(n) + ".png", width, 1, 0xff0000));
+  }
+  ASSERT_TRUE(loader_test::write_png("stage8.png", 8, 1, 0x00ff00));
+  ASSERT_TRUE(loader_test::write_png("stage1.png", 8, 1, 0x0000ff));
+  const int32_t backdrops = image_slot(game->edition, kPicStageBackgrounds);
+  game->images[backdrops][7] = LoadImageFile("stage8.png");
+  game->images[backdrops][0] = LoadImageFile("stage1.png");
+  game->players[0].input_source = kSourceNone2;
+  game->players[0].input_bits = 0;
+  start_story_scene(*script, 18);
+  frame();  // loads the eleven pictures
+  ASSERT_EQ(script->step, 0);
+  const int32_t endings = image_slot(game->edition, kPicEnding);
+  const auto ending = [&](int32_t n) { return game->images[endings][n - 1]; };
+
+  struct Case {
+    int32_t clock;
+    std::vector<int32_t> pictures;  // ending pictures drawn, in order
+    int32_t x;                      // where the fading (or only) picture shows alone
+    int32_t red;                    // its alpha
+    int32_t backdrop;               // the stage-1 backdrop's alpha: clock * 255 / 3360
+  };
+  const Case cases[] = {
+      {0, {1}, 0, 0, 0},           {63, {1}, 0, 252, 4},         {64, {1}, 0, 255, 4},
+      {272, {1}, 0, 255, 20},      {273, {1}, 0, 251, 20},       {335, {1}, 0, 3, 25},
+      {336, {2}, 0, 0, 25},        {5 * 336 + 63, {6}, 0, 252, 132}, {5 * 336 + 300, {6}, 0, 143, 150},
+      {6 * 336 + 63, {7}, 0, 252, 157}, {6 * 336 + 273, {7}, 0, 255, 173},
+      {7 * 336 + 10, {8, 7}, 1, 40, 179}, {9 * 336 + 63, {10, 9, 8, 7}, 3, 252, 234},
+      {9 * 336 + 64, {10, 9, 8, 7}, 3, 255, 234}, {3360, {11}, 0, 255, 255},
+  };
+  for (const Case& c : cases) {
+    script->step = 0;
+    script->step_frames = c.clock;
+    ClearDrawTarget();
+    headless::ClearLog();
+    run_ending_roll(*script);
+    PresentFrame();
+    std::vector<int32_t> drawn;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == std::string_view("DrawImage")) drawn.push_back(e.handle);
+    std::vector<int32_t> want = {game->images[backdrops][7], game->images[backdrops][0]};
+    for (const int32_t n : c.pictures) want.push_back(ending(n));
+    EXPECT_EQ(drawn, want) << "clock " << c.clock;
+    EXPECT_EQ(static_cast<int32_t>(headless::PixelAt(c.x, 0) >> 16), c.red) << "clock " << c.clock;
+    const uint32_t backdrop = headless::PixelAt(6, 0);
+    EXPECT_EQ(static_cast<int32_t>((backdrop >> 8) & 0xff), 255 - c.backdrop) << "clock " << c.clock;
+    EXPECT_EQ(static_cast<int32_t>(backdrop & 0xff), c.backdrop) << "clock " << c.clock;
+  }
 }
 
 TEST(EndingRollBaseTest, BaseEditionHasNoSpeedUp) {
