@@ -68,4 +68,51 @@ TEST_F(MatchIntroTest, ArcadeBannerFadesInStandsAndFadesOut) {
   }
 }
 
+// Where the falling-cards banner (Rakka), Ready and Go are drawn at the ends
+// of each part of the timeline (f is the frame after its +1).
+TEST_F(MatchIntroTest, RakkaReadyAndGoAtTheEdgesOfTheirParts) {
+  constexpr int32_t kReady = 9600;
+  constexpr int32_t kRakka = 9604;
+  constexpr int32_t kGo = 9700;
+  const int32_t sheet = image_slot(game->edition, kPicIntroSheet);
+  game->images[sheet][0] = kReady;
+  game->images[sheet][4] = kRakka;
+  game->images[image_slot(game->edition, kPicGo)][0] = kGo;
+  struct Draw {
+    int32_t handle, x, y, a, b;  // a, b: the far corner of a stretched draw
+    bool operator==(const Draw&) const = default;
+  };
+  struct Case {
+    int32_t f;
+    std::vector<Draw> draws;
+  };
+  const Case cases[] = {
+      {61, {{kRakka, -1160, -90, 1960, 690}}},
+      {89, {{kRakka, -40, 190, 840, 410}}},
+      {90, {{kRakka, 0, 200, 0, 0}}},
+      {129, {{kRakka, 0, 200, 0, 0}}},
+      {131, {{kRakka, 0, 200, 0, 0}, {kReady, -760, 200, 0, 0}, {kReady, 760, 200, 0, 0}}},
+      {149, {{kRakka, 0, 200, 0, 0}, {kReady, -40, 200, 0, 0}, {kReady, 40, 200, 0, 0}}},
+      {150, {{kReady, 0, 200, 0, 0}}},
+      {189, {{kReady, 0, 200, 0, 0}}},
+      {190, {{kGo, 0, 200, 800, 400}}},
+      {219, {{kGo, -1160, -90, 1960, 690}}},
+  };
+  for (const Case& c : cases) {
+    while (game->frame + 1 < c.f) step();
+    step();
+    ASSERT_EQ(game->frame, c.f);
+    std::vector<Draw> draws;
+    for (const headless::LogEntry& e : headless::Log()) {
+      if (e.handle != kReady && e.handle != kRakka && e.handle != kGo) continue;
+      const bool stretched = e.op == std::string_view("DrawImageStretched");
+      draws.push_back({e.handle, e.x, e.y, stretched ? e.a : 0, stretched ? e.b : 0});
+    }
+    EXPECT_EQ(draws.size(), c.draws.size()) << "f " << c.f;
+    EXPECT_TRUE(draws == c.draws) << "f " << c.f;
+  }
+  step();
+  EXPECT_TRUE(game->in_scene(Scene::Match));
+}
+
 }  // namespace
