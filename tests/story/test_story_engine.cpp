@@ -9,6 +9,7 @@
 #include "shell/difficulty_select.h"
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
+#include "shell/replay_store.h"
 #include "story/story_script.h"
 #include "support/headless_game.h"
 #include "shell/test_loader_support.h"
@@ -483,6 +484,35 @@ TEST_F(StoryDialogueSceneTest, CancelActsEveryFrameDecideOnceIn21Frames) {
   EXPECT_EQ(presses, 3);
   EXPECT_EQ(last_shown, 42);
   EXPECT_EQ(game->input_cooldown, 20 - (62 - 42));
+}
+
+// A key that moves the story on keeps the save dialog that may follow from
+// acting on it for 20 frames; one whose frame ends the scene leaves that to
+// whatever comes next.
+TEST_F(StoryDialogueSceneTest, AnAdvanceKeyHoldsOffTheSaveDialogUnlessTheSceneEnds) {
+  struct Case {
+    StoryStepFunction step_function;
+    uint8_t bits;
+    int32_t input_delay;
+  };
+  const Case cases[] = {
+      {endless_text_step, kInputCancel, 20},
+      {endless_text_step, kInputDecide, 20},
+      {endless_text_step, 0, -5},
+      {finish_now, kInputCancel, -5},
+      {finish_now, kInputDecide, -5},
+  };
+  for (const Case& c : cases) {
+    story().step_functions[0] = c.step_function;
+    game->scene = game->scene_id(Scene::StoryDialogue);
+    game->story_phase = 0;
+    start_story_scene(story(), 0);
+    game->input_cooldown = 0;
+    game->replays->input_delay = -5;
+    game->players[0].input_bits = c.bits;
+    game->run_story_dialogue_scene();
+    EXPECT_EQ(game->replays->input_delay, c.input_delay) << "bits " << int{c.bits};
+  }
 }
 
 TEST_F(StoryDialogueSceneTest, FinishedPreBattleSceneHandsOverToTheMatchIntro) {
