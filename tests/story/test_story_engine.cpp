@@ -546,6 +546,30 @@ TEST_F(StoryDialogueSceneTest, FinishedPostBattleSceneStartsTheNextStage) {
   EXPECT_EQ(game->scene, game->scene_id(Scene::StoryDialogue));
 }
 
+// Stage 8 is the last one for a run that used a continue; the flag is worked
+// out afresh at every stage.
+TEST_F(StoryDialogueSceneTest, StageEightAfterAContinueIsTheLastStage) {
+  struct Case {
+    int32_t finished_stage;
+    int32_t continues;
+    bool last_stage;
+  };
+  constexpr Case kCases[] = {{7, 1, true}, {7, 0, false}, {6, 1, false}, {5, 0, false}};
+  for (const Case& c : kCases) {
+    const int32_t post_battle = 2 * c.finished_stage - 1;
+    story().step_functions[post_battle] = finish_now;
+    game->stage = c.finished_stage;
+    game->story_phase = 2;
+    game->players[0].continues = c.continues;
+    game->last_stage = !c.last_stage;
+    start_story_scene(story(), post_battle);
+    game->run_story_dialogue_scene();
+    EXPECT_EQ(game->stage, c.finished_stage + 1);
+    EXPECT_EQ(game->last_stage, c.last_stage) << "stage " << c.finished_stage << ", continues " << c.continues;
+    EXPECT_EQ(story().current_scene, 2 * c.finished_stage);
+  }
+}
+
 TEST_F(StoryDialogueSceneTest, EpilogueHandsOverToTheEndingRoll) {
   story().step_functions[15] = finish_now;
   game->stage = 8;
