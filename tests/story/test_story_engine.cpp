@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "battle/input.h"
 #include "battle/player.h"
@@ -143,6 +146,24 @@ class StoryDrawTest : public HeadlessGameTest {
     }
     return -1;
   }
+  // A pure white picture w pixels wide and one high, put in the image table:
+  // drawn over black, its red shows its alpha times its brightness.
+  int32_t white_picture(int32_t slot, int32_t index, int32_t w) {
+    const std::string path = "white" + std::to_string(w) + ".png";
+    EXPECT_TRUE(loader_test::write_png(path, w, 1, 0xffffff));
+    const int32_t handle = LoadImageFile(path.c_str());
+    game->images[image_slot(game->edition, slot)][index] = handle;
+    return handle;
+  }
+  // Runs a drawing call on a cleared screen and shows it.
+  template <typename F>
+  void shown(F&& draw) {
+    ClearDrawTarget();
+    headless::ClearLog();
+    draw();
+    PresentFrame();
+  }
+  static int32_t red_at(int32_t x, int32_t y) { return static_cast<int32_t>(headless::PixelAt(x, y) >> 16); }
   std::unique_ptr<StoryScript> script;
 };
 
@@ -265,6 +286,60 @@ TEST_F(StoryDrawTest, StageTitleRunsTwoHundredFrames) {
   EXPECT_FALSE(draw_stage_title(*script, 0));
   script->step_frames = 200;
   EXPECT_TRUE(draw_stage_title(*script, 0));
+}
+
+// The banner slides in from the right fading in over 40 frames, stands until
+// frame 160, then slides out to the left fading out until frame 200.
+TEST_F(StoryDrawTest, StageTitleSlidesAndFadesAtTheEdgesOfItsPhases) {
+  const int32_t handle = white_picture(kPicStageTitles, 0, 800);
+  struct Case {
+    int32_t t, x, alpha;
+  };
+  constexpr Case kCases[] = {{0, 800, 0},     {1, 780, 6},     {39, 20, 234},  {40, 0, 255},  {159, 0, 255},
+                             {160, 0, 240},   {161, -20, 234}, {199, -780, 6}};
+  for (const Case& c : kCases) {
+    script->step_frames = c.t;
+    shown([&] { EXPECT_FALSE(draw_stage_title(*script, 0)); });
+    bool drawn = false;
+    for (const headless::LogEntry& e : headless::Log()) {
+      if (e.op != std::string_view("DrawImage") || e.handle != handle) continue;
+      drawn = true;
+      EXPECT_EQ(e.x, c.x) << "t " << c.t;
+      EXPECT_EQ(e.y, 0) << "t " << c.t;
+    }
+    EXPECT_TRUE(drawn) << "t " << c.t;
+    if (c.x < 800) {
+      EXPECT_EQ(red_at(std::max(c.x, 0), 0), c.alpha) << "t " << c.t;
+    }
+  }
+}
+
+// The plate fades in as 8t over the step's first 30 frames, then stands.
+TEST_F(StoryDrawTest, NamePlateFadesInOverThirtyFrames) {
+  white_picture(kPicNamePlates, 3, 8);  // story id 4
+  struct Case {
+    int32_t t, alpha;
+  };
+  constexpr Case kCases[] = {{0, 0}, {1, 8}, {29, 232}, {30, 255}, {31, 255}};
+  for (const Case& c : kCases) {
+    script->step_frames = c.t;
+    shown([&] { draw_name_plate(*script, true, 4); });
+    EXPECT_EQ(red_at(480, 320), c.alpha) << "t " << c.t;
+    shown([&] { draw_name_plate(*script, false, 4); });
+    EXPECT_EQ(red_at(0, 320), c.alpha) << "t " << c.t;
+  }
+}
+
+// Whoever listens is drawn at brightness 128; the speaker at full.
+TEST_F(StoryDrawTest, TheListenerIsDrawnAtHalfBrightness) {
+  white_picture(kPicPortraits, 0, 200);  // story id 1 (the heroine), expression 0
+  white_picture(kPicPortraits + 3, 0, 200);  // story id 4
+  for (const bool right_speaking : {false, true}) {
+    for (int32_t n = 0; n < 40; ++n) draw_story_portraits(*script, 1, 4, 0, 0, right_speaking);
+    shown([&] { EXPECT_TRUE(draw_story_portraits(*script, 1, 4, 0, 0, right_speaking)); });
+    EXPECT_EQ(red_at(0, 0), right_speaking ? 128 : 255) << right_speaking;
+    EXPECT_EQ(red_at(400, 0), right_speaking ? 255 : 128) << right_speaking;
+  }
 }
 
 // ---- Ending roll ---------------------------------------------------------------
