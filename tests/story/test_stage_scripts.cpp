@@ -44,6 +44,7 @@ constexpr int32_t kLastStep[18] = {17, 17, 10, 3, 14, 2, 12, 4, 7, 9, 15, 7, 6, 
 constexpr int32_t kSoundBase = 5000;
 constexpr int32_t kMusicBase = 6000;
 constexpr int32_t kFadeHandle = 7057;
+constexpr int32_t kStageTitleBase = 7380;  // + stage index
 // Far more frames than a whole story scene takes without a key.
 constexpr int32_t kSceneFrameLimit = 20000;
 
@@ -57,6 +58,7 @@ struct FrameRecord {
   int32_t clock;  // clock the step function saw
   Cast cast;      // portraits after the call
   std::vector<int32_t> sounds_started;
+  std::vector<int32_t> stage_titles;  // stage indexes of the titles drawn
 };
 
 class StageScriptTest : public HeadlessGameTest {
@@ -67,6 +69,7 @@ class StageScriptTest : public HeadlessGameTest {
     for (int32_t k = 0; k < kSoundEffectCount; ++k) g.se_handles[k] = kSoundBase + k;
     for (int32_t k = 0; k < kMusicTrackCount; ++k) g.music_handles[k] = kMusicBase + k;
     g.images[57][0] = kFadeHandle;
+    for (int32_t i = 0; i < 9; ++i) g.images[138][i] = kStageTitleBase + i;
   }
   StoryScript& story() { return *game->story; }
 
@@ -75,13 +78,15 @@ class StageScriptTest : public HeadlessGameTest {
   FrameRecord frame(bool press = false) {
     StoryScript& s = story();
     headless::ClearLog();
-    FrameRecord r{s.step, s.step_frames, {}, {}};
+    FrameRecord r{s.step, s.step_frames, {}, {}, {}};
     s.step_functions[s.current_scene](s);
     s.step_frames += 1;
     if (press) handle_story_advance_key(s);
     r.cast = {s.left_id, s.left_expr, s.right_id, s.right_expr};
     for (const headless::LogEntry& e : headless::Log()) {
       if (e.op == std::string_view("StartSound")) r.sounds_started.push_back(e.handle);
+      if (e.op == std::string_view("DrawImage") && e.handle >= kStageTitleBase && e.handle < kStageTitleBase + 9)
+        r.stage_titles.push_back(e.handle - kStageTitleBase);
     }
     return r;
   }
@@ -285,6 +290,20 @@ TEST_F(StageScriptTest, EveryOtherDialogueSceneShowsItsTablesPortraits) {
   for (const SceneCasts& c : kScenes) {
     ASSERT_EQ(static_cast<int32_t>(c.steps.size()), kLastStep[c.scene] + 1) << "scene " << c.scene;
     expect_casts(c.scene, c.steps);
+  }
+}
+
+// Each pre-battle scene shows its own stage's title, and from stage 2 on puts
+// up the background of its stage (stage - 1); stage 1 keeps the one it has.
+TEST_F(StageScriptTest, EveryPrebattleSceneShowsItsStageTitleOverItsBackground) {
+  for (int32_t stage = 1; stage <= 9; ++stage) {
+    game->bg_image = 12;
+    std::vector<int32_t> titles;
+    for (const FrameRecord& f : run_unattended(2 * stage - 2))
+      titles.insert(titles.end(), f.stage_titles.begin(), f.stage_titles.end());
+    EXPECT_EQ(game->bg_image, stage == 1 ? 12 : stage - 1) << "stage " << stage;
+    ASSERT_FALSE(titles.empty()) << "stage " << stage;
+    EXPECT_EQ(titles, std::vector<int32_t>(titles.size(), stage - 1)) << "stage " << stage;
   }
 }
 
