@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/program.h"
 #include "support/temp_dir.h"
+#include "test_loader_support.h"
 
 namespace {
 
@@ -118,6 +120,23 @@ TEST_F(FrameLoopTest, SkippingSwitchesOnOutsideTheLoaderAndDrawsEvenFrames) {
   EXPECT_TRUE(game.frame_skip);
 }
 
+// The rate measured before the frame decides; 50 frames a second is still
+// enough, one fewer switches skipping on.
+TEST_F(FrameLoopTest, SkippingNeedsARateBelowFifty) {
+  struct Case {
+    int32_t frame_rate;
+    bool skips;
+  };
+  game.scene = game.scene_id(Scene::Logo);
+  for (const Case c : {Case{49, true}, Case{50, false}, Case{60, false}}) {
+    game.frame_skip = false;
+    FrameRate r;
+    r.frame_rate = c.frame_rate;
+    run_one_frame(game, r, &hooks, 0);
+    EXPECT_EQ(game.frame_skip, c.skips) << c.frame_rate;
+  }
+}
+
 TEST_F(FrameLoopTest, QuitRequestEndsTheLoop) {
   EXPECT_TRUE(run_one_frame(game, rate, &hooks, 0));
   game.quit_requested = true;
@@ -151,10 +170,54 @@ TEST(ProgramTest, TemporaryFilesOfAKilledRunAreRemovedOnceThePlatformStarts) {
     // A start that fails (another copy running) must not touch them: that
     // copy may be writing them right now.
     if (start_fails) headless::FailStarts(1);
-    QuitAfter hooks(2);
+    // Leaving the game writes every file anew, which would hide leftovers
+    // the start missed: they are looked for while the first frame runs.
+    struct NoteLeftovers : QuitAfter {
+      explicit NoteLeftovers(const char* const (&names)[4]) : QuitAfter(2), names(names) {}
+      void begin_frame(GameState&, int64_t n) override {
+        if (n != 0) return;
+        for (const char* name : names)
+          if (std::filesystem::exists(name)) still_there.emplace_back(name);
+      }
+      const char* const (&names)[4];
+      std::vector<std::string> still_there;
+    } hooks(kLeftovers);
     EXPECT_EQ(run_program(kFullEdition, &hooks), start_fails ? -1 : 0);
+    EXPECT_EQ(hooks.still_there, std::vector<std::string>{}) << "start fails: " << start_fails;
     for (const char* name : kLeftovers) EXPECT_EQ(std::filesystem::exists(name), start_fails) << name;
   }
+}
+
+// The program's colour key is pure black: a picture without alpha drawn with
+// the transparency flag lets the screen through only where all three
+// channels are 0; one step off black in any channel is drawn.
+struct DrawKeyedRow : FrameHooks {
+  static constexpr uint32_t kBackground = 0x3366ccu;
+  std::vector<uint32_t> colours{0x000000u, 0x010000u, 0x000100u, 0x000001u, 0xffffffu};
+  std::vector<uint32_t> shown;
+  void after_scene(GameState&, int64_t n) override {
+    if (n != 0) return;
+    ASSERT_TRUE(loader_test::write_rgb_row_png("keyed.png", colours));
+    const int handle = LoadImageFile("keyed.png");
+    ASSERT_GT(handle, 0);
+    SetBlendMode(0, 255);
+    SetDrawBrightness(255, 255, 255);
+    DrawRectangle(0, 0, 40, 10, kBackground, 1);
+    DrawImage(0, 0, handle, 1);
+  }
+  void end_frame(GameState& game, int64_t n) override {
+    for (int x = 0; x < static_cast<int>(colours.size()); ++x) shown.push_back(headless::PixelAt(x, 0));
+    if (n == 0) game.quit_requested = true;
+  }
+};
+
+TEST(ProgramTest, PicturesWithoutAlphaSeeThroughOnlyWherePureBlack) {
+  TempWorkDir dir;
+  SelectBackend(Backend::Headless);
+  DrawKeyedRow hooks;
+  EXPECT_EQ(run_program(kFullEdition, &hooks), 0);
+  EXPECT_EQ(hooks.shown, (std::vector<uint32_t>{DrawKeyedRow::kBackground, 0x010000u, 0x000100u, 0x000001u,
+                                                 0xffffffu}));
 }
 
 // A restart that fails still keeps what the session changed.

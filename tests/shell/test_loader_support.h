@@ -32,6 +32,24 @@ inline bool write_png(const std::string& path, int w, int h, uint32_t rgb = 0x33
   return ok;
 }
 
+// A one-row PNG without an alpha channel, one 0xRRGGBB colour per pixel: such
+// pictures get their see-through pixels from the colour key alone.
+inline bool write_rgb_row_png(const std::string& path, const std::vector<uint32_t>& colours) {
+  make_parent(path);
+  const int w = static_cast<int>(colours.size());
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, 1, 24, SDL_PIXELFORMAT_RGB24);
+  if (s == nullptr) return false;
+  auto* px = static_cast<uint8_t*>(s->pixels);
+  for (int x = 0; x < w; ++x) {
+    px[3 * x] = static_cast<uint8_t>(colours[static_cast<size_t>(x)] >> 16);
+    px[3 * x + 1] = static_cast<uint8_t>(colours[static_cast<size_t>(x)] >> 8);
+    px[3 * x + 2] = static_cast<uint8_t>(colours[static_cast<size_t>(x)]);
+  }
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
 // Every file load_character_images reads for Hollin (id 0): seven expression
 // files (Surprise twice), Orrel's two, the four single pictures, the two
 // spell-name sheets and the eight animation files, by path.

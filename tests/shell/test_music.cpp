@@ -2,11 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../support/temp_dir.h"
+#include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/music.h"
+#include "support/sound_files.h"
 #include "test_loader_support.h"
 
 namespace {
@@ -163,6 +166,26 @@ TEST_F(MusicTest, ReloadedLastBattleTrackComesFromItsFile) {
   EXPECT_GT(track(5), 0);
   EXPECT_EQ(IsSoundPlaying(track(5)), 1);
   EXPECT_EQ(track(0), -1);
+}
+
+// The reloaded last-battle track loops back to 8.5 s, not to its start: a
+// ramp of 8.6 s at 44100 Hz shows where the mixer picks up after its end
+// (8500 ms is frame 374850).
+TEST_F(MusicTest, ReloadedLastBattleTrackLoopsBackTo8500Ms) {
+  constexpr int32_t kFrames = 44100 * 86 / 10;
+  constexpr int32_t kWrap = 30000;
+  std::vector<int16_t> ramp(static_cast<size_t>(kFrames));
+  for (int32_t i = 0; i < kFrames; ++i) ramp[static_cast<size_t>(i)] = static_cast<int16_t>(i % kWrap);
+  loader_test::make_parent("Data/LastBattle.ogg");
+  ASSERT_TRUE(sound_files::WriteWav("Data/LastBattle.ogg", ramp));
+  for (int32_t& h : game->music_handles) h = -1;
+  game->stage = 8;
+  update_match_music(*game, false, false);
+  std::vector<int16_t> out(static_cast<size_t>(kFrames + 2) * 2);
+  platform_internal::MixAudio(out.data(), kFrames + 2);
+  EXPECT_EQ(out[2 * static_cast<size_t>(kFrames - 1)], (kFrames - 1) % kWrap);
+  EXPECT_EQ(out[2 * static_cast<size_t>(kFrames)], 374850 % kWrap);
+  EXPECT_EQ(out[2 * static_cast<size_t>(kFrames + 1)], 374851 % kWrap);
 }
 
 TEST_F(MusicTest, BackgroundDrawsTheStageAndTheDriftingTiles) {

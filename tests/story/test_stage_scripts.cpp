@@ -44,6 +44,7 @@ constexpr int32_t kLastStep[18] = {17, 17, 10, 3, 14, 2, 12, 4, 7, 9, 15, 7, 6, 
 constexpr int32_t kSoundBase = 5000;
 constexpr int32_t kMusicBase = 6000;
 constexpr int32_t kFadeHandle = 7057;
+constexpr int32_t kStageTitleBase = 7380;  // + stage index
 // Far more frames than a whole story scene takes without a key.
 constexpr int32_t kSceneFrameLimit = 20000;
 
@@ -57,6 +58,7 @@ struct FrameRecord {
   int32_t clock;  // clock the step function saw
   Cast cast;      // portraits after the call
   std::vector<int32_t> sounds_started;
+  std::vector<int32_t> stage_titles;  // stage indexes of the titles drawn
 };
 
 class StageScriptTest : public HeadlessGameTest {
@@ -67,6 +69,7 @@ class StageScriptTest : public HeadlessGameTest {
     for (int32_t k = 0; k < kSoundEffectCount; ++k) g.se_handles[k] = kSoundBase + k;
     for (int32_t k = 0; k < kMusicTrackCount; ++k) g.music_handles[k] = kMusicBase + k;
     g.images[57][0] = kFadeHandle;
+    for (int32_t i = 0; i < 9; ++i) g.images[138][i] = kStageTitleBase + i;
   }
   StoryScript& story() { return *game->story; }
 
@@ -75,13 +78,15 @@ class StageScriptTest : public HeadlessGameTest {
   FrameRecord frame(bool press = false) {
     StoryScript& s = story();
     headless::ClearLog();
-    FrameRecord r{s.step, s.step_frames, {}, {}};
+    FrameRecord r{s.step, s.step_frames, {}, {}, {}};
     s.step_functions[s.current_scene](s);
     s.step_frames += 1;
     if (press) handle_story_advance_key(s);
     r.cast = {s.left_id, s.left_expr, s.right_id, s.right_expr};
     for (const headless::LogEntry& e : headless::Log()) {
       if (e.op == std::string_view("StartSound")) r.sounds_started.push_back(e.handle);
+      if (e.op == std::string_view("DrawImage") && e.handle >= kStageTitleBase && e.handle < kStageTitleBase + 9)
+        r.stage_titles.push_back(e.handle - kStageTitleBase);
     }
     return r;
   }
@@ -228,6 +233,78 @@ TEST_F(StageScriptTest, StageFourPrebattleAndStageSixPostbattleShowTheirTablesPo
                                  {1, 0, 5, 3}, {1, 0, 5, 3}, {1, 0, 5, 5}});
   expect_casts(kStoryStage6Post, {{1, 4, 3, 4}, {1, 4, 3, 4}, {1, 0, 3, 4}, {1, 0, 3, 4}, {1, 2, 3, 4},
                                   {1, 2, 3, 4}, {1, 4, 3, 4}, {1, 4, 3, 4}});
+}
+
+// Every other dialogue scene but the epilogue (which shows no portraits),
+// step by step from step 0: left id and expression, right id and expression.
+TEST_F(StageScriptTest, EveryOtherDialogueSceneShowsItsTablesPortraits) {
+  struct SceneCasts {
+    int32_t scene;
+    std::vector<Cast> steps;
+  };
+  const SceneCasts kScenes[] = {
+      {kStoryStage1Post,
+       {{1, 4, 4, 4}, {1, 4, 4, 4}, {1, 0, 4, 4}, {1, 0, 4, 4}, {1, 0, 4, 4}, {1, 0, 7, 6}, {1, 0, 7, 6},
+        {1, 0, 7, 6}, {1, 0, 7, 6}, {1, 0, 7, 6}, {1, 3, 7, 6}, {1, 3, 7, 6}, {1, 3, 4, 4}, {1, 3, 4, 4},
+        {1, 3, 7, 7}, {1, 3, 7, 7}, {0, 3, 4, 4}, {0, 3, 4, 4}}},
+      {kStoryStage2Pre,
+       {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 6, 6}, {1, 5, 6, 6}, {1, 5, 6, 6}, {1, 5, 6, 6}, {1, 3, 6, 3},
+        {1, 3, 6, 3}, {1, 3, 6, 3}, {1, 3, 6, 3}, {1, 5, 6, 3}}},
+      {kStoryStage2Post,
+       {{1, 0, 6, 4}, {1, 0, 6, 4}, {0, 0, 6, 4}, {0, 3, 6, 4}}},
+      {kStoryStage3Pre,
+       {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 9, 0}, {1, 4, 9, 0}, {1, 4, 9, 3}, {1, 4, 9, 3}, {1, 4, 9, 5},
+        {1, 4, 9, 5}, {1, 3, 9, 5}, {1, 0, 9, 2}, {1, 0, 9, 5}, {1, 0, 9, 5}, {1, 0, 9, 2}, {1, 0, 9, 2},
+        {1, 0, 9, 5}}},
+      {kStoryStage3Post,
+       {{1, 4, 9, 4}, {0, 0, 9, 4}, {0, 3, 9, 4}}},
+      {kStoryStage4Post,
+       {{1, 5, 5, 4}, {1, 5, 5, 4}, {1, 2, 5, 4}, {0, 2, 5, 4}, {0, 3, 5, 4}}},
+      {kStoryStage5Pre,
+       {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 5, 0, 0}, {1, 3, 0, 0}, {1, 3, 10, 0}, {1, 3, 10, 0}, {1, 6, 10, 3},
+        {1, 6, 10, 3}}},
+      {kStoryStage5Post,
+       {{1, 6, 10, 4}, {1, 0, 10, 4}, {1, 0, 10, 4}, {1, 2, 10, 4}, {1, 2, 10, 4}, {1, 6, 10, 4}, {1, 6, 10, 3},
+        {1, 5, 10, 3}, {1, 5, 10, 4}, {1, 5, 10, 4}}},
+      {kStoryStage6Pre,
+       {{1, 5, 0, 0}, {1, 5, 0, 0}, {1, 5, 3, 0}, {1, 5, 3, 0}, {1, 2, 3, 0}, {1, 2, 3, 2}, {1, 0, 3, 2},
+        {1, 0, 3, 0}, {1, 0, 3, 0}, {1, 0, 3, 2}, {1, 3, 3, 2}, {1, 3, 3, 0}, {1, 3, 3, 0}, {1, 3, 3, 0},
+        {1, 3, 3, 0}, {1, 3, 3, 2}}},
+      {kStoryStage7Pre,
+       {{1, 4, 0, 0}, {1, 4, 0, 0}, {1, 4, 2, 5}, {1, 4, 2, 5}, {1, 4, 2, 5}, {1, 4, 2, 5}, {1, 3, 2, 5}}},
+      {kStoryStage7Post,
+       {{1, 0, 2, 4}, {1, 0, 2, 4}, {1, 2, 2, 4}, {1, 2, 2, 4}, {1, 2, 2, 4}, {1, 2, 2, 4}, {1, 5, 2, 4},
+        {1, 5, 2, 4}}},
+      {kStoryStage8Pre,
+       {{1, 5, 0, 0}, {1, 5, 0, 0}, {1, 5, 0, 0}, {1, 5, 0, 0}, {1, 5, 0, 0}, {1, 5, 7, 0}, {1, 5, 7, 0},
+        {1, 5, 7, 2}, {1, 5, 7, 2}, {1, 5, 7, 0}, {1, 5, 7, 0}, {1, 5, 7, 2}}},
+      {kStoryStage9Pre,
+       {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 2, 0, 0}, {1, 3, 0, 0}, {1, 3, 8, 0}, {1, 3, 8, 0}, {1, 3, 8, 3},
+        {1, 0, 8, 3}, {1, 4, 8, 3}, {1, 4, 8, 2}, {1, 4, 8, 0}, {1, 3, 8, 0}, {1, 3, 8, 0}, {1, 3, 8, 2},
+        {1, 0, 8, 2}, {1, 0, 8, 2}, {1, 3, 8, 2}, {1, 3, 8, 2}, {1, 3, 8, 2}, {1, 3, 8, 0}, {1, 3, 8, 6},
+        {1, 4, 8, 6}, {1, 4, 8, 2}, {1, 3, 8, 2}, {1, 3, 8, 0}, {1, 3, 8, 2}, {1, 3, 8, 2}, {1, 5, 8, 2}}},
+      {kStoryStage9Post,
+       {{1, 2, 8, 2}, {1, 2, 8, 2}, {1, 2, 8, 2}, {1, 2, 8, 2}, {1, 2, 8, 7}, {1, 2, 8, 7}, {1, 2, 8, 2},
+        {1, 0, 8, 2}, {1, 0, 8, 6}, {1, 3, 8, 6}, {1, 3, 8, 7}, {1, 3, 8, 7}, {0, 3, 8, 7}}},
+  };
+  for (const SceneCasts& c : kScenes) {
+    ASSERT_EQ(static_cast<int32_t>(c.steps.size()), kLastStep[c.scene] + 1) << "scene " << c.scene;
+    expect_casts(c.scene, c.steps);
+  }
+}
+
+// Each pre-battle scene shows its own stage's title, and from stage 2 on puts
+// up the background of its stage (stage - 1); stage 1 keeps the one it has.
+TEST_F(StageScriptTest, EveryPrebattleSceneShowsItsStageTitleOverItsBackground) {
+  for (int32_t stage = 1; stage <= 9; ++stage) {
+    game->bg_image = 12;
+    std::vector<int32_t> titles;
+    for (const FrameRecord& f : run_unattended(2 * stage - 2))
+      titles.insert(titles.end(), f.stage_titles.begin(), f.stage_titles.end());
+    EXPECT_EQ(game->bg_image, stage == 1 ? 12 : stage - 1) << "stage " << stage;
+    ASSERT_FALSE(titles.empty()) << "stage " << stage;
+    EXPECT_EQ(titles, std::vector<int32_t>(titles.size(), stage - 1)) << "stage " << stage;
+  }
 }
 
 TEST_F(StageScriptTest, StageOnePrebattleOpensWithTheStoryMusicAndPlaysTheFall) {

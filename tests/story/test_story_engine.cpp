@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "battle/input.h"
 #include "battle/player.h"
@@ -9,8 +12,10 @@
 #include "shell/difficulty_select.h"
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
+#include "shell/replay_store.h"
 #include "story/story_script.h"
 #include "support/headless_game.h"
+#include "shell/test_loader_support.h"
 
 namespace {
 
@@ -141,6 +146,24 @@ class StoryDrawTest : public HeadlessGameTest {
     }
     return -1;
   }
+  // A pure white picture w pixels wide and one high, put in the image table:
+  // drawn over black, its red shows its alpha times its brightness.
+  int32_t white_picture(int32_t slot, int32_t index, int32_t w) {
+    const std::string path = "white" + std::to_string(w) + ".png";
+    EXPECT_TRUE(loader_test::write_png(path, w, 1, 0xffffff));
+    const int32_t handle = LoadImageFile(path.c_str());
+    game->images[image_slot(game->edition, slot)][index] = handle;
+    return handle;
+  }
+  // Runs a drawing call on a cleared screen and shows it.
+  template <typename F>
+  void shown(F&& draw) {
+    ClearDrawTarget();
+    headless::ClearLog();
+    draw();
+    PresentFrame();
+  }
+  static int32_t red_at(int32_t x, int32_t y) { return static_cast<int32_t>(headless::PixelAt(x, y) >> 16); }
   std::unique_ptr<StoryScript> script;
 };
 
@@ -265,6 +288,60 @@ TEST_F(StoryDrawTest, StageTitleRunsTwoHundredFrames) {
   EXPECT_TRUE(draw_stage_title(*script, 0));
 }
 
+// The banner slides in from the right fading in over 40 frames, stands until
+// frame 160, then slides out to the left fading out until frame 200.
+TEST_F(StoryDrawTest, StageTitleSlidesAndFadesAtTheEdgesOfItsPhases) {
+  const int32_t handle = white_picture(kPicStageTitles, 0, 800);
+  struct Case {
+    int32_t t, x, alpha;
+  };
+  constexpr Case kCases[] = {{0, 800, 0},     {1, 780, 6},     {39, 20, 234},  {40, 0, 255},  {159, 0, 255},
+                             {160, 0, 240},   {161, -20, 234}, {199, -780, 6}};
+  for (const Case& c : kCases) {
+    script->step_frames = c.t;
+    shown([&] { EXPECT_FALSE(draw_stage_title(*script, 0)); });
+    bool drawn = false;
+    for (const headless::LogEntry& e : headless::Log()) {
+      if (e.op != std::string_view("DrawImage") || e.handle != handle) continue;
+      drawn = true;
+      EXPECT_EQ(e.x, c.x) << "t " << c.t;
+      EXPECT_EQ(e.y, 0) << "t " << c.t;
+    }
+    EXPECT_TRUE(drawn) << "t " << c.t;
+    if (c.x < 800) {
+      EXPECT_EQ(red_at(std::max(c.x, 0), 0), c.alpha) << "t " << c.t;
+    }
+  }
+}
+
+// The plate fades in as 8t over the step's first 30 frames, then stands.
+TEST_F(StoryDrawTest, NamePlateFadesInOverThirtyFrames) {
+  white_picture(kPicNamePlates, 3, 8);  // story id 4
+  struct Case {
+    int32_t t, alpha;
+  };
+  constexpr Case kCases[] = {{0, 0}, {1, 8}, {29, 232}, {30, 255}, {31, 255}};
+  for (const Case& c : kCases) {
+    script->step_frames = c.t;
+    shown([&] { draw_name_plate(*script, true, 4); });
+    EXPECT_EQ(red_at(480, 320), c.alpha) << "t " << c.t;
+    shown([&] { draw_name_plate(*script, false, 4); });
+    EXPECT_EQ(red_at(0, 320), c.alpha) << "t " << c.t;
+  }
+}
+
+// Whoever listens is drawn at brightness 128; the speaker at full.
+TEST_F(StoryDrawTest, TheListenerIsDrawnAtHalfBrightness) {
+  white_picture(kPicPortraits, 0, 200);  // story id 1 (the heroine), expression 0
+  white_picture(kPicPortraits + 3, 0, 200);  // story id 4
+  for (const bool right_speaking : {false, true}) {
+    for (int32_t n = 0; n < 40; ++n) draw_story_portraits(*script, 1, 4, 0, 0, right_speaking);
+    shown([&] { EXPECT_TRUE(draw_story_portraits(*script, 1, 4, 0, 0, right_speaking)); });
+    EXPECT_EQ(red_at(0, 0), right_speaking ? 128 : 255) << right_speaking;
+    EXPECT_EQ(red_at(400, 0), right_speaking ? 255 : 128) << right_speaking;
+  }
+}
+
 // ---- Ending roll ---------------------------------------------------------------
 
 class EndingRollTest : public StoryDrawTest {
@@ -328,6 +405,64 @@ TEST_F(EndingRollTest, HoldingUpRunsSixFramesPerFrameWithTenUnlocked) {
   game->unlocked_count = 9;
   frame();
   EXPECT_EQ(script->step_frames, 14);
+}
+
+// The roll's look at the edges of its timeline. Ending n is n pixels wide
+// for n 7..10 (so each layered picture shows beside the narrower ones on top
+// of it), 4 pixels otherwise, pure red: its red at x shows its alpha over the
+// black. The stage-8 backdrop is green, the stage-1 one blue, both 8 pixels
+// wide: at x 6 green is 255 minus the backdrop's alpha, blue the alpha.
+TEST_F(EndingRollTest, RollFadesEachPictureAndLayersTheLaterOnesAtTheirClocks) {
+  for (int32_t n = 1; n <= 11; ++n) {
+    const int32_t width = n >= 7 && n <= 10 ? n - 6 : 4;
+    ASSERT_TRUE(loader_test::write_png("Data/Ending" + std::to_string(n) + ".png", width, 1, 0xff0000));
+  }
+  ASSERT_TRUE(loader_test::write_png("stage8.png", 8, 1, 0x00ff00));
+  ASSERT_TRUE(loader_test::write_png("stage1.png", 8, 1, 0x0000ff));
+  const int32_t backdrops = image_slot(game->edition, kPicStageBackgrounds);
+  game->images[backdrops][7] = LoadImageFile("stage8.png");
+  game->images[backdrops][0] = LoadImageFile("stage1.png");
+  game->players[0].input_source = kSourceNone2;
+  game->players[0].input_bits = 0;
+  start_story_scene(*script, 18);
+  frame();  // loads the eleven pictures
+  ASSERT_EQ(script->step, 0);
+  const int32_t endings = image_slot(game->edition, kPicEnding);
+  const auto ending = [&](int32_t n) { return game->images[endings][n - 1]; };
+
+  struct Case {
+    int32_t clock;
+    std::vector<int32_t> pictures;  // ending pictures drawn, in order
+    int32_t x;                      // where the fading (or only) picture shows alone
+    int32_t red;                    // its alpha
+    int32_t backdrop;               // the stage-1 backdrop's alpha: clock * 255 / 3360
+  };
+  const Case cases[] = {
+      {0, {1}, 0, 0, 0},           {63, {1}, 0, 252, 4},         {64, {1}, 0, 255, 4},
+      {272, {1}, 0, 255, 20},      {273, {1}, 0, 251, 20},       {335, {1}, 0, 3, 25},
+      {336, {2}, 0, 0, 25},        {5 * 336 + 63, {6}, 0, 252, 132}, {5 * 336 + 300, {6}, 0, 143, 150},
+      {6 * 336 + 63, {7}, 0, 252, 157}, {6 * 336 + 273, {7}, 0, 255, 173},
+      {7 * 336 + 10, {8, 7}, 1, 40, 179}, {9 * 336 + 63, {10, 9, 8, 7}, 3, 252, 234},
+      {9 * 336 + 64, {10, 9, 8, 7}, 3, 255, 234}, {3360, {11}, 0, 255, 255},
+  };
+  for (const Case& c : cases) {
+    script->step = 0;
+    script->step_frames = c.clock;
+    ClearDrawTarget();
+    headless::ClearLog();
+    run_ending_roll(*script);
+    PresentFrame();
+    std::vector<int32_t> drawn;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == std::string_view("DrawImage")) drawn.push_back(e.handle);
+    std::vector<int32_t> want = {game->images[backdrops][7], game->images[backdrops][0]};
+    for (const int32_t n : c.pictures) want.push_back(ending(n));
+    EXPECT_EQ(drawn, want) << "clock " << c.clock;
+    EXPECT_EQ(static_cast<int32_t>(headless::PixelAt(c.x, 0) >> 16), c.red) << "clock " << c.clock;
+    const uint32_t backdrop = headless::PixelAt(6, 0);
+    EXPECT_EQ(static_cast<int32_t>((backdrop >> 8) & 0xff), 255 - c.backdrop) << "clock " << c.clock;
+    EXPECT_EQ(static_cast<int32_t>(backdrop & 0xff), c.backdrop) << "clock " << c.clock;
+  }
 }
 
 TEST(EndingRollBaseTest, BaseEditionHasNoSpeedUp) {
@@ -426,6 +561,35 @@ TEST_F(StoryDialogueSceneTest, CancelActsEveryFrameDecideOnceIn21Frames) {
   EXPECT_EQ(game->input_cooldown, 20 - (62 - 42));
 }
 
+// A key that moves the story on keeps the save dialog that may follow from
+// acting on it for 20 frames; one whose frame ends the scene leaves that to
+// whatever comes next.
+TEST_F(StoryDialogueSceneTest, AnAdvanceKeyHoldsOffTheSaveDialogUnlessTheSceneEnds) {
+  struct Case {
+    StoryStepFunction step_function;
+    uint8_t bits;
+    int32_t input_delay;
+  };
+  const Case cases[] = {
+      {endless_text_step, kInputCancel, 20},
+      {endless_text_step, kInputDecide, 20},
+      {endless_text_step, 0, -5},
+      {finish_now, kInputCancel, -5},
+      {finish_now, kInputDecide, -5},
+  };
+  for (const Case& c : cases) {
+    story().step_functions[0] = c.step_function;
+    game->scene = game->scene_id(Scene::StoryDialogue);
+    game->story_phase = 0;
+    start_story_scene(story(), 0);
+    game->input_cooldown = 0;
+    game->replays->input_delay = -5;
+    game->players[0].input_bits = c.bits;
+    game->run_story_dialogue_scene();
+    EXPECT_EQ(game->replays->input_delay, c.input_delay) << "bits " << int{c.bits};
+  }
+}
+
 TEST_F(StoryDialogueSceneTest, FinishedPreBattleSceneHandsOverToTheMatchIntro) {
   story().step_functions[2] = finish_now;
   game->stage = 2;
@@ -455,6 +619,30 @@ TEST_F(StoryDialogueSceneTest, FinishedPostBattleSceneStartsTheNextStage) {
   EXPECT_EQ(story().current_scene, 6);
   EXPECT_EQ(game->players[1].character, 4);
   EXPECT_EQ(game->scene, game->scene_id(Scene::StoryDialogue));
+}
+
+// Stage 8 is the last one for a run that used a continue; the flag is worked
+// out afresh at every stage.
+TEST_F(StoryDialogueSceneTest, StageEightAfterAContinueIsTheLastStage) {
+  struct Case {
+    int32_t finished_stage;
+    int32_t continues;
+    bool last_stage;
+  };
+  constexpr Case kCases[] = {{7, 1, true}, {7, 0, false}, {6, 1, false}, {5, 0, false}};
+  for (const Case& c : kCases) {
+    const int32_t post_battle = 2 * c.finished_stage - 1;
+    story().step_functions[post_battle] = finish_now;
+    game->stage = c.finished_stage;
+    game->story_phase = 2;
+    game->players[0].continues = c.continues;
+    game->last_stage = !c.last_stage;
+    start_story_scene(story(), post_battle);
+    game->run_story_dialogue_scene();
+    EXPECT_EQ(game->stage, c.finished_stage + 1);
+    EXPECT_EQ(game->last_stage, c.last_stage) << "stage " << c.finished_stage << ", continues " << c.continues;
+    EXPECT_EQ(story().current_scene, 2 * c.finished_stage);
+  }
 }
 
 TEST_F(StoryDialogueSceneTest, EpilogueHandsOverToTheEndingRoll) {
