@@ -457,6 +457,54 @@ TEST_F(BattleDrawTest, SpawnCursorGlowsOverTheHeadsColumn) {
   EXPECT_EQ(glows[1].a, 1100);  // scale 1.0 + 0.01 x 10
 }
 
+TEST_F(BattleDrawTest, ALeftCardInTheTopRowGlowsNarrowerBehind) {
+  struct Case {
+    int side;
+    int32_t row;
+    int32_t frame;
+    int second_scale;  // x 1000
+  };
+  // Only side 0's row 11 shrinks the second glow: 0.85 + 0.005 x (frame mod 60).
+  for (const Case k :
+       {Case{0, 11, 70, 900}, Case{0, 11, 60, 850}, Case{1, 11, 70, 1100}, Case{0, 10, 70, 1100}}) {
+    headless::ClearLog();
+    game->frame = k.frame;
+    Card c = card(1, 5, 2, k.row);
+    c.controlled = true;
+    draw_field_card(player(k.side), c, k.side);
+    const auto glows = calls("DrawImageRotated");
+    ASSERT_EQ(glows.size(), 2u) << k.side << " " << k.row << " " << k.frame;
+    EXPECT_EQ(glows[0].a, 1000) << k.side << " " << k.row << " " << k.frame;
+    EXPECT_EQ(glows[1].a, k.second_scale) << k.side << " " << k.row << " " << k.frame;
+  }
+}
+
+TEST_F(BattleDrawTest, ADisguisedCardAddsItsFaceAtALevelFallingOverThirtyDraws) {
+  const TempWorkDir dir;
+  const int face = LoadPaintedFace("face.png");
+  ASSERT_GT(face, 0);
+  game->images[35][0] = face;
+  struct Case {
+    int32_t anim_before;  // the draw counts one more first
+    int level;            // 128 - (anim_counter mod 30)
+  };
+  for (const Case k : {Case{0, 127}, Case{28, 99}, Case{29, 128}, Case{58, 99}, Case{59, 128}}) {
+    Card c = card(kSuitDisguised, 15, 0, 0);
+    c.state = kCardInField;
+    c.anim_counter = k.anim_before;
+    ClearDrawTarget();
+    draw_field_card(player(0), c, 0);
+    PresentFrame();
+    // Added onto black: each channel of the face scaled by level / 255.
+    const uint32_t f = FacePixel(20, 30);
+    for (const int shift : {16, 8, 0}) {
+      const int want = static_cast<int>((f >> shift) & 0xffu) * k.level / 255;
+      const int got = static_cast<int>((headless::PixelAt(42 + 20, 504 + 30) >> shift) & 0xffu);
+      EXPECT_NEAR(got, want, 1) << "anim " << k.anim_before << " channel " << shift;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
