@@ -303,6 +303,10 @@ TEST_F(BattleDrawTest, ChainCounterAndItsStockBarByBand) {
            Case{1, 25, 0, kColourWhite, kColourPink, 603},      // v 250
            Case{1, 45, 0, kColourPink, 0, 0},                   // v 450: never beyond pink
            Case{0, 9, 995, kColourGrey, kColourWhite, 142},     // v 189
+           Case{0, 10, 0, 0, kColourGrey, 153},                 // v 100: the first band full
+           Case{0, 10, 10, kColourGrey, kColourWhite, 54},      // v 101
+           Case{0, 20, 0, kColourGrey, kColourWhite, 153},      // v 200
+           Case{0, 20, 10, kColourWhite, kColourPink, 54},      // v 201
        }) {
     headless::ClearLog();
     Player& p = player(k.side);
@@ -406,6 +410,17 @@ TEST_F(BattleDrawTest, LivesAndScoreByMode) {
   draw_player_side(q);
   EXPECT_TRUE(drew("DrawImage", handle_of(141, 0), 770, 520));
   EXPECT_TRUE(rect(kColourWhite, 550, 11, 625, 16));
+
+  // Nine lives, the most a player holds, show nine icons.
+  headless::ClearLog();
+  game->mode = 1;
+  q.life_gauge_rule = false;
+  q.lives = 9;
+  draw_player_side(q);
+  int icons = 0;
+  for (const headless::LogEntry& e : calls("DrawImage")) icons += e.handle == handle_of(141, 0) ? 1 : 0;
+  EXPECT_EQ(icons, 9);
+  EXPECT_TRUE(drew("DrawImage", handle_of(141, 0), 450 + 30 * 8, 52));
 }
 
 TEST_F(BattleDrawTest, BossSideShowsItsHitPointsAndTheBossDisplayOnly) {
