@@ -110,17 +110,20 @@ TEST_F(BattleDrawTest, GarbageUsesTheVariantsPictureAndOtherSuitsTheirSlots) {
 }
 
 TEST_F(BattleDrawTest, ACardInTheTopRowIsCutAtTheFieldsTopLine) {
-  Card c = card(3, 2, 1, 11);
-  c.fall_offset = 10;
-  draw_field_card(player(0), c, 0);
-  const auto parts = calls("DrawImagePart");
-  ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(parts[0].handle, handle_of(29, 0));
-  EXPECT_EQ(parts[0].x, 84);
-  EXPECT_EQ(parts[0].y, 42);
-  EXPECT_EQ(parts[0].a, 0);   // source x
-  EXPECT_EQ(parts[0].b, 10);  // source y: the offset
-  EXPECT_TRUE(calls("DrawImage").empty());
+  for (const int32_t offset : {10, 0}) {  // 0: settled in row 11, still the 41 x 41 part
+    headless::ClearLog();
+    Card c = card(3, 2, 1, 11);
+    c.fall_offset = offset;
+    draw_field_card(player(0), c, 0);
+    const auto parts = calls("DrawImagePart");
+    ASSERT_EQ(parts.size(), 2u) << offset;
+    EXPECT_EQ(parts[0].handle, handle_of(29, 0)) << offset;
+    EXPECT_EQ(parts[0].x, 84) << offset;
+    EXPECT_EQ(parts[0].y, 42) << offset;
+    EXPECT_EQ(parts[0].a, 0) << offset;       // source x
+    EXPECT_EQ(parts[0].b, offset) << offset;  // source y: the offset
+    EXPECT_TRUE(calls("DrawImage").empty()) << offset;
+  }
 }
 
 TEST_F(BattleDrawTest, AnUndrawableCardDrawsOnlyTheGlowWhenControlled) {
@@ -152,6 +155,12 @@ TEST_F(BattleDrawTest, ControlledCardShowsTheChargeUnderIt) {
   EXPECT_TRUE(drew("DrawImage", handle_of(113, 1), 126, 294));
   EXPECT_TRUE(rect(kColourGreen, 126, 378, 168, 383));
   EXPECT_TRUE(rect(kColourPink, 126, 378, 147, 383));
+
+  // Level 1 shows the first label cell.
+  headless::ClearLog();
+  p.charge_level = 1;
+  draw_field_card(p, c, 0);
+  EXPECT_TRUE(drew("DrawImage", handle_of(113, 0), 126, 294));
 }
 
 TEST_F(BattleDrawTest, QueueCardsSlideFourPixelsAFrameTowardTheirSlot) {
@@ -191,6 +200,20 @@ TEST_F(BattleDrawTest, QueueCardsInTheColumnAndGrowingIntoTheHeadBox) {
   EXPECT_EQ(stretched[0].y, 42);
   EXPECT_EQ(stretched[0].a, 378);
   EXPECT_EQ(stretched[0].b, 126);
+
+  // A clip moves the left edge by c x (126 - y) / 42: 20 x 63 / 42 = 30.
+  headless::ClearLog();
+  Card clipped = card(4, 9, 0, 0);
+  clipped.state = kCardInQueue;
+  clipped.queue_y = 67;
+  clipped.queue_clip = 24;
+  draw_queue_card(*game, clipped, 0, 1);
+  const auto cut = calls("DrawImagePartStretched");
+  ASSERT_FALSE(cut.empty());
+  EXPECT_EQ(cut[0].x, 63 + 252 + 30);
+  EXPECT_EQ(cut[0].y, 84);
+  EXPECT_EQ(cut[0].a, 378);
+  EXPECT_EQ(cut[0].b, 147);
 
   headless::ClearLog();
   Card gone = card(4, 9, 0, 0);
@@ -339,6 +362,11 @@ TEST_F(BattleDrawTest, ChainDigitsAndLetters) {
   draw_player_side(p);
   EXPECT_FALSE(drew("DrawImage", handle_of(51, 0), 60, 42));
   EXPECT_TRUE(drew("DrawImage", handle_of(51, 7), 68, 42));
+  headless::ClearLog();
+  p.chain = 10;
+  draw_player_side(p);
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 1), 60, 42));
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 0), 68, 42));
 }
 
 TEST_F(BattleDrawTest, RisingRowsAndTheirDelayInSeconds) {
@@ -379,6 +407,15 @@ TEST_F(BattleDrawTest, GaugeFillAndChargeBar) {
   EXPECT_TRUE(drew("DrawImage", handle_of(20, 0), 330, 530));
   EXPECT_TRUE(rect(kColourBlue, 289, 238, 300, 498));
   EXPECT_TRUE(rect(kColourGreen, 289, 368, 300, 498));
+
+  // The top level, 9: its own picture, fill from the level-10 picture and digit.
+  headless::ClearLog();
+  p.gauge_level = 9;
+  p.gauge_points = 2750;  // half of the 5500 that level 9 holds
+  draw_player_side(p);
+  EXPECT_TRUE(drew("DrawImage", handle_of(15, 0), 292, 478));
+  EXPECT_TRUE(drew("DrawImagePart", handle_of(16, 0), 292, 523));
+  EXPECT_TRUE(drew("DrawImage", handle_of(26, 0), 330, 530));
 }
 
 TEST_F(BattleDrawTest, LivesAndScoreByMode) {
@@ -446,6 +483,14 @@ TEST_F(BattleDrawTest, BossSideShowsItsHitPointsAndTheBossDisplayOnly) {
   EXPECT_TRUE(drew("DrawImage", handle_of(164, 3), 600, 282));
   EXPECT_TRUE(drew("DrawImage", handle_of(77, 70), 530, 415));
   EXPECT_TRUE(drew("DrawImage", handle_of(141, 0), 450, 50));
+
+  // Five lives lost: deep pink. The time bar one update short of a full step.
+  headless::ClearLog();
+  game->stage = 6;
+  boss.time = 7199;
+  draw_player_side(boss);
+  EXPECT_TRUE(rect(kColourDeepPink, 450, 42, 525, 47));
+  EXPECT_TRUE(rect(kColourWhite, 560, 238, 560 + 7199 / 50, 244));
 }
 
 TEST_F(BattleDrawTest, SpellIconsDimmedUntilAffordable) {
@@ -455,6 +500,24 @@ TEST_F(BattleDrawTest, SpellIconsDimmedUntilAffordable) {
   draw_player_side(p);
   EXPECT_TRUE(drew("DrawImage", handle_of(74, 12), 658, 564));
   EXPECT_TRUE(drew("DrawImage", handle_of(73, 3), 658, 564));
+
+  // Half alpha below the cost; a gauge level equal to the cost shows it whole.
+  const TempWorkDir dir;
+  const int face = LoadPaintedFace("face.png");
+  ASSERT_GT(face, 0);
+  game->images[74][12] = face;
+  const uint32_t f = FacePixel(20, 30);
+  for (const int32_t level : {2, 3}) {
+    p.gauge_level = level;
+    ClearDrawTarget();
+    draw_player_side(p);
+    PresentFrame();
+    for (const int shift : {16, 8, 0}) {
+      const int full = static_cast<int>((f >> shift) & 0xffu);
+      const int got = static_cast<int>((headless::PixelAt(658 + 20, 564 + 30) >> shift) & 0xffu);
+      EXPECT_NEAR(got, level < 3 ? full * 128 / 255 : full, 1) << "level " << level << " channel " << shift;
+    }
+  }
 }
 
 TEST_F(BattleDrawTest, SpawnCursorGlowsOverTheHeadsColumn) {
