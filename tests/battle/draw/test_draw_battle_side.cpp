@@ -10,14 +10,14 @@
 #include "battle/player.h"
 #include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
+#include "draw_log.h"
 #include "support/temp_dir.h"
 #include "support/test_battle.h"
 
 namespace {
 
-// Stand-in handle of (slot, index): drawing logs it, so every call can be
-// traced back to the picture it used without loading any.
-constexpr int handle_of(int slot, int index) { return 100000 + slot * 1000 + index; }
+using draw_log::drew;
+using draw_log::handle_of;
 
 class BattleDrawTest : public ::testing::Test {
  protected:
@@ -53,11 +53,6 @@ class BattleDrawTest : public ::testing::Test {
     for (const headless::LogEntry& e : headless::Log())
       if (e.op == op) out.push_back(e);
     return out;
-  }
-  bool drew(const char* op, int handle, int x, int y) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == op && e.handle == handle && e.x == x && e.y == y) return true;
-    return false;
   }
   bool rect(uint32_t colour, int x1, int y1, int x2, int y2) const {
     for (const headless::LogEntry& e : headless::Log())

@@ -10,13 +10,15 @@
 #include "battle/spells/spell_families.h"
 #include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
+#include "draw_log.h"
 #include "support/temp_dir.h"
 #include "support/test_battle.h"
 
 namespace {
 
-// Stand-in handle of (slot, index): every logged call names its picture.
-constexpr int handle_of(int slot, int index) { return 100000 + slot * 1000 + index; }
+using draw_log::drew;
+using draw_log::handle_of;
+using draw_log::stretched;
 
 class SpellDrawTest : public ::testing::Test {
  protected:
@@ -58,17 +60,6 @@ class SpellDrawTest : public ::testing::Test {
     for (const headless::LogEntry& e : headless::Log())
       if (e.op == op && e.handle == handle) out.push_back(e);
     return out;
-  }
-  bool drew(std::string_view op, int handle, int x, int y) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == op && e.handle == handle && e.x == x && e.y == y) return true;
-    return false;
-  }
-  bool stretched(int handle, int x1, int y1, int x2, int y2) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == "DrawImageStretched" && e.handle == handle && e.x == x1 && e.y == y1 && e.a == x2 && e.b == y2)
-        return true;
-    return false;
   }
   int count_handle(int handle) const {
     int n = 0;
