@@ -108,11 +108,18 @@ TEST_F(VisualEffectDrawTest, TheMessageSequenceSlidesInWaitsAndLeavesWithItsTail
     int x;      // side 0, mirrored, y 322
     bool tail;  // unmirrored at (11 age - 265, 372)
   };
+  constexpr int kEcho = 777;
+  game.se_handles[kSoundBommEcho] = kEcho;
   for (const Case k : {Case{5, 0, 38 * 5 - 170, false}, Case{6, 0, 10, false}, Case{29, 2, 10, false},
-                       Case{30, 3, 10, true}, Case{45, 4, 10, true}, Case{46, 4, 550 - 12 * 46, true}}) {
+                       Case{30, 3, 10, true}, Case{31, 3, 10, true}, Case{45, 4, 10, true},
+                       Case{46, 4, 550 - 12 * 46, true}}) {
     draw(kEffectMessageSequence, k.age, 0, 0, 0, 0);
     EXPECT_TRUE(drew("DrawImageMirrored", handle_of(162, k.frame), k.x, 322)) << k.age;
     EXPECT_EQ(drew("DrawImage", handle_of(162, 11), 11 * k.age - 265, 372), k.tail) << k.age;
+    // The echo sounds once, as the tail first shows.
+    int echoes = 0;
+    for (const headless::LogEntry& e : headless::Log()) echoes += e.op == "StartSound" && e.handle == kEcho ? 1 : 0;
+    EXPECT_EQ(echoes, k.age == 30 ? 1 : 0) << k.age;
   }
 }
 
