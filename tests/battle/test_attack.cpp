@@ -66,6 +66,35 @@ TEST_F(AttackTest, TheBossTakesHitPointsInsteadOfRows) {
   EXPECT_EQ(p1().pending_rows, 0);
 }
 
+TEST_F(AttackTest, WhatAUnitCostsFollowsTheReceiversRuleAndSide) {
+  struct {
+    const char* what;
+    int receiver;
+    bool boss_rule;
+    bool life_gauge_rule;
+    int sender_level;
+    int hp_after;  // from 1000
+    int pending_after;
+  } const cases[] = {
+      {"the boss", 1, true, false, 4, 1000 - (23 + 3 * 4), 0},
+      {"the boss's challenger takes rows", 0, true, false, 4, 1000, 1},
+      {"life gauge: hit points and a row", 1, false, true, 4, 1000 - 2 * (6 + 4), 1},
+      {"life gauge at sender level 0", 0, false, true, 0, 1000 - 12, 1},
+  };
+  for (const auto& c : cases) {
+    Player& receiver = c.receiver == 0 ? p0() : p1();
+    Player& sender = c.receiver == 0 ? p1() : p0();
+    receiver.boss_rule = c.boss_rule;
+    receiver.life_gauge_rule = c.life_gauge_rule;
+    receiver.hp = 1000;
+    receiver.pending_rows = 0;
+    sender.gauge_level = c.sender_level;
+    receive_attack_unit(receiver);
+    EXPECT_EQ(receiver.hp, c.hp_after) << c.what;
+    EXPECT_EQ(receiver.pending_rows, c.pending_after) << c.what;
+  }
+}
+
 TEST_F(AttackTest, RaisedRowPushesEveryColumnUpAndDropsAFullColumnsTop) {
   fill_column(p0(), 0, 12);
   fill_column(p0(), 2, 3);

@@ -312,6 +312,27 @@ TEST_F(BossDefeatTest, ACardWhoseTimeRanOutCostsALifeWithoutBonus) {
   EXPECT_EQ(boss().time, 10000 + 7200);
 }
 
+TEST_F(BossDefeatTest, ACardRunsOutOnlyOnceItsTimerIsBelowZero) {
+  struct {
+    int timer;
+    int lives_after;
+    int hp_after;
+  } const cases[] = {
+      {1, 2, 500}, {0, 2, 500}, {-1, 1, 1000},
+  };
+  for (const auto& c : cases) {
+    game->cut_in_freeze = 0;
+    boss().lives = 2;
+    boss().boss_card_active = true;
+    boss().boss_card_timer = c.timer;
+    boss().hp = 500;
+    boss().hp_max = 1000;
+    EXPECT_FALSE(check_player_defeat(boss())) << c.timer;
+    EXPECT_EQ(boss().lives, c.lives_after) << c.timer;
+    EXPECT_EQ(boss().hp, c.hp_after) << c.timer;
+  }
+}
+
 TEST_F(BossDefeatTest, EachLostLifeStartsThePhaseItsCountNames) {
   // d = 2 x stage - 1 - lives after the loss: odd d a card (slot 4 first, then
   // d / 2 + 5), even d a plain phase d / 2 time steps on. Past the sixteen
@@ -371,8 +392,8 @@ TEST_F(BossDefeatTest, ACardPaysABonusOnlyWithTimeLeftOnIt) {
 class BaseEditionDefeatTest : public MatchFixture {
  protected:
   BaseEditionDefeatTest() : MatchFixture(kBaseEdition) {}
-  void overflow(Player& player, int updates) {
-    fill_column(player, 1, 12);
+  void overflow(Player& player, int updates, int height = 12) {
+    fill_column(player, 1, height);
     player.field_settled = true;
     for (int i = 0; i < updates; ++i) last = check_player_defeat(player);
   }
@@ -387,6 +408,22 @@ TEST_F(BaseEditionDefeatTest, TheLeftPlayerOfARunSpendsALifeAndGetsItsQuickSpell
   EXPECT_EQ(p0().lives, 0);
   EXPECT_EQ(p0().spell_slots[5].kind, 50);
   EXPECT_EQ(p0().spell_slots[5].frames_left, 225);
+}
+
+TEST_F(BaseEditionDefeatTest, OnlyAFullColumnOfTwelveCountsWhateverTheMargin) {
+  struct {
+    int height;
+    int lives_after;
+  } const cases[] = {{11, 1}, {12, 0}};
+  for (const auto& c : cases) {
+    for (int r = 0; r < kFieldRows; ++r) construct_card(p0().field[1][r]);
+    p0().lives = 1;
+    p0().overflow_margin = 5;
+    p0().overflow_frames = 0;
+    overflow(p0(), 61, c.height);
+    EXPECT_FALSE(last) << c.height;
+    EXPECT_EQ(p0().lives, c.lives_after) << c.height;
+  }
 }
 
 TEST_F(BaseEditionDefeatTest, OutsideARunAnOverflowLosesAtOnceDespiteLives) {

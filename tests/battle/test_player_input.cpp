@@ -269,6 +269,9 @@ TEST_F(PlayerInputTest, DamagedKeyCodesReadNothing) {
   p.key_codes[kBindUp] = 256;
   p.key_codes[kBindDown] = -5;
   p.key_codes[kBindLeft] = 1 << 30;
+  // The ends of the snapshot still read.
+  p.key_codes[kBindRight] = 0;
+  p.key_codes[kBindCancel] = 255;
   std::memset(game.keys, 1, sizeof game.keys);
   game.replay_playback = true;  // the byte after the snapshot is not a key either
   EXPECT_EQ(poll(p), 0xFF & ~(kInputUp | kInputDown | kInputLeft));

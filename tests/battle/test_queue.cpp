@@ -121,6 +121,24 @@ TEST_F(QueueTest, ScriptedRefillFillsFromTheHeadAndStopsAtTheEndOfTheList) {
   EXPECT_EQ(p().deck_pos, 0);
 }
 
+TEST_F(QueueTest, ALongScriptFillsTheQueueDownToSlotElevenAndKeepsTheRest) {
+  for (int k = 0; k < 13; ++k) {
+    Card& e = p().scripted[k];
+    e.suit = e.shown_suit = 1 + k % 4;
+    e.number = e.shown_number = 1 + k;
+    e.spawn_column = k % 5;
+  }
+  p().scripted_count = 13;
+  refill_queue_from_script(p());
+  // Slots 1..11 take entries 0..10; entries 11 and 12 wait for the advances.
+  EXPECT_EQ(p().scripted_pos, 11);
+  for (int j = kQueueHead; j <= kQueueLast; ++j) expect_holds(p().queue[j], p().scripted[j - 1], j);
+  EXPECT_EQ(p().queue[kQueueLast].queue_y, 42 * 12);
+  advance_scripted_queue(p());
+  EXPECT_EQ(p().scripted_pos, 12);
+  expect_holds(p().queue[kQueueLast], p().scripted[11], kQueueLast);
+}
+
 TEST_F(QueueTest, OpeningTheHeadDropsSlotEleven) {
   refill_queue_from_deck(p());
   open_queue_head(p());

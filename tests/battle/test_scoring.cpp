@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "battle/card.h"
+#include "battle/field.h"
 #include "battle/hand.h"
 #include "battle/player.h"
 #include "battle/row_evaluation.h"
@@ -196,6 +197,44 @@ TEST_F(ScoringTest, FlushFiveOfAKindInRowZero) {
   EXPECT_EQ(effects_of(kEffectGaugeOrb100), 15);
   EXPECT_EQ(effects_of(kEffectAttackSpark), 8);
   EXPECT_EQ(RandomDrawCount() - draws_before, 38u);
+}
+
+TEST_F(ScoringTest, GaugeOrbsBreakDownAtTheirThresholds) {
+  // A straight in row 0: gauge (chain + 9) x 2000 / 10 with the new chain.
+  // Orbs of 10000 from a gauge of 20000 on, of 1000 from 2000 on, each kind
+  // leaving one orb's worth for the smaller ones.
+  struct {
+    int32_t chain_before;
+    int32_t gauge;
+    int32_t orbs_10000, orbs_1000, orbs_100;
+  } const cases[] = {
+      {0, 2000, 0, 1, 10},       {89, 19800, 0, 18, 18}, {90, 20000, 1, 9, 10},
+      {99, 21800, 1, 10, 18},    {140, 30000, 2, 9, 10},
+  };
+  for (const auto& c : cases) {
+    me().chain = c.chain_before;
+    me().field_settled = true;
+    game.effect_write = 0;
+    put_row(0, {{1, 3}, {2, 4}, {1, 5}, {3, 6}, {4, 7}});
+    evaluate_completed_rows(me());
+    EXPECT_EQ(effects_of(kEffectGaugeOrb10000), c.orbs_10000) << c.gauge;
+    EXPECT_EQ(effects_of(kEffectGaugeOrb1000), c.orbs_1000) << c.gauge;
+    EXPECT_EQ(effects_of(kEffectGaugeOrb100), c.orbs_100) << c.gauge;
+  }
+}
+
+TEST_F(ScoringTest, TheTopRowIsScoredAboveElevenRowsWithoutAHand) {
+  for (int32_t r = 0; r < kTopRow; ++r) put_row(r, {{1, 2}, {2, 5}, {3, 7}, {4, 9}, {1, 12}});
+  put_row(kTopRow, {{1, 3}, {2, 4}, {1, 5}, {3, 6}, {4, 7}});
+  evaluate_completed_rows(me());
+  ASSERT_EQ(game.effects[0].kind, kStraight);
+  EXPECT_EQ(game.effects[0].y, 496 - 42 * 11);
+  // The straight's extra row takes row 10 along; row 9 stays.
+  for (int32_t c = 0; c < 5; ++c) {
+    EXPECT_EQ(me().field[c][11].suit, 0) << c;
+    EXPECT_EQ(me().field[c][10].suit, 0) << c;
+    EXPECT_NE(me().field[c][9].suit, 0) << c;
+  }
 }
 
 TEST_F(ScoringTest, HeavyHandicapHalvesTheExtraRows) {

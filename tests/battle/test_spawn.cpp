@@ -244,6 +244,13 @@ TEST_F(SpawnTest, ScriptedSpawnStopsWhenTheListRunsOut) {
   spawn_next_scripted_card(p());
   EXPECT_EQ(p().falling_count, 1);
   EXPECT_EQ(RandomDrawCount(), 1u);
+
+  // Only the scripted spawn looks at the head's suit: the deck spawn drops
+  // even an empty head, with its roll.
+  spawn_next_card(p());
+  EXPECT_EQ(p().falling_count, 2);
+  EXPECT_EQ(p().falling[1].suit, kSuitEmpty);
+  EXPECT_EQ(RandomDrawCount(), 2u);
 }
 
 }  // namespace

@@ -10,14 +10,14 @@
 #include "battle/player.h"
 #include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
+#include "draw_log.h"
 #include "support/temp_dir.h"
 #include "support/test_battle.h"
 
 namespace {
 
-// Stand-in handle of (slot, index): drawing logs it, so every call can be
-// traced back to the picture it used without loading any.
-constexpr int handle_of(int slot, int index) { return 100000 + slot * 1000 + index; }
+using draw_log::drew;
+using draw_log::handle_of;
 
 class BattleDrawTest : public ::testing::Test {
  protected:
@@ -53,11 +53,6 @@ class BattleDrawTest : public ::testing::Test {
     for (const headless::LogEntry& e : headless::Log())
       if (e.op == op) out.push_back(e);
     return out;
-  }
-  bool drew(const char* op, int handle, int x, int y) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == op && e.handle == handle && e.x == x && e.y == y) return true;
-    return false;
   }
   bool rect(uint32_t colour, int x1, int y1, int x2, int y2) const {
     for (const headless::LogEntry& e : headless::Log())
@@ -110,17 +105,20 @@ TEST_F(BattleDrawTest, GarbageUsesTheVariantsPictureAndOtherSuitsTheirSlots) {
 }
 
 TEST_F(BattleDrawTest, ACardInTheTopRowIsCutAtTheFieldsTopLine) {
-  Card c = card(3, 2, 1, 11);
-  c.fall_offset = 10;
-  draw_field_card(player(0), c, 0);
-  const auto parts = calls("DrawImagePart");
-  ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(parts[0].handle, handle_of(29, 0));
-  EXPECT_EQ(parts[0].x, 84);
-  EXPECT_EQ(parts[0].y, 42);
-  EXPECT_EQ(parts[0].a, 0);   // source x
-  EXPECT_EQ(parts[0].b, 10);  // source y: the offset
-  EXPECT_TRUE(calls("DrawImage").empty());
+  for (const int32_t offset : {10, 0}) {  // 0: settled in row 11, still the 41 x 41 part
+    headless::ClearLog();
+    Card c = card(3, 2, 1, 11);
+    c.fall_offset = offset;
+    draw_field_card(player(0), c, 0);
+    const auto parts = calls("DrawImagePart");
+    ASSERT_EQ(parts.size(), 2u) << offset;
+    EXPECT_EQ(parts[0].handle, handle_of(29, 0)) << offset;
+    EXPECT_EQ(parts[0].x, 84) << offset;
+    EXPECT_EQ(parts[0].y, 42) << offset;
+    EXPECT_EQ(parts[0].a, 0) << offset;       // source x
+    EXPECT_EQ(parts[0].b, offset) << offset;  // source y: the offset
+    EXPECT_TRUE(calls("DrawImage").empty()) << offset;
+  }
 }
 
 TEST_F(BattleDrawTest, AnUndrawableCardDrawsOnlyTheGlowWhenControlled) {
@@ -152,6 +150,12 @@ TEST_F(BattleDrawTest, ControlledCardShowsTheChargeUnderIt) {
   EXPECT_TRUE(drew("DrawImage", handle_of(113, 1), 126, 294));
   EXPECT_TRUE(rect(kColourGreen, 126, 378, 168, 383));
   EXPECT_TRUE(rect(kColourPink, 126, 378, 147, 383));
+
+  // Level 1 shows the first label cell.
+  headless::ClearLog();
+  p.charge_level = 1;
+  draw_field_card(p, c, 0);
+  EXPECT_TRUE(drew("DrawImage", handle_of(113, 0), 126, 294));
 }
 
 TEST_F(BattleDrawTest, QueueCardsSlideFourPixelsAFrameTowardTheirSlot) {
@@ -191,6 +195,20 @@ TEST_F(BattleDrawTest, QueueCardsInTheColumnAndGrowingIntoTheHeadBox) {
   EXPECT_EQ(stretched[0].y, 42);
   EXPECT_EQ(stretched[0].a, 378);
   EXPECT_EQ(stretched[0].b, 126);
+
+  // A clip moves the left edge by c x (126 - y) / 42: 20 x 63 / 42 = 30.
+  headless::ClearLog();
+  Card clipped = card(4, 9, 0, 0);
+  clipped.state = kCardInQueue;
+  clipped.queue_y = 67;
+  clipped.queue_clip = 24;
+  draw_queue_card(*game, clipped, 0, 1);
+  const auto cut = calls("DrawImagePartStretched");
+  ASSERT_FALSE(cut.empty());
+  EXPECT_EQ(cut[0].x, 63 + 252 + 30);
+  EXPECT_EQ(cut[0].y, 84);
+  EXPECT_EQ(cut[0].a, 378);
+  EXPECT_EQ(cut[0].b, 147);
 
   headless::ClearLog();
   Card gone = card(4, 9, 0, 0);
@@ -303,6 +321,10 @@ TEST_F(BattleDrawTest, ChainCounterAndItsStockBarByBand) {
            Case{1, 25, 0, kColourWhite, kColourPink, 603},      // v 250
            Case{1, 45, 0, kColourPink, 0, 0},                   // v 450: never beyond pink
            Case{0, 9, 995, kColourGrey, kColourWhite, 142},     // v 189
+           Case{0, 10, 0, 0, kColourGrey, 153},                 // v 100: the first band full
+           Case{0, 10, 10, kColourGrey, kColourWhite, 54},      // v 101
+           Case{0, 20, 0, kColourGrey, kColourWhite, 153},      // v 200
+           Case{0, 20, 10, kColourWhite, kColourPink, 54},      // v 201
        }) {
     headless::ClearLog();
     Player& p = player(k.side);
@@ -335,6 +357,11 @@ TEST_F(BattleDrawTest, ChainDigitsAndLetters) {
   draw_player_side(p);
   EXPECT_FALSE(drew("DrawImage", handle_of(51, 0), 60, 42));
   EXPECT_TRUE(drew("DrawImage", handle_of(51, 7), 68, 42));
+  headless::ClearLog();
+  p.chain = 10;
+  draw_player_side(p);
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 1), 60, 42));
+  EXPECT_TRUE(drew("DrawImage", handle_of(51, 0), 68, 42));
 }
 
 TEST_F(BattleDrawTest, RisingRowsAndTheirDelayInSeconds) {
@@ -375,6 +402,15 @@ TEST_F(BattleDrawTest, GaugeFillAndChargeBar) {
   EXPECT_TRUE(drew("DrawImage", handle_of(20, 0), 330, 530));
   EXPECT_TRUE(rect(kColourBlue, 289, 238, 300, 498));
   EXPECT_TRUE(rect(kColourGreen, 289, 368, 300, 498));
+
+  // The top level, 9: its own picture, fill from the level-10 picture and digit.
+  headless::ClearLog();
+  p.gauge_level = 9;
+  p.gauge_points = 2750;  // half of the 5500 that level 9 holds
+  draw_player_side(p);
+  EXPECT_TRUE(drew("DrawImage", handle_of(15, 0), 292, 478));
+  EXPECT_TRUE(drew("DrawImagePart", handle_of(16, 0), 292, 523));
+  EXPECT_TRUE(drew("DrawImage", handle_of(26, 0), 330, 530));
 }
 
 TEST_F(BattleDrawTest, LivesAndScoreByMode) {
@@ -406,6 +442,17 @@ TEST_F(BattleDrawTest, LivesAndScoreByMode) {
   draw_player_side(q);
   EXPECT_TRUE(drew("DrawImage", handle_of(141, 0), 770, 520));
   EXPECT_TRUE(rect(kColourWhite, 550, 11, 625, 16));
+
+  // Nine lives, the most a player holds, show nine icons.
+  headless::ClearLog();
+  game->mode = 1;
+  q.life_gauge_rule = false;
+  q.lives = 9;
+  draw_player_side(q);
+  int icons = 0;
+  for (const headless::LogEntry& e : calls("DrawImage")) icons += e.handle == handle_of(141, 0) ? 1 : 0;
+  EXPECT_EQ(icons, 9);
+  EXPECT_TRUE(drew("DrawImage", handle_of(141, 0), 450 + 30 * 8, 52));
 }
 
 TEST_F(BattleDrawTest, BossSideShowsItsHitPointsAndTheBossDisplayOnly) {
@@ -431,6 +478,14 @@ TEST_F(BattleDrawTest, BossSideShowsItsHitPointsAndTheBossDisplayOnly) {
   EXPECT_TRUE(drew("DrawImage", handle_of(164, 3), 600, 282));
   EXPECT_TRUE(drew("DrawImage", handle_of(77, 70), 530, 415));
   EXPECT_TRUE(drew("DrawImage", handle_of(141, 0), 450, 50));
+
+  // Five lives lost: deep pink. The time bar one update short of a full step.
+  headless::ClearLog();
+  game->stage = 6;
+  boss.time = 7199;
+  draw_player_side(boss);
+  EXPECT_TRUE(rect(kColourDeepPink, 450, 42, 525, 47));
+  EXPECT_TRUE(rect(kColourWhite, 560, 238, 560 + 7199 / 50, 244));
 }
 
 TEST_F(BattleDrawTest, SpellIconsDimmedUntilAffordable) {
@@ -440,6 +495,24 @@ TEST_F(BattleDrawTest, SpellIconsDimmedUntilAffordable) {
   draw_player_side(p);
   EXPECT_TRUE(drew("DrawImage", handle_of(74, 12), 658, 564));
   EXPECT_TRUE(drew("DrawImage", handle_of(73, 3), 658, 564));
+
+  // Half alpha below the cost; a gauge level equal to the cost shows it whole.
+  const TempWorkDir dir;
+  const int face = LoadPaintedFace("face.png");
+  ASSERT_GT(face, 0);
+  game->images[74][12] = face;
+  const uint32_t f = FacePixel(20, 30);
+  for (const int32_t level : {2, 3}) {
+    p.gauge_level = level;
+    ClearDrawTarget();
+    draw_player_side(p);
+    PresentFrame();
+    for (const int shift : {16, 8, 0}) {
+      const int full = static_cast<int>((f >> shift) & 0xffu);
+      const int got = static_cast<int>((headless::PixelAt(658 + 20, 564 + 30) >> shift) & 0xffu);
+      EXPECT_NEAR(got, level < 3 ? full * 128 / 255 : full, 1) << "level " << level << " channel " << shift;
+    }
+  }
 }
 
 TEST_F(BattleDrawTest, SpawnCursorGlowsOverTheHeadsColumn) {
@@ -455,6 +528,54 @@ TEST_F(BattleDrawTest, SpawnCursorGlowsOverTheHeadsColumn) {
   EXPECT_EQ(glows[0].a, 1000);  // scale 1.0
   EXPECT_EQ(glows[0].b, 700);   // angle 0.70
   EXPECT_EQ(glows[1].a, 1100);  // scale 1.0 + 0.01 x 10
+}
+
+TEST_F(BattleDrawTest, ALeftCardInTheTopRowGlowsNarrowerBehind) {
+  struct Case {
+    int side;
+    int32_t row;
+    int32_t frame;
+    int second_scale;  // x 1000
+  };
+  // Only side 0's row 11 shrinks the second glow: 0.85 + 0.005 x (frame mod 60).
+  for (const Case k :
+       {Case{0, 11, 70, 900}, Case{0, 11, 60, 850}, Case{1, 11, 70, 1100}, Case{0, 10, 70, 1100}}) {
+    headless::ClearLog();
+    game->frame = k.frame;
+    Card c = card(1, 5, 2, k.row);
+    c.controlled = true;
+    draw_field_card(player(k.side), c, k.side);
+    const auto glows = calls("DrawImageRotated");
+    ASSERT_EQ(glows.size(), 2u) << k.side << " " << k.row << " " << k.frame;
+    EXPECT_EQ(glows[0].a, 1000) << k.side << " " << k.row << " " << k.frame;
+    EXPECT_EQ(glows[1].a, k.second_scale) << k.side << " " << k.row << " " << k.frame;
+  }
+}
+
+TEST_F(BattleDrawTest, ADisguisedCardAddsItsFaceAtALevelFallingOverThirtyDraws) {
+  const TempWorkDir dir;
+  const int face = LoadPaintedFace("face.png");
+  ASSERT_GT(face, 0);
+  game->images[35][0] = face;
+  struct Case {
+    int32_t anim_before;  // the draw counts one more first
+    int level;            // 128 - (anim_counter mod 30)
+  };
+  for (const Case k : {Case{0, 127}, Case{28, 99}, Case{29, 128}, Case{58, 99}, Case{59, 128}}) {
+    Card c = card(kSuitDisguised, 15, 0, 0);
+    c.state = kCardInField;
+    c.anim_counter = k.anim_before;
+    ClearDrawTarget();
+    draw_field_card(player(0), c, 0);
+    PresentFrame();
+    // Added onto black: each channel of the face scaled by level / 255.
+    const uint32_t f = FacePixel(20, 30);
+    for (const int shift : {16, 8, 0}) {
+      const int want = static_cast<int>((f >> shift) & 0xffu) * k.level / 255;
+      const int got = static_cast<int>((headless::PixelAt(42 + 20, 504 + 30) >> shift) & 0xffu);
+      EXPECT_NEAR(got, want, 1) << "anim " << k.anim_before << " channel " << shift;
+    }
+  }
 }
 
 }  // namespace

@@ -10,12 +10,15 @@
 #include "battle/spells/spell_families.h"
 #include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
+#include "draw_log.h"
+#include "support/temp_dir.h"
 #include "support/test_battle.h"
 
 namespace {
 
-// Stand-in handle of (slot, index): every logged call names its picture.
-constexpr int handle_of(int slot, int index) { return 100000 + slot * 1000 + index; }
+using draw_log::drew;
+using draw_log::handle_of;
+using draw_log::stretched;
 
 class SpellDrawTest : public ::testing::Test {
  protected:
@@ -57,17 +60,6 @@ class SpellDrawTest : public ::testing::Test {
     for (const headless::LogEntry& e : headless::Log())
       if (e.op == op && e.handle == handle) out.push_back(e);
     return out;
-  }
-  bool drew(std::string_view op, int handle, int x, int y) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == op && e.handle == handle && e.x == x && e.y == y) return true;
-    return false;
-  }
-  bool stretched(int handle, int x1, int y1, int x2, int y2) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == "DrawImageStretched" && e.handle == handle && e.x == x1 && e.y == y1 && e.a == x2 && e.b == y2)
-        return true;
-    return false;
   }
   int count_handle(int handle) const {
     int n = 0;
@@ -219,6 +211,28 @@ TEST_F(SpellDrawTest, TheBeamGrowsHoldsItsWidthAndFades) {
   add_effect(1, 12, 340, 20);
   draw_spell_effects(*game);
   EXPECT_TRUE(stretched(beam, 652 - 160, 42, 652 + 160, 546));
+}
+
+TEST_F(SpellDrawTest, TheBeamIsAddedWhollyFromAgeThirtyUntilItsFadeAtThreeHundredThirty) {
+  // A plain grey beam picture, added onto black: each channel 200 x level / 255.
+  const TempWorkDir dir;
+  ClearDrawTarget();
+  DrawRectangle(0, 0, 42, 42, 0xc8c8c8, 1);
+  PresentFrame();
+  ASSERT_TRUE(headless::SaveScreenshot("beam.png"));
+  game->images[120][4] = DeriveSubImage(0, 0, 42, 42, LoadImageFile("beam.png"));
+  struct Case {
+    int32_t age;
+    int level;
+  };
+  for (const Case k : {Case{29, 232}, Case{30, 255}, Case{329, 255}, Case{330, 240}}) {
+    player(0).effect_count = 0;
+    add_effect(0, 12, k.age, 300);
+    ClearDrawTarget();
+    draw_spell_effects(*game);
+    PresentFrame();
+    EXPECT_NEAR(static_cast<int>(headless::PixelAt(147, 300) & 0xffu), 200 * k.level / 255, 1) << "age " << k.age;
+  }
 }
 
 // A beam cast again while it runs lives past 360 frames: it stays at no
@@ -391,6 +405,19 @@ TEST_F(SpellDrawTest, TheColumnLimitLineSitsAtTheMarginWithTwoGlows) {
   EXPECT_TRUE(drew("DrawImage", line, 548, 146));
   EXPECT_TRUE(drew("DrawImage", line, 548, 149));
   EXPECT_EQ(count_handle(line), 3);
+
+  // The glows swing over twelve steps of two ages: age 22 is the last step.
+  headless::ClearLog();
+  player(1).effect_list[0].age = 22;
+  draw_spell_effects(*game);
+  EXPECT_TRUE(drew("DrawImage", line, 548, 84 + 57 + 11));
+  EXPECT_TRUE(drew("DrawImage", line, 548, 84 + 70 - 11));
+}
+
+TEST_F(SpellDrawTest, AFullListOfThirtyTwoDrawsEveryLine) {
+  for (int i = 0; i < kEffectListSize; ++i) add_effect(0, 20, 10, 600);
+  draw_spell_effects(*game);
+  EXPECT_EQ(count_handle(handle_of(75, 20)), kEffectListSize);
 }
 
 TEST_F(SpellDrawTest, OtherKindsDrawOnlyTheirListLine) {
