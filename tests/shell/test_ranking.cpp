@@ -70,6 +70,12 @@ class RankingTest : public ::testing::Test {
       if (e.op == "DrawImage" && e.handle == handle && e.x == x && e.y == y) return true;
     return false;
   }
+  int glyph_draws() const {
+    int n = 0;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == "DrawImage" && e.handle >= kGlyphHandle && e.handle < kGlyphHandle + 80) ++n;
+    return n;
+  }
   std::vector<int> sounds() const {
     std::vector<int> out;
     for (const headless::LogEntry& e : headless::Log())
@@ -120,6 +126,8 @@ TEST_F(RankingTest, TableShowsPlacesNamesNineDigitScoresAndTheLastDigitOfContinu
   EXPECT_TRUE(drew(kGlyphHandle + 0, 125, 510));
   EXPECT_TRUE(drew(kGlyphHandle + 5, 655, 510));
   EXPECT_TRUE(drew(kGlyphHandle + kGlyphNeverEntered, 200, 510));
+  // Twelve header glyphs and twenty per place (number, name, score, continues).
+  EXPECT_EQ(glyph_draws(), 12 + 10 * 20);
 }
 
 TEST_F(RankingTest, RowsWrapOverTheUnlockedCharactersAndDifficultiesOverSix) {
@@ -188,6 +196,8 @@ TEST_F(RankingTest, NameEntryTypesDeletesAndEnds) {
   EXPECT_TRUE(drew(kGlyphHandle + 1, 675, 150));
   EXPECT_TRUE(drew(kGlyphHandle + 79, 250 + 270, 158 + 42 * 7));
   EXPECT_TRUE(drew(kGlyphHandle + 3, 250 + 90, 494));
+  // Eight header glyphs, the twenty of the entry's place and the 8 x 10 grid.
+  EXPECT_EQ(glyph_draws(), 8 + 20 + 80);
 
   // From END (row 7, column 9): Up to 69 is absent in row 6, so 59.
   press(kPadUp);
