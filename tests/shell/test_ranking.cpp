@@ -348,6 +348,21 @@ TEST_F(RankingTest, GridCursorFollowsTheReplayNameEntryRules) {
   }
 }
 
+TEST_F(RankingTest, GridCursorOutsideTheEightyGlyphsStartsOnEnd) {
+  make_game();
+  ScoreTable& t = table();
+  struct Case {
+    int32_t glyph_cursor;
+    int32_t expected;
+  };
+  for (const Case c : {Case{80, kGlyphEndKey}, Case{-1, kGlyphEndKey}, Case{79, 79}, Case{0, 0}}) {
+    enter_score(100, 0);
+    t.glyph_cursor = c.glyph_cursor;
+    frame();
+    EXPECT_EQ(t.glyph_cursor, c.expected) << c.glyph_cursor;
+  }
+}
+
 TEST_F(RankingTest, NameEntryWithNothingToNameFallsBackToBrowsing) {
   make_game();
   ScoreTable& t = table();
