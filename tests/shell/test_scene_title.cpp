@@ -129,7 +129,9 @@ TEST(TitleRunTest, DemoConfiguresBothCpuSidesFromItsDrawsInOrder) {
     void begin_frame(GameState& g, int64_t n) override {
       ScriptedRun::begin_frame(g, n);
       if (n == 1340) {
-        SeedRandom(4242);
+        // A seed whose draws reach the top of each range: player 0's charge
+        // slot 7 and interval 15, player 1's placement slot 17.
+        SeedRandom(669);
         // What an earlier match may have left: the demo keeps the weights only.
         for (int32_t k = 0; k < 2; ++k) {
           CpuController& cpu = *g.players[k].cpu;
@@ -150,7 +152,7 @@ TEST(TitleRunTest, DemoConfiguresBothCpuSidesFromItsDrawsInOrder) {
   ASSERT_EQ(run(script), 0);
 
   // The two polls, the two characters (four unlocked), then per side.
-  SeedRandom(4242);
+  SeedRandom(669);
   RandomUpTo(10000);
   RandomUpTo(10000);
   RandomUpTo(3);
@@ -167,6 +169,9 @@ TEST(TitleRunTest, DemoConfiguresBothCpuSidesFromItsDrawsInOrder) {
     EXPECT_EQ(cpu.frame_counter, 0) << k;
     EXPECT_EQ(cpu.weight[2], 7 + k) << k;
   }
+  EXPECT_EQ(script.cpu[0].charge_slot, 7);
+  EXPECT_EQ(script.cpu[0].think_interval, 15);
+  EXPECT_EQ(script.cpu[1].placement_slot, 17);
 }
 
 // ---- Single frames of the title -----------------------------------------------
