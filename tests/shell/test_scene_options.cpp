@@ -365,15 +365,25 @@ TEST_F(OptionsTest, KeyCaptureSwapsWithTheBindingThatHeldTheButton) {
   EXPECT_EQ(p0.pad_masks[kBindCancel], 0x40);
   EXPECT_EQ(p0.pad_masks[kBindDecide], 0x20);
   EXPECT_FALSE(p0.pad_default);
+  // Button 1 (bit 4) is the first one there is.
+  g.cursor = 8;
+  tap({}, 1u << 4);
+  EXPECT_EQ(p0.pad_masks[kBindDecide], 0x10);
   // Lowest of several pressed buttons; nobody held button 5.
   g.cursor = 9;
   tap({}, (1u << 8) | (1u << 12));
   EXPECT_EQ(p0.pad_masks[kBindSpell], 1 << 8);
   EXPECT_EQ(p0.pad_masks[kBindPause], 0x1000);
-  // Buttons 20 and up assign nothing.
+  // Button 19 (bit 22) is the last one assigned; 20 and up assign nothing but
+  // still count as a press.
   g.cursor = 10;
+  tap({}, 1u << 22);
+  EXPECT_EQ(p0.pad_masks[kBindPause], 1 << 22);
+  p0.pad_masks[kBindPause] = 0x1000;
+  p0.pad_default = true;
   tap({}, 1u << 23);
   EXPECT_EQ(p0.pad_masks[kBindPause], 0x1000);
+  EXPECT_FALSE(p0.pad_default);
   // Directions are not buttons.
   tap({}, 0x0f);
   EXPECT_EQ(p0.pad_masks[kBindPause], 0x1000);
