@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 
+#include "battle/assets.h"
 #include "battle/player.h"
 #include "battle/spells/spell_slot.h"
 #include "cpu/cpu_controller.h"
@@ -90,6 +93,27 @@ TEST_F(CharacterSelectTest, BaseEditionIsOneColumnWithoutTheRandomSquare) {
   EXPECT_EQ(g.players[0].character, 0);
   press({kKeyN});
   EXPECT_EQ(g.players[0].character, 0);
+}
+
+TEST_F(CharacterSelectTest, BaseEditionDrawsOneColumnAndScrollsItsControlsStrip) {
+  GameState& g = make(3, 4, kBaseEdition);
+  for (int32_t id = 0; id < 14; ++id) g.images[image_slot(kBaseEdition, 115)][id] = 700 + id;
+  for (int32_t k = 0; k < 2; ++k) g.images[image_slot(kBaseEdition, 116)][k] = 720 + k;
+  g.images[image_slot(kBaseEdition, 119)][0] = 730;
+  g.players[0].character = 0;
+  g.players[1].character = 3;
+  // Frame 2047 after the scene's count: the strip stands 1023 pixels left.
+  g.frame = 2046;
+  headless::ClearLog();
+  press({});
+  std::vector<std::array<int, 3>> drawn;
+  for (const headless::LogEntry& e : headless::Log())
+    if (e.op == "DrawImage" && e.handle >= 700 && e.handle <= 730) drawn.push_back({e.handle, e.x, e.y});
+  // Positions 0..3 hold ids 0, 3, 5, 8; player 1's cursor is drawn first.
+  const std::vector<std::array<int, 3>> expected = {
+      {700, 295, 45}, {703, 295, 95}, {705, 295, 145}, {708, 295, 195},
+      {721, 470, 195}, {720, 280, 45}, {730, -1023, 570}, {730, 1, 570}};
+  EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(CharacterSelectTest, GridShowsTheUnlockOrderAtItsPlaces) {
