@@ -106,6 +106,7 @@ TEST_F(RankingTest, TableShowsPlacesNamesNineDigitScoresAndTheLastDigitOfContinu
   t.continues[1][2][0] = 12;
   const int32_t name[8] = {40, 11, 28, 76, 1, 2, 3, 66};
   std::memcpy(t.names[1][2][0], name, sizeof name);
+  t.scores[1][2][1] = 987654321;  // nine digits, all shown
   t.scores[1][2][9] = 5;
   frame();
 
@@ -120,6 +121,7 @@ TEST_F(RankingTest, TableShowsPlacesNamesNineDigitScoresAndTheLastDigitOfContinu
   for (int32_t i = 0; i < 8; ++i) EXPECT_TRUE(drew(kGlyphHandle + name[i], 200 + 30 * i, 150));
   const int32_t digits[9] = {0, 0, 1, 2, 3, 4, 5, 6, 7};  // 001234567
   for (int32_t i = 0; i < 9; ++i) EXPECT_TRUE(drew(kGlyphHandle + digits[i], 495 + 20 * i, 150)) << i;
+  for (int32_t i = 0; i < 9; ++i) EXPECT_TRUE(drew(kGlyphHandle + 9 - i, 495 + 20 * i, 190)) << i;
   EXPECT_TRUE(drew(kGlyphHandle + 2, 675, 150));
   // Place 10 at the bottom.
   EXPECT_TRUE(drew(kGlyphHandle + 1, 105, 510));
