@@ -368,21 +368,46 @@ TEST_F(RankingTest, GridCursorOutsideTheEightyGlyphsStartsOnEnd) {
 TEST_F(RankingTest, NameEntryWithNothingToNameFallsBackToBrowsing) {
   make_game();
   ScoreTable& t = table();
-  t.entering = true;
-  t.new_place = 12;
-  frame(kPadDecide);
-  EXPECT_FALSE(t.entering);
+  struct Case {
+    int32_t new_place;
+    bool names;
+  };
+  // Places 0..9 are the table's; the tenth index is already outside it.
+  for (const Case c : {Case{12, false}, Case{10, false}, Case{9, true}, Case{0, true}}) {
+    t.row = 0;
+    t.difficulty = 0;
+    t.entering = true;
+    t.new_place = c.new_place;
+    t.input_delay = 5;
+    frame(kPadDecide);
+    EXPECT_EQ(t.entering, c.names) << c.new_place;
+  }
 }
 
 TEST_F(RankingTest, StartsFromTheFirstTableWhenLeftOutsideTheUnlockedRows) {
   GameState& g = make_game();
   g.unlocked_count = 4;
-  table().row = 9;
-  table().difficulty = -3;
-  frame();
-  EXPECT_EQ(table().row, 0);
-  EXPECT_EQ(table().difficulty, 0);
-  EXPECT_TRUE(drew(kPlateHandle + 0, 240, 60));
+  struct Case {
+    int32_t row, difficulty;
+    int32_t expected_row, expected_difficulty;
+  };
+  // Checked before any key is read: the delay of a move is still running.
+  const Case kCases[] = {
+      {9, -3, 0, 0},
+      {4, 6, 0, 0},  // one past the unlocked rows and the six difficulties
+      {3, 5, 3, 5},
+      {-1, 0, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    table().row = c.row;
+    table().difficulty = c.difficulty;
+    table().input_delay = 5;
+    frame();
+    EXPECT_EQ(table().row, c.expected_row) << c.row;
+    EXPECT_EQ(table().difficulty, c.expected_difficulty) << c.row;
+    EXPECT_TRUE(drew(kPlateHandle + g.unlock_order[c.expected_row], 240, 60)) << c.row;
+    EXPECT_TRUE(drew(kLabelHandle + c.expected_difficulty, 560, 60)) << c.row;
+  }
 }
 
 // A picture of the scene and of the name entry (see support/screenshot_session.h).
