@@ -330,6 +330,20 @@ TEST_F(CharacterSelectTest, TheTitlesTimerHoldsTheFirstPressFor21Frames) {
   EXPECT_EQ(moved_at, 21);
 }
 
+TEST_F(CharacterSelectTest, AHeldKeyActsEveryElevenFrames) {
+  GameState& g = make(3, 13);
+  g.players[0].repeat_timer = 0;
+  std::fill(std::begin(g.keys), std::end(g.keys), 0);
+  g.keys[kKeyN] = 1;
+  std::vector<int> moved_at;
+  for (int n = 1; n <= 23; ++n) {
+    const int32_t before = g.players[0].character;
+    g.run_character_select_scene();
+    if (g.players[0].character != before) moved_at.push_back(n);
+  }
+  EXPECT_EQ(moved_at, (std::vector<int>{1, 12, 23}));
+}
+
 }  // namespace
 
 namespace {
