@@ -254,10 +254,10 @@ TEST_F(OptionsTest, CursorWrapsWithinTheSixItemsOnTheFrameItMoves) {
       {"Up from the window mode", 0, -1, {kKeyUp}, 5},
       {"Down from the exit", 5, -1, {kKeyDown}, 0},
       {"Down from the defaults", 4, -1, {kKeyDown}, 5},
-      // A cursor from elsewhere starts at the top, also on a frame that reads
-      // no key (the entry's cooldown of 30).
-      {"one past the exit", 6, 30, {}, 0},
-      {"below the top", -1, 30, {}, 0},
+      // A cursor from elsewhere starts at the top, also on a frame that acts
+      // on no key (one held while the entry's cooldown of 30 runs).
+      {"one past the exit", 6, 30, {kKeyUp}, 0},
+      {"below the top", -1, 30, {kKeyUp}, 0},
   };
   for (const Case& c : kCases) {
     g.cursor = c.from;
