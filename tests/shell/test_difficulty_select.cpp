@@ -174,6 +174,29 @@ TEST_F(DifficultySelectTest, StoryChargeTypeThenAFadeOf64FramesIntoTheFirstStory
   EXPECT_EQ(game->players[1].handicap, 1);
 }
 
+TEST_F(DifficultySelectTest, TheFadeDarkensByFourOfOpacityAFrame) {
+  // A real black picture, so that the fade shows in the pixels.
+  ClearDrawTarget();
+  PresentFrame();
+  ASSERT_TRUE(headless::SaveScreenshot("black.png"));
+  game->images[57][0] = LoadImageFile("black.png");
+  ASSERT_GT(game->images[57][0], 0);
+  game->unlocked_count = 6;
+  enter(Scene::DifficultySelect, kMatchModeStory, kDifficultyEasy);
+  press(kPadDecide);
+  press(kPadDecide);
+  ASSERT_TRUE(game->story_fade);
+  for (const int32_t n : {1, 32, 63}) {
+    while (game->frame < n - 1) step();
+    DrawRectangle(0, 0, 800, 600, 0xFFFFFF, 1);
+    step();
+    PresentFrame();
+    ASSERT_EQ(game->frame, n);
+    // White under black at opacity 4 x frame of 255.
+    EXPECT_NEAR(static_cast<int>(headless::PixelAt(790, 590) & 0xFF), 255 - 4 * n, 1) << n;
+  }
+}
+
 TEST_F(DifficultySelectTest, ExtraStaysOnExtraWithTenUnlocked) {
   game->unlocked_count = 10;
   enter(Scene::ExtraSelect, kMatchModeExtra, kDifficultyExtra);

@@ -508,6 +508,34 @@ TEST_F(MatchScenesTest, QuitToCharacterSelectTurnsCharactersIntoGridPositions) {
   EXPECT_EQ(game->players[1].input_source, kSourcePad2);
 }
 
+TEST_F(MatchScenesTest, PauseMenuCursorWrapsOverItsFourItems) {
+  struct Case {
+    int32_t mode, from;
+    uint32_t pad;
+    int32_t to;
+  };
+  const Case kCases[] = {
+      {kMatchModeVersus, 3, kPadDown, 0},
+      {kMatchModeVersus, 0, kPadUp, 3},
+      {kMatchModeVersus, 1, kPadDown, 2},
+      {kMatchModeStory, 3, kPadDown, 0},
+      {kMatchModeStory, 0, kPadUp, 3},
+  };
+  for (const Case& c : kCases) {
+    game->mode = c.mode;
+    game->replay_playback = false;
+    game->scene = scene_id(Scene::Pause);
+    game->cursor = c.from;
+    game->input_cooldown = -1;
+    game->players[0].select_step = kPauseMenu;
+    hold(c.pad);
+    step();
+    hold(0);
+    EXPECT_EQ(game->cursor, c.to) << c.mode << " from " << c.from;
+    EXPECT_EQ(game->input_cooldown, 10) << c.mode << " from " << c.from;
+  }
+}
+
 TEST_F(MatchScenesTest, StoryAndReplayMenusSkipTheCharacterSelectItem) {
   struct Case {
     int32_t mode;

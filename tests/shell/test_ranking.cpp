@@ -70,6 +70,12 @@ class RankingTest : public ::testing::Test {
       if (e.op == "DrawImage" && e.handle == handle && e.x == x && e.y == y) return true;
     return false;
   }
+  int glyph_draws() const {
+    int n = 0;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == "DrawImage" && e.handle >= kGlyphHandle && e.handle < kGlyphHandle + 80) ++n;
+    return n;
+  }
   std::vector<int> sounds() const {
     std::vector<int> out;
     for (const headless::LogEntry& e : headless::Log())
@@ -100,6 +106,7 @@ TEST_F(RankingTest, TableShowsPlacesNamesNineDigitScoresAndTheLastDigitOfContinu
   t.continues[1][2][0] = 12;
   const int32_t name[8] = {40, 11, 28, 76, 1, 2, 3, 66};
   std::memcpy(t.names[1][2][0], name, sizeof name);
+  t.scores[1][2][1] = 987654321;  // nine digits, all shown
   t.scores[1][2][9] = 5;
   frame();
 
@@ -114,12 +121,15 @@ TEST_F(RankingTest, TableShowsPlacesNamesNineDigitScoresAndTheLastDigitOfContinu
   for (int32_t i = 0; i < 8; ++i) EXPECT_TRUE(drew(kGlyphHandle + name[i], 200 + 30 * i, 150));
   const int32_t digits[9] = {0, 0, 1, 2, 3, 4, 5, 6, 7};  // 001234567
   for (int32_t i = 0; i < 9; ++i) EXPECT_TRUE(drew(kGlyphHandle + digits[i], 495 + 20 * i, 150)) << i;
+  for (int32_t i = 0; i < 9; ++i) EXPECT_TRUE(drew(kGlyphHandle + 9 - i, 495 + 20 * i, 190)) << i;
   EXPECT_TRUE(drew(kGlyphHandle + 2, 675, 150));
   // Place 10 at the bottom.
   EXPECT_TRUE(drew(kGlyphHandle + 1, 105, 510));
   EXPECT_TRUE(drew(kGlyphHandle + 0, 125, 510));
   EXPECT_TRUE(drew(kGlyphHandle + 5, 655, 510));
   EXPECT_TRUE(drew(kGlyphHandle + kGlyphNeverEntered, 200, 510));
+  // Twelve header glyphs and twenty per place (number, name, score, continues).
+  EXPECT_EQ(glyph_draws(), 12 + 10 * 20);
 }
 
 TEST_F(RankingTest, RowsWrapOverTheUnlockedCharactersAndDifficultiesOverSix) {
@@ -188,6 +198,8 @@ TEST_F(RankingTest, NameEntryTypesDeletesAndEnds) {
   EXPECT_TRUE(drew(kGlyphHandle + 1, 675, 150));
   EXPECT_TRUE(drew(kGlyphHandle + 79, 250 + 270, 158 + 42 * 7));
   EXPECT_TRUE(drew(kGlyphHandle + 3, 250 + 90, 494));
+  // Eight header glyphs, the twenty of the entry's place and the 8 x 10 grid.
+  EXPECT_EQ(glyph_draws(), 8 + 20 + 80);
 
   // From END (row 7, column 9): Up to 69 is absent in row 6, so 59.
   press(kPadUp);
@@ -338,24 +350,64 @@ TEST_F(RankingTest, GridCursorFollowsTheReplayNameEntryRules) {
   }
 }
 
+TEST_F(RankingTest, GridCursorOutsideTheEightyGlyphsStartsOnEnd) {
+  make_game();
+  ScoreTable& t = table();
+  struct Case {
+    int32_t glyph_cursor;
+    int32_t expected;
+  };
+  for (const Case c : {Case{80, kGlyphEndKey}, Case{-1, kGlyphEndKey}, Case{79, 79}, Case{0, 0}}) {
+    enter_score(100, 0);
+    t.glyph_cursor = c.glyph_cursor;
+    frame();
+    EXPECT_EQ(t.glyph_cursor, c.expected) << c.glyph_cursor;
+  }
+}
+
 TEST_F(RankingTest, NameEntryWithNothingToNameFallsBackToBrowsing) {
   make_game();
   ScoreTable& t = table();
-  t.entering = true;
-  t.new_place = 12;
-  frame(kPadDecide);
-  EXPECT_FALSE(t.entering);
+  struct Case {
+    int32_t new_place;
+    bool names;
+  };
+  // Places 0..9 are the table's; the tenth index is already outside it.
+  for (const Case c : {Case{12, false}, Case{10, false}, Case{9, true}, Case{0, true}}) {
+    t.row = 0;
+    t.difficulty = 0;
+    t.entering = true;
+    t.new_place = c.new_place;
+    t.input_delay = 5;
+    frame(kPadDecide);
+    EXPECT_EQ(t.entering, c.names) << c.new_place;
+  }
 }
 
 TEST_F(RankingTest, StartsFromTheFirstTableWhenLeftOutsideTheUnlockedRows) {
   GameState& g = make_game();
   g.unlocked_count = 4;
-  table().row = 9;
-  table().difficulty = -3;
-  frame();
-  EXPECT_EQ(table().row, 0);
-  EXPECT_EQ(table().difficulty, 0);
-  EXPECT_TRUE(drew(kPlateHandle + 0, 240, 60));
+  struct Case {
+    int32_t row, difficulty;
+    int32_t expected_row, expected_difficulty;
+  };
+  // Checked before any key is read: the delay of a move is still running.
+  const Case kCases[] = {
+      {9, -3, 0, 0},
+      {4, 6, 0, 0},  // one past the unlocked rows and the six difficulties
+      {3, 5, 3, 5},
+      {-1, 0, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    table().row = c.row;
+    table().difficulty = c.difficulty;
+    table().input_delay = 5;
+    frame();
+    EXPECT_EQ(table().row, c.expected_row) << c.row;
+    EXPECT_EQ(table().difficulty, c.expected_difficulty) << c.row;
+    EXPECT_TRUE(drew(kPlateHandle + g.unlock_order[c.expected_row], 240, 60)) << c.row;
+    EXPECT_TRUE(drew(kLabelHandle + c.expected_difficulty, 560, 60)) << c.row;
+  }
 }
 
 // A picture of the scene and of the name entry (see support/screenshot_session.h).

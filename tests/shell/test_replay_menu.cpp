@@ -509,6 +509,26 @@ TEST_F(ReplaySelectTest, ARunListsItsStagesAndPlaysAsAChainFromTheChosenOne) {
   EXPECT_EQ(slot(3).stage_cursor, 2);
 }
 
+TEST_F(ReplaySelectTest, ARunOfSixteenStagesTheMostAFileHoldsListsThemAll) {
+  game.reset();
+  File full = two_stage_file();
+  full.captured_live = 0;
+  full.stages.resize(16, full.stages[1]);
+  full.extras.resize(16);
+  write_file(replay_file_name(8), bytes_of(full));
+  make_game();
+  store().input_delay = 30;
+  store().selected = 8;
+  menu_press(kPadDecide);
+  menu_frame(0);
+  EXPECT_EQ(store().menu_state, 1);
+  // Stage 16 on row 15; Up from the first stage wraps to it.
+  EXPECT_TRUE(drew(kGlyphHandle + 1, 370, 108 + 32 * 15));
+  EXPECT_TRUE(drew(kGlyphHandle + 6, 390, 108 + 32 * 15));
+  menu_press(kPadUp);
+  EXPECT_EQ(slot(8).stage_cursor, 15);
+}
+
 TEST_F(ReplaySelectTest, StageListCancelResetsTheStageCursor) {
   store().selected = 3;
   menu_press(kPadDecide);

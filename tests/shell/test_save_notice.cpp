@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -309,6 +310,48 @@ TEST_F(SaveNoticeTest, DrawnOnDrawnFramesInADarkBoxInTheMiddleOfTheScreen) {
     const uint32_t corner = headless::PixelAt(box.x + 3, box.y + 3);
     EXPECT_LT(corner >> 16 & 0xFF, 0x40u);
     EXPECT_LT(corner & 0xFF, 0x40u);
+  }
+}
+
+// Letters are 12 pixels wide and a line may take 720 (the screen less a margin
+// of 16 and a padding of 24 on each side): a text of 60 letters still fits on
+// one line, one of 61 is broken after its colon. The box is the widest line
+// plus the padding, 32 pixels a line plus 16 above and below, centred.
+TEST_F(SaveNoticeTest, ATextOfExactlyTheWidestLineStaysOnOneLine) {
+  const std::string head = "Could not save the settings: ";  // 29 letters
+  struct Case {
+    size_t letters;
+    int lines;
+    int left, top, right, bottom;  // the box
+    int first_text_x, first_text_y;
+  };
+  const Case kCases[] = {
+      {60, 1, 16, 268, 784, 332, 40, 288},
+      // "...settings:" (28) over the 32 letters of the reason.
+      {61, 2, 184, 252, 616, 348, 232, 272},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.letters);
+    new_game();
+    saved_or_noticed(*game, SavedFile::Settings, WriteResult{EACCES});
+    const std::string text = head + std::string(c.letters - head.size(), 'x');
+    std::snprintf(game->save_notice.text, sizeof game->save_notice.text, "%s", text.c_str());
+    game->draw_frame = true;
+    headless::ClearLog();
+    draw_save_notice(*game);
+    ASSERT_EQ(text_lines_drawn(), c.lines);
+    const headless::LogEntry box = headless::Log().front();
+    ASSERT_EQ(box.op, "DrawRectangle");
+    EXPECT_EQ(box.x, c.left);
+    EXPECT_EQ(box.y, c.top);
+    EXPECT_EQ(box.a, c.right);
+    EXPECT_EQ(box.b, c.bottom);
+    for (const headless::LogEntry& e : headless::Log()) {
+      if (e.op != "DrawTextLine") continue;
+      EXPECT_EQ(e.x, c.first_text_x);
+      EXPECT_EQ(e.y, c.first_text_y);
+      break;
+    }
   }
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 
+#include "battle/assets.h"
 #include "battle/player.h"
 #include "battle/spells/spell_slot.h"
 #include "cpu/cpu_controller.h"
@@ -92,6 +95,27 @@ TEST_F(CharacterSelectTest, BaseEditionIsOneColumnWithoutTheRandomSquare) {
   EXPECT_EQ(g.players[0].character, 0);
 }
 
+TEST_F(CharacterSelectTest, BaseEditionDrawsOneColumnAndScrollsItsControlsStrip) {
+  GameState& g = make(3, 4, kBaseEdition);
+  for (int32_t id = 0; id < 14; ++id) g.images[image_slot(kBaseEdition, 115)][id] = 700 + id;
+  for (int32_t k = 0; k < 2; ++k) g.images[image_slot(kBaseEdition, 116)][k] = 720 + k;
+  g.images[image_slot(kBaseEdition, 119)][0] = 730;
+  g.players[0].character = 0;
+  g.players[1].character = 3;
+  // Frame 2047 after the scene's count: the strip stands 1023 pixels left.
+  g.frame = 2046;
+  headless::ClearLog();
+  press({});
+  std::vector<std::array<int, 3>> drawn;
+  for (const headless::LogEntry& e : headless::Log())
+    if (e.op == "DrawImage" && e.handle >= 700 && e.handle <= 730) drawn.push_back({e.handle, e.x, e.y});
+  // Positions 0..3 hold ids 0, 3, 5, 8; player 1's cursor is drawn first.
+  const std::vector<std::array<int, 3>> expected = {
+      {700, 295, 45}, {703, 295, 95}, {705, 295, 145}, {708, 295, 195},
+      {721, 470, 195}, {720, 280, 45}, {730, -1023, 570}, {730, 1, 570}};
+  EXPECT_EQ(drawn, expected);
+}
+
 TEST_F(CharacterSelectTest, GridShowsTheUnlockOrderAtItsPlaces) {
   GameState& g = make(3, 5);
   for (int32_t id = 0; id < 14; ++id) g.images[115][id] = 700 + id;
@@ -158,11 +182,14 @@ TEST_F(CharacterSelectTest, LifeGaugeVersusStartsBothWithThreeLives) {
 TEST_F(CharacterSelectTest, RandomSquareMovesTheCursorToADrawnCharacter) {
   GameState& g = make(3, 4);
   g.players[0].character = 4;
-  SeedRandom(77);
+  // A seed whose draw after the two polls is the top of the range: the last
+  // character, never the random square again.
+  SeedRandom(8);
   RandomUpTo(10000);
   RandomUpTo(10000);
   const int32_t expected = RandomUpTo(3);
-  SeedRandom(77);
+  ASSERT_EQ(expected, 3);
+  SeedRandom(8);
   press({kSide0.decide});
   EXPECT_EQ(g.players[0].character, expected);
   EXPECT_EQ(g.players[0].select_step, 0);
@@ -291,6 +318,14 @@ TEST_F(CharacterSelectTest, EntryPutsTheCursorBackOnTheGrid) {
   EXPECT_EQ(g.players[0].character, 3);
   EXPECT_EQ(g.players[1].character, 0);
   EXPECT_EQ(g.players[1].select_step, 0);
+  // Id 5, one past the grid's positions 0..4, is an id too: it sits at position 2.
+  g.players[0].character = 5;
+  press({});
+  EXPECT_EQ(g.players[0].character, 2);
+  // Position 4, the random square, is the grid's own.
+  g.players[0].character = 4;
+  press({});
+  EXPECT_EQ(g.players[0].character, 4);
 }
 
 TEST_F(CharacterSelectTest, TheTitlesTimerHoldsTheFirstPressFor21Frames) {
@@ -306,6 +341,20 @@ TEST_F(CharacterSelectTest, TheTitlesTimerHoldsTheFirstPressFor21Frames) {
   EXPECT_EQ(moved_at, 21);
 }
 
+TEST_F(CharacterSelectTest, AHeldKeyActsEveryElevenFrames) {
+  GameState& g = make(3, 13);
+  g.players[0].repeat_timer = 0;
+  std::fill(std::begin(g.keys), std::end(g.keys), 0);
+  g.keys[kKeyN] = 1;
+  std::vector<int> moved_at;
+  for (int n = 1; n <= 23; ++n) {
+    const int32_t before = g.players[0].character;
+    g.run_character_select_scene();
+    if (g.players[0].character != before) moved_at.push_back(n);
+  }
+  EXPECT_EQ(moved_at, (std::vector<int>{1, 12, 23}));
+}
+
 }  // namespace
 
 namespace {
@@ -319,6 +368,34 @@ TEST_F(CharacterSelectTest, TheCardsShownAreThoseOfTheCharacterUnderTheCursor) {
   const int32_t kinds[5] = {16, 15, 17, 18, 19};
   for (int j = 0; j < 5; ++j) EXPECT_EQ(g.players[0].spell_slots[j].kind, kinds[j]) << j;
   EXPECT_EQ(g.players[0].spell_slots[3].cost, 4);
+}
+
+TEST_F(CharacterSelectTest, TheFullListShowsFiveCardsAndIconsOfTheFirstFour) {
+  GameState& g = make(3, 4);
+  for (int32_t i = 0; i < 5; ++i) g.images[76][i] = 800 + i;
+  for (int32_t i = 0; i < 40; ++i) {
+    g.images[74][i] = 900;  // any spell icon
+    g.images[73][i] = 950;  // any cost badge
+    g.images[77][i] = 1000;  // any explanation
+  }
+  g.players[0].select_step = 4;
+  headless::ClearLog();
+  press({});
+  std::vector<std::array<int, 3>> drawn;
+  for (const headless::LogEntry& e : headless::Log())
+    if (e.op == "DrawImage" && e.handle >= 800 && e.handle <= 1000 && e.x < 400)  // player 0's panel
+      drawn.push_back({e.handle, e.x, e.y});
+  std::vector<std::array<int, 3>> expected;
+  for (int j = 0; j < 5; ++j) {
+    const int y = 70 + 100 * j;
+    expected.push_back({800 + j, 0, y});
+    if (j < 4) {
+      expected.push_back({900, 0, y + 50});
+      expected.push_back({950, 0, y + 50});
+    }
+    expected.push_back({1000, 50, y});
+  }
+  EXPECT_EQ(drawn, expected);
 }
 
 }  // namespace

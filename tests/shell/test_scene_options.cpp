@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "../support/temp_dir.h"
 #include "battle/player.h"
@@ -239,6 +241,105 @@ TEST_F(OptionsTest, HeldKeyMovesTheCursorEvery11Frames) {
   EXPECT_EQ(moved_at, (std::vector<int>{1, 12, 23}));
 }
 
+TEST_F(OptionsTest, CursorWrapsWithinTheSixItemsOnTheFrameItMoves) {
+  GameState& g = *game;
+  struct Case {
+    const char* what;
+    int32_t from;
+    int32_t cooldown;
+    std::initializer_list<int> keys;
+    int32_t to;
+  };
+  const Case kCases[] = {
+      {"Up from the window mode", 0, -1, {kKeyUp}, 5},
+      {"Down from the exit", 5, -1, {kKeyDown}, 0},
+      {"Down from the defaults", 4, -1, {kKeyDown}, 5},
+      // A cursor from elsewhere starts at the top, also on a frame that acts
+      // on no key (one held while the entry's cooldown of 30 runs).
+      {"one past the exit", 6, 30, {kKeyUp}, 0},
+      {"below the top", -1, 30, {kKeyUp}, 0},
+  };
+  for (const Case& c : kCases) {
+    g.cursor = c.from;
+    g.input_cooldown = c.cooldown;
+    run_frame(c.keys);
+    EXPECT_EQ(g.cursor, c.to) << c.what;
+  }
+  // Down and Decide together act on the item the cursor wrapped to.
+  const bool windowed = g.windowed_edit;
+  g.cursor = 5;
+  g.input_cooldown = -1;
+  run_frame({kKeyDown, kKeyZ});
+  EXPECT_EQ(g.windowed_edit, !windowed);
+  EXPECT_EQ(g.scene, 8);
+}
+
+// Stand-in handles: 600 + options cell, 700 + volume cell, 800 + explanation,
+// 900 + key-configuration cell, 1000 + glyph.
+void give_menu_handles(GameState& g) {
+  for (int32_t i = 0; i < 12; ++i) g.images[126][i] = 600 + i;
+  for (int32_t i = 0; i < 6; ++i) g.images[127][i] = 700 + i;
+  for (int32_t i = 0; i < 6; ++i) g.images[129][i] = 800 + i;
+  for (int32_t i = 0; i < 12; ++i) g.images[128][i] = 900 + i;
+  for (int32_t i = 0; i < 80; ++i) g.images[130][i] = 1000 + i;
+}
+
+// Each handle drawn in the log with where it went; one entry per drawing.
+std::vector<std::array<int, 3>> drawn_between(int first, int last) {
+  std::vector<std::array<int, 3>> out;
+  for (const headless::LogEntry& e : headless::Log())
+    if ((e.op == "DrawImage" || e.op == "DrawImagePart") && e.handle >= first && e.handle <= last)
+      out.push_back({e.handle, e.x, e.y});
+  return out;
+}
+
+TEST_F(OptionsTest, DrawsTheSixItemsBothVolumesAndTheExplanation) {
+  GameState& g = *game;
+  give_menu_handles(g);
+  g.windowed_edit = true;
+  g.cursor = 2;
+  g.input_cooldown = 30;
+  // The volume picture is cell 5 - volume / 51: 255 full, 0..50 silent.
+  struct Case {
+    int32_t volume;
+    int cell;
+  };
+  for (const Case c : {Case{255, 0}, Case{204, 1}, Case{51, 4}, Case{50, 5}, Case{0, 5}}) {
+    g.se_volume = c.volume;
+    g.music_volume = 255 - c.volume;
+    headless::ClearLog();
+    run_frame({});
+    const std::vector<std::array<int, 3>> expected = {
+        {600, 200, 50},  {602, 200, 100}, {603, 200, 150}, {604, 200, 200}, {605, 200, 250}, {606, 200, 300},
+        {700 + c.cell, 500, 100}, {700 + 5 - (255 - c.volume) / 51, 500, 150}, {802, 50, 550}};
+    EXPECT_EQ(drawn_between(600, 899), expected) << c.volume;
+  }
+}
+
+TEST_F(OptionsTest, KeyConfigDrawsItsRowsThePlayerAndTheFourButtonNumbers) {
+  GameState& g = *game;
+  give_menu_handles(g);
+  g.scene = 9;
+  g.cursor = 8;
+  g.keycfg_player = 1;
+  g.input_cooldown = 30;
+  Player& p = g.players[1];
+  p.pad_masks[kBindCancel] = 1 << 4;   // button 1
+  p.pad_masks[kBindDecide] = 1 << 22;  // button 19
+  p.pad_masks[kBindSpell] = 1 << 13;   // button 10
+  p.pad_masks[kBindPause] = 3 << 4;    // two buttons: no number
+  headless::ClearLog();
+  run_frame({});
+  const std::vector<std::array<int, 3>> rows = {{900, 200, 50},  {907, 200, 150}, {908, 200, 200},
+                                                {909, 200, 250}, {910, 200, 300}, {911, 200, 400},
+                                                {902, 300, 100}};
+  EXPECT_EQ(drawn_between(900, 999), rows);
+  const std::vector<std::array<int, 3>> glyphs = {{1002, 470, 54}, {1000, 460, 154}, {1001, 480, 154},
+                                                  {1001, 460, 204}, {1009, 480, 204}, {1001, 460, 254},
+                                                  {1000, 480, 254}};
+  EXPECT_EQ(drawn_between(1000, 1079), glyphs);
+}
+
 TEST_F(OptionsTest, KeyConfigRowsSkipTheGap) {
   GameState& g = *game;
   g.scene = 9;
@@ -264,15 +365,25 @@ TEST_F(OptionsTest, KeyCaptureSwapsWithTheBindingThatHeldTheButton) {
   EXPECT_EQ(p0.pad_masks[kBindCancel], 0x40);
   EXPECT_EQ(p0.pad_masks[kBindDecide], 0x20);
   EXPECT_FALSE(p0.pad_default);
+  // Button 1 (bit 4) is the first one there is.
+  g.cursor = 8;
+  tap({}, 1u << 4);
+  EXPECT_EQ(p0.pad_masks[kBindDecide], 0x10);
   // Lowest of several pressed buttons; nobody held button 5.
   g.cursor = 9;
   tap({}, (1u << 8) | (1u << 12));
   EXPECT_EQ(p0.pad_masks[kBindSpell], 1 << 8);
   EXPECT_EQ(p0.pad_masks[kBindPause], 0x1000);
-  // Buttons 20 and up assign nothing.
+  // Button 19 (bit 22) is the last one assigned; 20 and up assign nothing but
+  // still count as a press.
   g.cursor = 10;
+  tap({}, 1u << 22);
+  EXPECT_EQ(p0.pad_masks[kBindPause], 1 << 22);
+  p0.pad_masks[kBindPause] = 0x1000;
+  p0.pad_default = true;
   tap({}, 1u << 23);
   EXPECT_EQ(p0.pad_masks[kBindPause], 0x1000);
+  EXPECT_FALSE(p0.pad_default);
   // Directions are not buttons.
   tap({}, 0x0f);
   EXPECT_EQ(p0.pad_masks[kBindPause], 0x1000);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "battle/assets.h"
 #include "battle/player.h"
 #include "cpu/cpu_controller.h"
 #include "platform/platform.h"
@@ -128,7 +129,9 @@ TEST(TitleRunTest, DemoConfiguresBothCpuSidesFromItsDrawsInOrder) {
     void begin_frame(GameState& g, int64_t n) override {
       ScriptedRun::begin_frame(g, n);
       if (n == 1340) {
-        SeedRandom(4242);
+        // A seed whose draws reach the top of each range: player 0's charge
+        // slot 7 and interval 15, player 1's placement slot 17.
+        SeedRandom(669);
         // What an earlier match may have left: the demo keeps the weights only.
         for (int32_t k = 0; k < 2; ++k) {
           CpuController& cpu = *g.players[k].cpu;
@@ -149,7 +152,7 @@ TEST(TitleRunTest, DemoConfiguresBothCpuSidesFromItsDrawsInOrder) {
   ASSERT_EQ(run(script), 0);
 
   // The two polls, the two characters (four unlocked), then per side.
-  SeedRandom(4242);
+  SeedRandom(669);
   RandomUpTo(10000);
   RandomUpTo(10000);
   RandomUpTo(3);
@@ -166,6 +169,9 @@ TEST(TitleRunTest, DemoConfiguresBothCpuSidesFromItsDrawsInOrder) {
     EXPECT_EQ(cpu.frame_counter, 0) << k;
     EXPECT_EQ(cpu.weight[2], 7 + k) << k;
   }
+  EXPECT_EQ(script.cpu[0].charge_slot, 7);
+  EXPECT_EQ(script.cpu[0].think_interval, 15);
+  EXPECT_EQ(script.cpu[1].placement_slot, 17);
 }
 
 // ---- Single frames of the title -----------------------------------------------
@@ -328,22 +334,35 @@ TEST_F(TitleTest, RunItemsStartTheRunSlotFromItsFirstStage) {
 TEST_F(TitleTest, RunItemsStartBothScoresAtZero) {
   // A versus winner's score must not carry into either side of a run.
   struct Case {
-    int32_t item, scene, mode;
+    int32_t item, scene, mode, difficulty, lives;
     const char* what;
   };
   constexpr Case kCases[] = {
-      {0, 10, 0, "story"},
-      {1, 10, 1, "arcade"},
-      {7, 11, 2, "Extra"},
+      {0, 10, 0, 0, 2, "story"},
+      {1, 10, 1, 0, 2, "arcade"},
+      {7, 11, 2, 4, 0, "Extra"},
   };
   for (const Case& c : kCases) {
     GameState& g = make(kFullEdition, 13);
     g.cursor = c.item;
+    g.difficulty = 3;
+    g.stage = 6;
+    g.players[0].lives = 5;
+    g.players[0].continues = 4;
+    g.players[0].select_step = 3;
     g.players[0].score = 1234567;
     g.players[1].score = 682235;
     frame_with({kKeyZ});
     EXPECT_EQ(g.scene, c.scene) << c.what;
     EXPECT_EQ(g.mode, c.mode) << c.what;
+    EXPECT_EQ(g.difficulty, c.difficulty) << c.what;
+    EXPECT_EQ(g.stage, 1) << c.what;
+    EXPECT_EQ(g.players[0].lives, c.lives) << c.what;
+    EXPECT_EQ(g.players[0].continues, 0) << c.what;
+    EXPECT_EQ(g.players[0].select_step, 0) << c.what;
+    EXPECT_EQ(g.cursor, 0) << c.what;
+    EXPECT_EQ(g.frame, 0) << c.what;
+    EXPECT_EQ(g.input_cooldown, 30) << c.what;
     EXPECT_EQ(g.players[0].score, 0) << c.what;
     EXPECT_EQ(g.players[1].score, 0) << c.what;
   }
@@ -366,6 +385,26 @@ TEST_F(TitleTest, DrawsAllNineItemsTheCurrentOnePlain) {
     ++found;
   }
   EXPECT_EQ(found, 9);
+}
+
+TEST_F(TitleTest, BaseEditionDrawsItsSevenItemsInTwoColumns) {
+  GameState& g = make(kBaseEdition, 10);
+  for (int32_t c = 0; c < 9; ++c) g.images[image_slot(kBaseEdition, 60)][c] = 500 + c;
+  g.cursor = 3;
+  headless::ClearLog();
+  frame_with({});
+  constexpr int32_t kX[7] = {150, 450, 200, 500, 250, 550, 300};
+  constexpr int32_t kY[7] = {350, 350, 400, 400, 450, 450, 500};
+  int found = 0;
+  for (const headless::LogEntry& e : headless::Log()) {
+    if (e.op != "DrawImage" || e.handle < 500 || e.handle > 508) continue;
+    const int32_t c = e.handle - 500;
+    ASSERT_LT(c, 7);
+    EXPECT_EQ(e.x, kX[c]) << c;
+    EXPECT_EQ(e.y, kY[c]) << c;
+    ++found;
+  }
+  EXPECT_EQ(found, 7);
 }
 
 }  // namespace
