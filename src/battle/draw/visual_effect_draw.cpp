@@ -23,6 +23,8 @@ constexpr int32_t kFieldLeft[2] = {42, 548};
 constexpr int32_t kFieldTop = 42;
 constexpr int32_t kFieldBottom = 546;
 constexpr int32_t kFieldWidth = 210;
+// The row flash's beam picture is 64 columns wide: its age runs through them.
+constexpr int32_t kRowFlashColumns = 64;
 
 void additive(int32_t parameter) { SetBlendMode(2, parameter); }
 void no_blend() { SetBlendMode(0, 0); }
@@ -57,14 +59,18 @@ void draw_hand_banner(const BattleContext& game, const VisualEffect& e) {
 }
 
 // The row flash sweeps across in its first half and drains away to the right
-// in its second.
+// in its second. The strip shows one beam column per step of age rather than
+// the whole picture squeezed: the picture's right end leads in, its left end
+// trails out, so the streak keeps its look at every width.
 void draw_row_flash(const BattleContext& game, const VisualEffect& e) {
   additive(196);
   const int beam = picture(game, kPicBeams, 0);
   if (e.age <= 32) {
-    DrawImageStretched(e.x, e.y, e.x + kFieldWidth * e.age / 32, e.y + kBannerHeight, beam, 1);
+    DrawImagePartStretched(e.x, e.y, e.x + kFieldWidth * e.age / 32, e.y + kBannerHeight, kRowFlashColumns - e.age,
+                           0, e.age, kBannerHeight, beam, 1);
   } else {
-    DrawImageStretched(e.x + kFieldWidth * (e.age - 32) / 32, e.y, e.x + kFieldWidth, e.y + kBannerHeight, beam, 1);
+    DrawImagePartStretched(e.x + kFieldWidth * (e.age - 32) / 32, e.y, e.x + kFieldWidth, e.y + kBannerHeight, 0, 0,
+                           kRowFlashColumns - e.age, kBannerHeight, beam, 1);
   }
   no_blend();
 }

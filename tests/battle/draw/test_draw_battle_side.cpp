@@ -11,6 +11,7 @@
 #include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "draw_log.h"
+#include "painted_picture.h"
 #include "support/temp_dir.h"
 #include "support/test_battle.h"
 
@@ -224,15 +225,7 @@ uint32_t FacePixel(int x, int y) {
   return (static_cast<uint32_t>(x * 6 + 3) << 16) | (static_cast<uint32_t>(y * 6 + 3) << 8) | 0x40u;
 }
 
-// The face painted into a frame, kept as a screenshot and loaded back.
-int LoadPaintedFace(const std::string& path) {
-  ClearDrawTarget();
-  for (int y = 0; y < 42; ++y)
-    for (int x = 0; x < 42; ++x) DrawRectangle(x, y, x + 1, y + 1, FacePixel(x, y), 1);
-  PresentFrame();
-  if (!headless::SaveScreenshot(path)) return -1;
-  return DeriveSubImage(0, 0, 42, 42, LoadImageFile(path.c_str()));
-}
+int LoadPaintedFace(const std::string& path) { return load_painted_picture(path, 42, 42, FacePixel); }
 
 TEST_F(BattleDrawTest, ASpawnedCardLeavesTheHeadBoxAsItsBottomRowsStretchedTwice) {
   const TempWorkDir dir;

@@ -5,6 +5,8 @@
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "draw_log.h"
+#include "painted_picture.h"
+#include "support/temp_dir.h"
 #include "support/test_battle.h"
 
 namespace {
@@ -139,6 +141,44 @@ TEST_F(VisualEffectDrawTest, ARecordIsDrawnFromAgeZero) {
   EXPECT_TRUE(headless::Log().empty());
   draw(kEffectCardBurst, 0, 40, 50);
   EXPECT_TRUE(stretched(handle_of(61, 0), 40, 50, 168, 178));
+}
+
+// A 64-column beam whose red channel names its column.
+uint32_t BeamColumnColour(int column) { return (static_cast<uint32_t>(4 * column + 2) << 16) | 0x006400u; }
+
+TEST_F(VisualEffectDrawTest, TheRowFlashShowsOneBeamColumnPerAgeHeadFirstThenTailLast) {
+  const TempWorkDir dir;
+  const int beam = load_painted_picture("beam.png", 64, 42, [](int x, int) { return BeamColumnColour(x); });
+  ASSERT_GT(beam, 0);
+  game.images[120][0] = beam;
+  struct Case {
+    int32_t age;
+    int from, to;           // the strip's columns on screen, from the field's left edge (to exclusive)
+    int first_source;       // the beam column under the strip's first pixel
+    int last_source;        // and under its last
+  };
+  constexpr int x = 42;
+  constexpr int y = 378;
+  // Up to age 32 the right `age` columns grow over 210 age / 32 pixels; after
+  // it the left 64 - age columns shrink toward the right end.
+  for (const Case k : {Case{2, 0, 13, 62, 63}, Case{16, 0, 105, 48, 63}, Case{32, 0, 210, 32, 63},
+                       Case{34, 13, 210, 0, 29}, Case{48, 105, 210, 0, 15}, Case{63, 203, 210, 0, 0}}) {
+    ClearDrawTarget();
+    draw(kEffectRowFlash, k.age, x, y);
+    PresentFrame();
+    // Added onto black at level 196.
+    const auto red_at = [&](int sx) { return static_cast<int>((headless::PixelAt(x + sx, y + 20) >> 16) & 0xffu); };
+    const auto added = [](int column) { return static_cast<int>((BeamColumnColour(column) >> 16) & 0xffu) * 196 / 255; };
+    EXPECT_NEAR(red_at(k.from), added(k.first_source), 1) << "age " << k.age;
+    EXPECT_NEAR(red_at(k.to - 1), added(k.last_source), 1) << "age " << k.age;
+    EXPECT_EQ(headless::PixelAt(x + k.from - 1, y + 20), 0u) << "age " << k.age;
+    EXPECT_EQ(headless::PixelAt(x + k.to, y + 20), 0u) << "age " << k.age;
+  }
+  // At age 64 no column is left.
+  ClearDrawTarget();
+  draw(kEffectRowFlash, 64, x, y);
+  PresentFrame();
+  for (int sx = 0; sx < 210; ++sx) EXPECT_EQ(headless::PixelAt(x + sx, y + 20), 0u) << "x " << sx;
 }
 
 TEST_F(VisualEffectDrawTest, SweepsAndTheRisingBeamMoveByTheirAge) {
