@@ -403,6 +403,8 @@ TEST_F(RowChooserTest, SuitChooserWeighsCompletionMixedRowsAndFlushRows) {
       {"three of its suit and another suit: mixed, no completion", {2, 2, 2, 1, 0}, 2, {2}, {0, 4}, 3},
       {"a wild card counts for the first suit", {}, 1, {1, 1, 1, kSuitWild}, {0, 0}, 5},
       {"a wild card counts for the last suit", {}, 4, {4, 4, 4, kSuitWild}, {0, 0}, 5},
+      // The fifth card of suit 3 waits in the last queue slot.
+      {"the last queue slot counts", {}, 3, {1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3}, {0, 0}, 5},
       // Rows 0..7 are full and row 8, of suit 1 alone, is passed: row 9 takes
       // the tallest-column fallback, weight -2i = -2.
       {"row 9 stacks junk", {1, 1, 0, 0, 0}, 2, {2}, {9, 0}, -2, 8},

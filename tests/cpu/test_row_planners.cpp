@@ -70,6 +70,9 @@ TEST_F(RowPlannerTest, SetsPlannerChoosesEachRowsNumber) {
       // 2 5 9 and two free cells: no partner comes, so the two 8s (exactly
       // two coming) start a new pair; the 6 goes to row 1.
       {"new pair in the last two cells", {2, 5, 9, 0, 0}, 1, {6, 8, 8}, {}, {{1, 0}, {0, 3}, {0, 4}}},
+      // Three 7s coming are no new pair: the fill gives column 3 to the 6
+      // (count 1) and column 4 to the first 7; the other two pair up in row 1.
+      {"three coming start no new pair", {2, 5, 9, 0, 0}, 1, {7, 7, 7, 6}, {}, {{0, 4}, {1, 0}, {1, 1}, {0, 3}}},
       // Twenty-one 7s are the only coming cards: the fill's rarest count is
       // 21, and the last cell of the row still takes a 7.
       {"a fill count above 20", {1, 2, 3, 4, 0}, 1, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7},
@@ -208,6 +211,17 @@ TEST_F(RowPlannerTest, SuitPlannerCompletesAFlushWithTheFirstCardOfItsSuit) {
   EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 4}));
   // Row 1 cannot be a flush; its fill passes over suits 2 and 3 (three each).
   EXPECT_EQ(plan_of(p().falling[1]), (Plan{1, 0}));
+}
+
+TEST_F(RowPlannerTest, SuitPlannerGivesATiedFlushRowToTheSuitThatArrivesFirst) {
+  // Suits 1 and 3 can both fill the empty row 0; the first coming card shows
+  // suit 3, so row 0 is the flush of 3s and the 1s make row 1, whatever the
+  // order of the suit values.
+  fall(3, 8);
+  fall(1, 8);
+  queue_suits({3, 3, 3, 3, 1, 1, 1, 1});
+  cpu_plan_27_suits(cpu());
+  expect_plans({{0, 0}, {1, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 1}, {1, 2}, {1, 3}, {1, 4}}, "tied flush rows");
 }
 
 TEST_F(RowPlannerTest, SuitPlannerFillsAMixedRowWithTheScarceSuitsAndPassesOverTiedPlentifulOnes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cpu/occupancy.h"
 #include "cpu/steering.h"
@@ -274,6 +275,27 @@ TEST_F(SteeringTest, WeightFollowersReleaseTheHeadInTheFirstOuterColumnFreeOfFal
   update_map();
   cpu_steer_to_plan_b(cpu());
   expect_poll(kInputRight, false, "toward column 4");
+
+  // Behind the outer columns come 1, then 3: the look-ahead of four sees the
+  // heavier head past up to three falling cards standing on their plans.
+  struct Case {
+    const char* name;
+    std::vector<int> falling_columns;
+    uint8_t bits;
+  };
+  const Case cases[] = {
+      {"columns 0 and 4 taken: toward column 1", {0, 4}, kInputLeft},
+      {"columns 0, 4 and 1 taken: toward column 3", {0, 4, 1}, kInputRight},
+  };
+  for (const Case& c : cases) {
+    clear_cards();
+    p().cursor_ready = true;
+    for (const int column : c.falling_columns) planned(column, 6, false, column);
+    put_queue_card(1, 1, 5, 2).plan_weight = 5;
+    update_map();
+    cpu_steer_to_plan_c(cpu());
+    expect_poll(c.bits, false, c.name);
+  }
 }
 
 TEST_F(SteeringTest, WeightFollowersLookTwoOrFourCardsAhead) {
