@@ -361,8 +361,11 @@ TEST_F(BossCardTest, AfterTheFifthWaveTheBossIsAtZeroAndTheCardEnds) {
   challenger().lives = 9;
   SpellSlot& entry = run_card(80);
   step_to_age(entry, 2);
+  // Each count of the wave lays its own board, the fifth one last.
+  const int scripted_cards[5] = {10, 25, 4, 75, 85};
   for (int wave = 1; wave <= 5; ++wave) {
     SCOPED_TRACE(wave);
+    EXPECT_EQ(challenger().scripted_count, scripted_cards[wave - 1]);
     play_out_wave(challenger());
     for (int c = 0; c < 5; ++c)
       for (int r = 0; r < 12; ++r) challenger().field[c][r].suit = 0;

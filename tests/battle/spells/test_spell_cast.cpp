@@ -222,6 +222,16 @@ TEST_F(SpellCastTest, ForcedCastCountsStacksAndIgnoresCostAndTarget) {
   EXPECT_FALSE(force_cast_spell(p1(), slot));
   EXPECT_EQ(slot.stacks, 3);
   EXPECT_EQ(p1().effect_list[0].stacks, 3);
+
+  // A forced cast by the right player leaves 0 in scratch_x as well, not its side.
+  game->cut_in_freeze = 0;
+  give_character(p1(), 1);
+  p0().effect_list[0].scratch_x = 4;
+  ASSERT_TRUE(force_cast_spell(p0(), p1().spell_slots[1]));
+  ASSERT_EQ(p0().effect_count, 1);
+  EXPECT_EQ(p0().effect_list[0].kind, 6);
+  EXPECT_EQ(p0().effect_list[0].scratch_x, 0);
+  EXPECT_EQ(p0().effect_list[0].stacks, 1);
 }
 
 TEST_F(SpellCastTest, ChargingSlotByColumnAndCastingOnRelease) {
@@ -270,6 +280,26 @@ TEST_F(SpellCastTest, ChargeLevelStopsAtTheUltimateSlot) {
   p0().input_bits = kInputSpell;
   for (int k = 0; k < 20; ++k) step_spell_charge(p0());
   EXPECT_EQ(p0().charge_level, 4);
+}
+
+// Under the boss rule the spell button neither charges nor casts, and a
+// release leaves what is charged as it is.
+TEST_F(SpellCastTest, BossRuleNeitherChargesNorCasts) {
+  give_character(p0(), 3);  // Pesk: slot 0 kind 16 (1/1)
+  p0().boss_rule = true;
+  p0().gauge_level = 9;
+  p0().input_bits = kInputSpell;
+  step_spell_charge(p0());
+  EXPECT_EQ(p0().spell_slots[0].charge, 0);
+  EXPECT_EQ(p0().charge_level, 0);
+  p0().spell_slots[0].charge = 1;
+  p0().charge_level = 1;
+  p0().input_bits = 0;
+  step_spell_charge(p0());
+  EXPECT_EQ(p1().effect_count, 0);
+  EXPECT_EQ(p0().spell_slots[0].charge, 1);
+  EXPECT_EQ(p0().charge_level, 1);
+  EXPECT_EQ(p0().gauge_level, 9);
 }
 
 TEST_F(SpellCastTest, ReleaseAtLevelZeroCastsNothingButClearsTheCharge) {

@@ -69,6 +69,9 @@ constexpr DollStart kDollStarts[] = {
     {"open row 9", {10, 10, 10, 9, 12}, {0, 4, 3}, 9, {3, 3, 3}, {9, 9, 9}},
     {"open row 0", {0, 0, 0, 0, 0}, {1, 2, 3}, 0, {1, 2, 3}, {2, 4, 6}},
     {"open row 10", {12, 10, 12, 12, 12}, {2, 3, 0}, 10, {1, 1, 1}, {10, 10, 10}},
+    // (10 - 3) / 4 is 1: one row apart; (10 - 7) / 4 is 0: all in the open row.
+    {"open row 3, one apart", {3, 5, 4, 3, 6}, {0, 2, 4}, 3, {0, 3, 0}, {4, 5, 6}},
+    {"open row 7, none apart, search wraps", {7, 8, 7, 12, 9}, {3, 3, 3}, 7, {0, 0, 0}, {7, 7, 7}},
 };
 
 TEST_F(CursorSpellTest, DollsStartInTheLowestOpenRow) {

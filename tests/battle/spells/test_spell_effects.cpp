@@ -10,6 +10,7 @@
 
 namespace {
 
+using spell_test::BaseSpellFixture;
 using spell_test::SpellFixture;
 using spell_test::add_entry;
 
@@ -97,6 +98,21 @@ TEST_F(SpellEffectTest, LifeLossUnderTheBossRuleEndsOnlyQuickSpells) {
   EXPECT_EQ(p0().effect_list[0].kind, 25);
   EXPECT_EQ(p0().effect_list[1].kind, 38);
   EXPECT_EQ(p0().effect_list[0].frames_left, 400);
+}
+
+class BaseSpellEffectTest : public BaseSpellFixture {};
+
+// The base edition's quick spell is kind 50; its kind 82 does not exist and
+// counts as no quick spell.
+TEST_F(BaseSpellEffectTest, LifeLossUnderTheBossRuleEndsTheBaseQuickSpellKind50) {
+  add_entry(p0(), 50, 200);
+  add_entry(p0(), 25, 400);
+  add_entry(p0(), 82, 200);
+  expire_quick_spell_effects(p0());
+  ASSERT_EQ(p0().effect_count, 2);
+  EXPECT_EQ(p0().effect_list[0].kind, 25);
+  EXPECT_EQ(p0().effect_list[1].kind, 82);
+  EXPECT_EQ(p0().effect_list[1].frames_left, 200);
 }
 
 TEST_F(SpellEffectTest, FlagExpiriesOnOwnerAndOpponent) {
