@@ -135,9 +135,11 @@ struct SpeedThresholdCase {
 };
 
 TEST_F(PlayerUpdateTest, OpponentSpeedLevelMovesOnlyOnceItsPressurePassesAThreshold) {
-  // Up when above (level + 1) x 100000, down when below level x 100000.
+  // Up when above (level + 1) x 100000, down when below level x 100000, never
+  // below level 0; past the table's last level the steps go on.
   const SpeedThresholdCase cases[] = {
-      {0, 100000, 0}, {0, 100001, 1}, {2, 300000, 2}, {2, 300001, 3}, {2, 200000, 2}, {2, 199999, 1},
+      {0, 100000, 0},    {0, 100001, 1},     {2, 300000, 2},     {2, 300001, 3},   {2, 200000, 2},
+      {2, 199999, 1},    {0, -1, 0},         {13, 1400001, 14},  {14, 1400000, 14}, {14, 1399999, 13},
   };
   for (const SpeedThresholdCase& c : cases) {
     p1().speed_level = c.level;
