@@ -459,6 +459,35 @@ TEST_F(PlayerUpdateTest, DangerFlagsByTheTallestColumn) {
   }
 }
 
+TEST_F(PlayerUpdateTest, HitPointsAboveTheirMaximumAreCutToIt) {
+  struct {
+    int hp, hp_after;
+  } const cases[] = {{1001, 1000}, {1000, 1000}, {999, 999}};
+  Player& me = p0();
+  for (const auto& c : cases) {
+    me.hp_max = 1000;
+    me.hp = c.hp;
+    update_player_frame(me);
+    EXPECT_EQ(me.hp, c.hp_after) << c.hp;
+  }
+}
+
+TEST_F(PlayerUpdateTest, TheCursorIsReadyOnceNoFallingCardIsControlled) {
+  struct {
+    bool card_controlled;
+    bool ready_after;
+  } const cases[] = {{false, true}, {true, false}};
+  Player& me = p0();
+  for (const auto& c : cases) {
+    me.falling_count = 0;
+    add_falling(me, 2, 10).controlled = c.card_controlled;
+    me.spawning_enabled = false;
+    me.cursor_ready = false;
+    update_player_frame(me);
+    EXPECT_EQ(me.cursor_ready, c.ready_after) << c.card_controlled;
+  }
+}
+
 TEST_F(PlayerUpdateTest, LifeGaugeLossByLevelsBehind) {
   struct {
     int mine;
