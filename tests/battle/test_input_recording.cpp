@@ -177,6 +177,21 @@ TEST_F(InputRecordingTest, DummyRunAloneEndsPlaybackAtOnce) {
   EXPECT_FALSE(p.recording);
 }
 
+TEST_F(InputRecordingTest, AFileWhoseDummyRunHasALengthPlaysItFromItsFirstPoll) {
+  // The game always stores the dummy with no length, but a file may carry
+  // one: playback starts at its first poll like any other run.
+  record({kInputLeft, kInputLeft});
+  Player& p = playback_of_player0();
+  p.run_bits[0] = kInputRight;
+  p.run_lengths[0] = 3;
+  for (const uint8_t expected : {kInputRight, kInputRight, kInputLeft, kInputLeft}) {
+    EXPECT_EQ(play(p), expected);
+    EXPECT_TRUE(p.recording);
+  }
+  EXPECT_EQ(play(p), kInputLeft);
+  EXPECT_FALSE(p.recording);
+}
+
 TEST_F(InputRecordingTest, RecordingOffStoresNothing) {
   Player& p = game.players[0];
   start_input_recording(p);

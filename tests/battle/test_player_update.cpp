@@ -135,9 +135,11 @@ struct SpeedThresholdCase {
 };
 
 TEST_F(PlayerUpdateTest, OpponentSpeedLevelMovesOnlyOnceItsPressurePassesAThreshold) {
-  // Up when above (level + 1) x 100000, down when below level x 100000.
+  // Up when above (level + 1) x 100000, down when below level x 100000, never
+  // below level 0; past the table's last level the steps go on.
   const SpeedThresholdCase cases[] = {
-      {0, 100000, 0}, {0, 100001, 1}, {2, 300000, 2}, {2, 300001, 3}, {2, 200000, 2}, {2, 199999, 1},
+      {0, 100000, 0},    {0, 100001, 1},     {2, 300000, 2},     {2, 300001, 3},   {2, 200000, 2},
+      {2, 199999, 1},    {0, -1, 0},         {13, 1400001, 14},  {14, 1400000, 14}, {14, 1399999, 13},
   };
   for (const SpeedThresholdCase& c : cases) {
     p1().speed_level = c.level;
@@ -454,6 +456,35 @@ TEST_F(PlayerUpdateTest, DangerFlagsByTheTallestColumn) {
     update_player_frame(me);
     EXPECT_EQ(me.danger_8, c.danger_8) << c.height;
     EXPECT_EQ(me.danger_10, c.danger_10) << c.height;
+  }
+}
+
+TEST_F(PlayerUpdateTest, HitPointsAboveTheirMaximumAreCutToIt) {
+  struct {
+    int hp, hp_after;
+  } const cases[] = {{1001, 1000}, {1000, 1000}, {999, 999}};
+  Player& me = p0();
+  for (const auto& c : cases) {
+    me.hp_max = 1000;
+    me.hp = c.hp;
+    update_player_frame(me);
+    EXPECT_EQ(me.hp, c.hp_after) << c.hp;
+  }
+}
+
+TEST_F(PlayerUpdateTest, TheCursorIsReadyOnceNoFallingCardIsControlled) {
+  struct {
+    bool card_controlled;
+    bool ready_after;
+  } const cases[] = {{false, true}, {true, false}};
+  Player& me = p0();
+  for (const auto& c : cases) {
+    me.falling_count = 0;
+    add_falling(me, 2, 10).controlled = c.card_controlled;
+    me.spawning_enabled = false;
+    me.cursor_ready = false;
+    update_player_frame(me);
+    EXPECT_EQ(me.cursor_ready, c.ready_after) << c.card_controlled;
   }
 }
 

@@ -340,6 +340,21 @@ TEST_F(ScoringTest, ChainHandicapAndEffectFlagsShapeTheAttackAndTheGauge) {
   }
 }
 
+TEST_F(ScoringTest, TheLongestChainIsKeptAcrossShorterOnes) {
+  struct {
+    int32_t chain_before, max_before, max_after;
+  } const cases[] = {{0, 7, 7}, {6, 7, 7}, {7, 7, 8}, {3, 0, 4}};
+  for (const auto& c : cases) {
+    me().chain = c.chain_before;
+    me().max_chain = c.max_before;
+    me().field_settled = true;
+    put_row(0, {{1, 3}, {2, 4}, {1, 5}, {3, 6}, {4, 7}});
+    evaluate_completed_rows(me());
+    EXPECT_EQ(me().chain, c.chain_before + 1) << c.chain_before << " of " << c.max_before;
+    EXPECT_EQ(me().max_chain, c.max_after) << c.chain_before << " of " << c.max_before;
+  }
+}
+
 struct BelowTheBottomCase {
   const char* what;
   int32_t side;
