@@ -103,6 +103,22 @@ TEST_F(ScoreTableTest, BaseEditionWritesItsSmallerLayout) {
   EXPECT_EQ(int_at(bytes, 17632), 0);
 }
 
+// A table that never read a file is written in its own edition's layout.
+TEST_F(ScoreTableTest, ATableNeverReadIsWrittenInItsEditionsLayout) {
+  struct Case {
+    const Edition* edition;
+    size_t size;
+  };
+  for (const Case c : {Case{&kFullEdition, kFullSize}, Case{&kBaseEdition, kBaseSize}}) {
+    GameState& g = make_game(*c.edition);
+    const auto fresh = std::make_unique<ScoreTable>();
+    fresh->game = &g;
+    ASSERT_TRUE(save_score_file(*fresh).ok());
+    EXPECT_EQ(file_bytes("Score.dat").size(), c.size) << c.edition->name;
+    end_game();
+  }
+}
+
 TEST_F(ScoreTableTest, FieldsLandAtTheirOffsetsAndReadBack) {
   make_game(kFullEdition);
   ScoreTable& t = table();
@@ -409,6 +425,10 @@ TEST_F(ScoreTableTest, InsertionGoesBelowEqualScoresAndPushesTheRestDown) {
     EXPECT_EQ(t.scores[0][1][q], expected_scores[q]) << q;
     EXPECT_EQ(t.continues[0][1][q], expected_continues[q]) << q;
     EXPECT_EQ(t.names[0][1][q][0], expected_name0[q]) << q;
+    // A moved name keeps all eight of its glyphs.
+    if (q != 3) {
+      for (int32_t i = 1; i < 8; ++i) EXPECT_EQ(t.names[0][1][q][i], expected_name0[q]) << q << " " << i;
+    }
   }
   for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(t.names[0][1][3][i], last[i]);
 }
