@@ -166,6 +166,8 @@ TEST(HeadlessRunnerTest, DumpOfAMatchHoldsBothPlayersFieldsAndQueues) {
   // Five columns of twelve cells, then the falling cards and twelve queue slots, for each side.
   EXPECT_EQ(count_of(out, "\"field\":[["), 2);
   EXPECT_EQ(count_of(out, "\"queue\":["), 2);
+  // Every card written whole: the 520 of the deck, then each side's cells and queue slots.
+  EXPECT_EQ(count_of(out, "\"spawn_column\":"), 520 + 2 * (5 * 12 + 12));
 }
 
 struct CpuOptionCase {
