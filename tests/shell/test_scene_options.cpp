@@ -354,6 +354,36 @@ TEST_F(OptionsTest, KeyConfigShowsButtonsOneAndTwentyEight) {
   EXPECT_EQ(drawn_between(1000, 1079), glyphs);
 }
 
+// Each action waits out its own cooldown: 20 frames after a move, a player
+// switch or a captured button, 30 after Decide.
+TEST_F(OptionsTest, KeyConfigActionsSetTheirCooldowns) {
+  struct Case {
+    int32_t row;
+    int key;
+    uint32_t pad1;
+    int32_t cooldown;
+    const char* what;
+  };
+  const Case kCases[] = {
+      {0, kKeyDown, 0, 20, "move"},
+      {0, kKeyRight, 0, 20, "player switch"},
+      {0, kKeyZ, 0, 30, "decide on the player row"},
+      {8, 0, 1u << 6, 20, "button capture"},
+      {11, kKeyZ, 0, 30, "decide on the way back"},
+  };
+  for (const Case& c : kCases) {
+    GameState& g = *game;
+    g.scene = 9;
+    g.cursor = c.row;
+    g.input_cooldown = -1;
+    if (c.key != 0)
+      run_frame({c.key}, c.pad1);
+    else
+      run_frame({}, c.pad1);
+    EXPECT_EQ(g.input_cooldown, c.cooldown) << c.what;
+  }
+}
+
 TEST_F(OptionsTest, KeyConfigRowsSkipTheGap) {
   GameState& g = *game;
   g.scene = 9;
