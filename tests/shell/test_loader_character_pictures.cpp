@@ -111,6 +111,10 @@ TEST_F(CharacterPicturesTest, FileNamesFolderAndSpellFamilyPerCharacter) {
            Case{12, "Data3/CadrelDenger.png", 90, 1},
            Case{4, "Data/Tovi_SName.png", 153, 30},  // Tovi's spells are family 6
            Case{8, "Data/Frell_SNameR.png", 154, 25},
+           // The later three: Zenth family 12, Quessa 11, Cadrel 10 (the last family).
+           Case{10, "Data3/Zenth_SName.png", 153, 60},
+           Case{11, "Data3/Quessa_SNameR.png", 154, 55},
+           Case{12, "Data3/Cadrel_SName.png", 153, 50},
        }) {
     TempWorkDir sub;
     write_png(c.file, 550, 200);
