@@ -126,6 +126,14 @@ TEST_F(CharacterPicturesTest, FileNamesFolderAndSpellFamilyPerCharacter) {
   }
 }
 
+// The spell family by character id, and none for an id past either end.
+TEST(CharacterSpellFamilyTest, FollowsTheSpellOrderNotTheCharacterOrder) {
+  constexpr int32_t kFamilyOf[13] = {0, 1, 2, 3, 6, 4, 8, 9, 5, 7, 12, 11, 10};
+  for (int32_t id = 0; id < 13; ++id) EXPECT_EQ(character_spell_family(id), kFamilyOf[id]) << id;
+  EXPECT_EQ(character_spell_family(-1), -1);
+  EXPECT_EQ(character_spell_family(13), -1);
+}
+
 // Asked ahead, a character's files wait on the platform's workers until its
 // load takes every one of them; a side that changes its mind lets its earlier
 // character's files go, unless the other side asked for the same character.
