@@ -546,8 +546,19 @@ TEST_F(ReplayFileTest, AFileLargerThanAnyReplayIsNeitherReadNorRewritten) {
     EXPECT_EQ(std::filesystem::file_size(path), size);
     EXPECT_EQ(std::filesystem::last_write_time(path), std::filesystem::file_time_type{}) << size << ": rewritten";
   }
-  // The largest valid replay itself is read.
+  // The largest valid replay itself is read: a file of exactly that size is
+  // read whole, its zero padding ignored like any trailing bytes.
   EXPECT_EQ(kReplayFileMaxBytes, 52u + 16u * (52u + 10u * 65536u) + 2u + 16u + 16u * 256u);
+  const std::string path = replay_file_name(4);
+  write_file(path, bytes_of(two_stage_file()));
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kReplayFileMaxBytes)), 0);
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(read_file_up_to(path, kReplayFileMaxBytes, bytes), FileRead::Read);
+  EXPECT_EQ(bytes.size(), kReplayFileMaxBytes);
+  auto store = std::make_unique<ReplayStore>();
+  construct_replay_store(*store, kFullEdition);
+  EXPECT_EQ(replay_slot_status(store->slots[4], kFullEdition), ReplaySlotStatus::Playable);
+  EXPECT_FALSE(store->slots[4].file_left_alone);
 }
 
 TEST_F(ReplayFileTest, SavingIntoTheSlotOfAnOversizedFileReplacesIt) {
