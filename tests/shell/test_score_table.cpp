@@ -479,6 +479,25 @@ TEST_F(ScoreTableTest, FirstEntryAfterAMissingFileStartsBlank) {
   EXPECT_EQ(t.names[2][3][1][0], kGlyphNeverEntered);
 }
 
+// Ranking rows follow the unlock order: Hollin, Pesk, Wembra, Frell, Tovi,
+// Gorrin, Lunde, Bexa, Orrel, Dwyla, then Zenth, Quessa and Cadrel last.
+TEST_F(ScoreTableTest, EachCharacterRanksInItsUnlockOrderRow) {
+  struct Case {
+    int32_t character, row;
+  };
+  for (const Case c : {Case{0, 0}, Case{3, 1}, Case{1, 7}, Case{7, 9}, Case{10, 10}, Case{11, 11}, Case{12, 12}}) {
+    GameState& g = make_game(kFullEdition);
+    g.difficulty = 0;
+    Player& p = g.players[0];
+    p.character = c.character;
+    p.score = 1000;
+    ASSERT_TRUE(insert_high_score(table(), p)) << c.character;
+    EXPECT_EQ(table().row, c.row) << c.character;
+    EXPECT_EQ(table().scores[c.row][0][0], 1000) << c.character;
+    end_game();
+  }
+}
+
 TEST_F(ScoreTableTest, NoRankingForADifficultyOrCharacterTheEditionLacks) {
   GameState& g = make_game(kBaseEdition);
   Player& p = g.players[0];
