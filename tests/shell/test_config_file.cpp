@@ -211,8 +211,11 @@ TEST_F(ConfigFileTest, OutOfRangeValuesAreClamped) {
     put_i32(b, 9, c.unlocked);
     put_i32(b, 46, c.key);
     b[13] = 0x7F;  // any non-zero flag byte means true
+    b[0] = 0x80;
     GameState game(*c.edition);
+    game.windowed = false;
     decode_config(game, b);
+    EXPECT_TRUE(game.windowed);
     EXPECT_EQ(game.music_volume, c.want_music);
     EXPECT_EQ(game.se_volume, c.want_se);
     EXPECT_EQ(game.unlocked_count, c.want_unlocked);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "shell/headless_runner.h"
@@ -31,8 +32,35 @@ TEST(InputScriptTest, ParsesKeysPadBitsAndRanges) {
   EXPECT_EQ(in[3].pad_bits, 8u);
 }
 
+// The ends of what a line may name: frame 0, a range of one frame, buttons 1
+// and 28 (the highest bit of the pad word).
+TEST(InputScriptTest, TakesTheEndsOfFramesAndButtons) {
+  struct Case {
+    const char* line;
+    int64_t from, to;
+    int pad;
+    uint32_t bits;
+  };
+  const Case cases[] = {
+      {"0 pad1:button28", 0, 0, 1, 1u << 31},
+      {"7-7 pad2:button1", 7, 7, 2, 1u << 4},
+      {"0-3 pad2:down", 0, 3, 2, 1u},
+  };
+  for (const Case& c : cases) {
+    std::vector<HeldInput> in;
+    std::string error;
+    ASSERT_TRUE(parse_input_line(c.line, in, error)) << c.line << ": " << error;
+    ASSERT_EQ(in.size(), 1u) << c.line;
+    EXPECT_EQ(in[0].from, c.from) << c.line;
+    EXPECT_EQ(in[0].to, c.to) << c.line;
+    EXPECT_EQ(in[0].pad, c.pad) << c.line;
+    EXPECT_EQ(in[0].pad_bits, c.bits) << c.line;
+  }
+}
+
 TEST(InputScriptTest, RejectsBadLines) {
-  for (const char* line : {"10-5 Z", "x Z", "10", "10 NoSuchKey", "10 pad3:up", "10 pad1:button0", "-3 Z"}) {
+  for (const char* line : {"10-5 Z", "x Z", "10", "10 NoSuchKey", "10 pad3:up", "10 pad1:button0", "-3 Z",
+                           "10 pad1:button29", "8-7 Z", "10 pad0:up"}) {
     std::vector<HeldInput> in;
     std::string error;
     EXPECT_FALSE(parse_input_line(line, in, error)) << line;
@@ -79,6 +107,21 @@ TEST(HeadlessRunnerTest, RunOfNFramesEndsCleanlyAndWritesTheFiles) {
   }
 }
 
+// A held range covers both its ends, so a line naming one frame presses its
+// key on that frame: Space on frame 120 skips the logo (shown from frame 93,
+// once the loader is done) there and not before.
+TEST(HeadlessRunnerTest, AKeyHeldOnOneFrameActsOnThatFrame) {
+  TempWorkDir dir;
+  int status = 0;
+  const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
+                                          " --frames 125 --trace --hold '120 Space'",
+                                      status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("frame 93 scene 0 "), std::string::npos) << out;
+  EXPECT_NE(out.find("frame 119 scene 0 "), std::string::npos) << out;
+  EXPECT_NE(out.find("frame 120 scene 1 "), std::string::npos) << out;
+}
+
 // The loop's own measurement shows in every line: 60 until the first
 // interval closes, which with the virtual clock's 17 ms frames is at frame 58
 // (59 frames, 1003 ms: 58 per second).
@@ -123,6 +166,8 @@ TEST(HeadlessRunnerTest, DumpOfAMatchHoldsBothPlayersFieldsAndQueues) {
   // Five columns of twelve cells, then the falling cards and twelve queue slots, for each side.
   EXPECT_EQ(count_of(out, "\"field\":[["), 2);
   EXPECT_EQ(count_of(out, "\"queue\":["), 2);
+  // Every card written whole: the 520 of the deck, then each side's cells and queue slots.
+  EXPECT_EQ(count_of(out, "\"spawn_column\":"), 520 + 2 * (5 * 12 + 12));
 }
 
 struct CpuOptionCase {
@@ -162,6 +207,47 @@ TEST(RunnerOptionsTest, CpuSidesTakeSlotsAThinkIntervalAndWeights) {
     EXPECT_FALSE(parse_runner_args(3, bad_argv, refused, error)) << bad;
     EXPECT_NE(error.find("--cpu"), std::string::npos) << bad;
   }
+}
+
+// Frame numbers start at 0, and --versus takes the last character of the
+// edition but none past it, on either side.
+TEST(RunnerOptionsTest, NumbersTakeTheirEndsAndNothingPast) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+  };
+  const Case cases[] = {
+      {{"--frames", "0"}, true},
+      {{"--frames", "-1"}, false},
+      {{"--dump", "0"}, true},
+      {{"--screenshot", "0:a.png"}, true},
+      {{"--versus", "12,12"}, true},
+      {{"--versus", "13,4"}, false},
+      {{"--edition", "base", "--versus", "9,9"}, true},
+      {{"--edition", "base", "--versus", "10,0"}, false},
+      {{"--edition", "base", "--versus", "0,10"}, false},
+      {{"--frames"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"kvorn-headless"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(nullptr);  // as a real argument list ends
+    std::string what;
+    for (const char* a : c.args) what += std::string(a) + " ";
+    RunnerOptions o;
+    std::string error;
+    EXPECT_EQ(parse_runner_args(static_cast<int>(argv.size()) - 1, argv.data(), o, error), c.ok) << what << error;
+    EXPECT_EQ(error.empty(), c.ok) << what;
+  }
+  RunnerOptions o;
+  std::string error;
+  const char* argv[] = {"kvorn-headless", "--frames", "0", "--dump", "0", "--versus", "12,0"};
+  ASSERT_TRUE(parse_runner_args(7, argv, o, error)) << error;
+  EXPECT_EQ(o.frame_limit, 0);
+  ASSERT_EQ(o.dumps.size(), 1u);
+  EXPECT_EQ(o.dumps[0], 0);
+  EXPECT_EQ(o.versus[0], 12);
+  EXPECT_EQ(o.versus[1], 0);
 }
 
 TEST(HeadlessRunnerTest, CpuSidesPlayTheVersusMatch) {

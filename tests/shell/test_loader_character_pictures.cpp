@@ -111,6 +111,10 @@ TEST_F(CharacterPicturesTest, FileNamesFolderAndSpellFamilyPerCharacter) {
            Case{12, "Data3/CadrelDenger.png", 90, 1},
            Case{4, "Data/Tovi_SName.png", 153, 30},  // Tovi's spells are family 6
            Case{8, "Data/Frell_SNameR.png", 154, 25},
+           // The later three: Zenth family 12, Quessa 11, Cadrel 10 (the last family).
+           Case{10, "Data3/Zenth_SName.png", 153, 60},
+           Case{11, "Data3/Quessa_SNameR.png", 154, 55},
+           Case{12, "Data3/Cadrel_SName.png", 153, 50},
        }) {
     TempWorkDir sub;
     write_png(c.file, 550, 200);
@@ -120,6 +124,14 @@ TEST_F(CharacterPicturesTest, FileNamesFolderAndSpellFamilyPerCharacter) {
     EXPECT_TRUE(GetImageSize(g.images[c.slot][c.index], &w, &h)) << c.file;
     game.reset();
   }
+}
+
+// The spell family by character id, and none for an id past either end.
+TEST(CharacterSpellFamilyTest, FollowsTheSpellOrderNotTheCharacterOrder) {
+  constexpr int32_t kFamilyOf[13] = {0, 1, 2, 3, 6, 4, 8, 9, 5, 7, 12, 11, 10};
+  for (int32_t id = 0; id < 13; ++id) EXPECT_EQ(character_spell_family(id), kFamilyOf[id]) << id;
+  EXPECT_EQ(character_spell_family(-1), -1);
+  EXPECT_EQ(character_spell_family(13), -1);
 }
 
 // Asked ahead, a character's files wait on the platform's workers until its

@@ -214,6 +214,13 @@ TEST_F(ReplayFileTest, EveryFieldAtItsLargestAllowedValueIsReadBackExactly) {
     ASSERT_EQ(replay_slot_status(slot, *c.edition), ReplaySlotStatus::Playable);
     for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(slot.name[i], 79);
     EXPECT_EQ(slot.stage_count, kReplayStages);
+    // Encoded afresh, all sixteen stages are written again (this program's
+    // block holds ten words per stage whatever the file held).
+    if (c.this_programs_layout) {
+      File again = f;
+      again.extras_words = 10;
+      EXPECT_EQ(write_replay_slot(slot, *c.edition), bytes_of(again));
+    }
     EXPECT_EQ(slot.hp_rule, c.edition->full());
     for (int32_t k = 0; k < kReplayStages; ++k) {
       const Stage& s = f.stages[static_cast<size_t>(k)];
@@ -251,6 +258,67 @@ TEST_F(ReplayFileTest, EveryFieldAtItsLargestAllowedValueIsReadBackExactly) {
       EXPECT_EQ(x.opponent_score, INT32_MAX) << k;
       EXPECT_EQ(x.opponent_extend_score, INT32_MAX) << k;
     }
+  }
+}
+
+// Every field the reader checks at the smallest value it allows: one stage
+// whose players each stored one run, every number zero.
+TEST_F(ReplayFileTest, EveryFieldAtItsSmallestAllowedValueIsReadBackExactly) {
+  File f;
+  for (int32_t& g : f.name) g = 0;
+  f.year = f.day = f.month = 0;
+  f.captured_live = 0;
+  f.block = true;
+  Stage s;
+  for (int32_t p = 0; p < 2; ++p) {
+    s.bits[p] = {0};
+    s.lengths[p] = {0};
+    s.character[p] = 0;
+    s.handicap[p] = 0;
+  }
+  s.seed = 0;
+  s.lives = s.score = s.extend_score = s.match_frames = s.background = s.stage = 0;
+  f.stages = {s};
+  f.extras = {Extras{{kExtrasMatch | kExtrasOpponent, 0, 0, 0, kChargeHold, kChargeHold, 0, 0, 0, 0}}};
+  const std::vector<uint8_t> bytes = bytes_of(f);
+  for (const Edition* e : {&kFullEdition, &kBaseEdition}) {
+    SCOPED_TRACE(e->name);
+    File own = f;
+    own.marker = e->replay_stamp;
+    own.hp_byte = e->full();
+    ReplaySlot slot;
+    construct_replay_slot(slot);
+    read_replay_slot(slot, bytes_of(own), *e);
+    ASSERT_EQ(replay_slot_status(slot, *e), ReplaySlotStatus::Playable);
+    EXPECT_EQ(slot.stage_count, 1);
+    for (int32_t p = 0; p < 2; ++p) {
+      EXPECT_EQ(slot.run_last[0][p], 0);
+      EXPECT_EQ(slot.character[0][p], 0);
+      EXPECT_EQ(slot.handicap[0][p], 0);
+    }
+    EXPECT_EQ(slot.seed[0], 0u);
+    for (const int32_t v : {slot.lives[0], slot.score[0], slot.extend_score[0], slot.match_frames[0],
+                            slot.background[0], slot.stage[0]})
+      EXPECT_EQ(v, 0);
+    EXPECT_FALSE(slot.captured_live);
+    EXPECT_EQ(slot.extras[0].known, kExtrasMatch | kExtrasOpponent);
+    EXPECT_EQ(slot.extras[0].charge_type[1], kChargeHold);
+    EXPECT_EQ(write_replay_slot(slot, *e), bytes_of(own));
+  }
+  EXPECT_EQ(bytes.size(), 52u + 24 + 2 + 8 + 28 + 2 + 16 + 40);
+}
+
+// The trailer's flags are bytes read as truth values: any byte but 0 sets them.
+TEST_F(ReplayFileTest, AnyTrailerByteButZeroSetsItsFlag) {
+  for (const uint8_t byte : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{255}}) {
+    File f = two_stage_file();
+    f.captured_live = f.hp_rule = byte;
+    ReplaySlot slot;
+    construct_replay_slot(slot);
+    read_replay_slot(slot, bytes_of(f), kFullEdition);
+    ASSERT_TRUE(replay_slot_playable(slot, kFullEdition)) << int{byte};
+    EXPECT_EQ(slot.captured_live, byte != 0) << int{byte};
+    EXPECT_EQ(slot.hp_rule, byte != 0) << int{byte};
   }
 }
 
@@ -344,6 +412,21 @@ TEST_F(ReplayFileTest, HostileFilesAreUnplayableAndWrittenBackUnchanged) {
       {"rule flag 16", [](File& f) { f.extras[0].words[6] = 16; }, nullptr},
       {"known bit 4", [](File& f) { f.extras[0].words[0] = 7; }, nullptr},
       {"65 words per stage", [](File& f) { f.extras_words = 65; }, nullptr},
+      {"9 words per stage", [](File& f) { f.extras_words = 9; }, nullptr},
+      // Just below the smallest value each check allows.
+      {"negative lives", [](File& f) { f.stages[1].lives = -1; }, nullptr},
+      {"negative score", [](File& f) { f.stages[0].score = -1; }, nullptr},
+      {"negative extend score", [](File& f) { f.stages[1].extend_score = -1; }, nullptr},
+      {"negative background", [](File& f) { f.stages[0].background = -1; }, nullptr},
+      {"negative stage", [](File& f) { f.stages[1].stage = -1; }, nullptr},
+      {"negative handicap", [](File& f) { f.stages[1].handicap[0] = -1; }, nullptr},
+      {"negative name glyph", [](File& f) { f.name[7] = -1; }, nullptr},
+      {"negative mode", [](File& f) { f.extras[1].words[1] = -1; }, nullptr},
+      {"negative difficulty", [](File& f) { f.extras[0].words[2] = -1; }, nullptr},
+      {"negative last stage", [](File& f) { f.extras[1].words[3] = -1; }, nullptr},
+      {"negative opponent lives", [](File& f) { f.extras[0].words[7] = -1; }, nullptr},
+      {"negative opponent score", [](File& f) { f.extras[1].words[8] = -1; }, nullptr},
+      {"negative opponent extend score", [](File& f) { f.extras[0].words[9] = -1; }, nullptr},
       {"base edition, character 10",
        [](File& f) {
          as_base_file(f);
@@ -463,8 +546,19 @@ TEST_F(ReplayFileTest, AFileLargerThanAnyReplayIsNeitherReadNorRewritten) {
     EXPECT_EQ(std::filesystem::file_size(path), size);
     EXPECT_EQ(std::filesystem::last_write_time(path), std::filesystem::file_time_type{}) << size << ": rewritten";
   }
-  // The largest valid replay itself is read.
+  // The largest valid replay itself is read: a file of exactly that size is
+  // read whole, its zero padding ignored like any trailing bytes.
   EXPECT_EQ(kReplayFileMaxBytes, 52u + 16u * (52u + 10u * 65536u) + 2u + 16u + 16u * 256u);
+  const std::string path = replay_file_name(4);
+  write_file(path, bytes_of(two_stage_file()));
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kReplayFileMaxBytes)), 0);
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(read_file_up_to(path, kReplayFileMaxBytes, bytes), FileRead::Read);
+  EXPECT_EQ(bytes.size(), kReplayFileMaxBytes);
+  auto store = std::make_unique<ReplayStore>();
+  construct_replay_store(*store, kFullEdition);
+  EXPECT_EQ(replay_slot_status(store->slots[4], kFullEdition), ReplaySlotStatus::Playable);
+  EXPECT_FALSE(store->slots[4].file_left_alone);
 }
 
 TEST_F(ReplayFileTest, SavingIntoTheSlotOfAnOversizedFileReplacesIt) {

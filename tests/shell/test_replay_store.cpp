@@ -257,6 +257,19 @@ TEST_F(ReplayStoreTest, SeventeenthStageIsNotCaptured) {
   capture_stage_into_replay(run);
   EXPECT_EQ(run.stage_cursor, 16);
   for (int k = 0; k < kReplayStages; ++k) EXPECT_EQ(run.seed[k], 5u);
+  // Played to its end, the sixteen-stage replay has no stage to set up after its last.
+  run.trusted = true;
+  run.stage_count = kReplayStages;
+  run.stage_cursor = kReplayStages - 1;
+  load_stage_from_replay(run);
+  EXPECT_EQ(run.stage_cursor, kReplayStages);
+  EXPECT_TRUE(game.replay_playback);
+  game.replay_playback = false;
+  game.match_seed = 7;
+  load_stage_from_replay(run);
+  EXPECT_EQ(run.stage_cursor, kReplayStages);
+  EXPECT_FALSE(game.replay_playback);
+  EXPECT_EQ(game.match_seed, 7u);
   game.free_records();
 }
 

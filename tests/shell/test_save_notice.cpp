@@ -324,11 +324,15 @@ TEST_F(SaveNoticeTest, ATextOfExactlyTheWidestLineStaysOnOneLine) {
     int lines;
     int left, top, right, bottom;  // the box
     int first_text_x, first_text_y;
+    int last_text_x;
   };
   const Case kCases[] = {
-      {60, 1, 16, 268, 784, 332, 40, 288},
+      {60, 1, 16, 268, 784, 332, 40, 288, 40},
       // "...settings:" (28) over the 32 letters of the reason.
-      {61, 2, 184, 252, 616, 348, 232, 272},
+      {61, 2, 184, 252, 616, 348, 232, 272, 208},
+      // A reason of 70 letters is wider than a line may be: the box stays at
+      // the widest line and the text starts at its padding.
+      {99, 2, 16, 252, 784, 348, 232, 272, 40},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.letters);
@@ -346,12 +350,13 @@ TEST_F(SaveNoticeTest, ATextOfExactlyTheWidestLineStaysOnOneLine) {
     EXPECT_EQ(box.y, c.top);
     EXPECT_EQ(box.a, c.right);
     EXPECT_EQ(box.b, c.bottom);
-    for (const headless::LogEntry& e : headless::Log()) {
-      if (e.op != "DrawTextLine") continue;
-      EXPECT_EQ(e.x, c.first_text_x);
-      EXPECT_EQ(e.y, c.first_text_y);
-      break;
-    }
+    std::vector<headless::LogEntry> lines;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == "DrawTextLine") lines.push_back(e);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().x, c.first_text_x);
+    EXPECT_EQ(lines.front().y, c.first_text_y);
+    EXPECT_EQ(lines.back().x, c.last_text_x);
   }
 }
 

@@ -113,6 +113,8 @@ TEST(OptionsRunTest, KeyConfigSwapReachesConfigDat) {
 
 // ---- Single frames of the two scenes ------------------------------------------
 
+void give_menu_handles(GameState& g);
+
 class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,6 +142,20 @@ class OptionsTest : public ::testing::Test {
     (game.get()->*game->scene_handlers[game->scene])();
     headless::SetPadBits(1, 0);
     headless::SetPadBits(2, 0);
+  }
+  // One drawn frame of the key configuration with `player` chosen, the
+  // cursor on `row` and that player's Cancel, Decide, Spell and Pause masks.
+  void draw_key_config(int32_t player, int32_t row, const std::array<int32_t, 4>& masks) {
+    GameState& g = *game;
+    give_menu_handles(g);
+    g.scene = 9;
+    g.cursor = row;
+    g.keycfg_player = player;
+    g.input_cooldown = 30;
+    const int32_t bindings[4] = {kBindCancel, kBindDecide, kBindSpell, kBindPause};
+    for (size_t i = 0; i < 4; ++i) g.players[player].pad_masks[bindings[i]] = masks[i];
+    headless::ClearLog();
+    run_frame({});
   }
   TempWorkDir dir;
   std::unique_ptr<GameState> game;
@@ -317,19 +333,7 @@ TEST_F(OptionsTest, DrawsTheSixItemsBothVolumesAndTheExplanation) {
 }
 
 TEST_F(OptionsTest, KeyConfigDrawsItsRowsThePlayerAndTheFourButtonNumbers) {
-  GameState& g = *game;
-  give_menu_handles(g);
-  g.scene = 9;
-  g.cursor = 8;
-  g.keycfg_player = 1;
-  g.input_cooldown = 30;
-  Player& p = g.players[1];
-  p.pad_masks[kBindCancel] = 1 << 4;   // button 1
-  p.pad_masks[kBindDecide] = 1 << 22;  // button 19
-  p.pad_masks[kBindSpell] = 1 << 13;   // button 10
-  p.pad_masks[kBindPause] = 3 << 4;    // two buttons: no number
-  headless::ClearLog();
-  run_frame({});
+  draw_key_config(1, 8, {1 << 4, 1 << 22, 1 << 13, 3 << 4});  // buttons 1, 19, 10; two buttons: no number
   const std::vector<std::array<int, 3>> rows = {{900, 200, 50},  {907, 200, 150}, {908, 200, 200},
                                                 {909, 200, 250}, {910, 200, 300}, {911, 200, 400},
                                                 {902, 300, 100}};
@@ -338,6 +342,46 @@ TEST_F(OptionsTest, KeyConfigDrawsItsRowsThePlayerAndTheFourButtonNumbers) {
                                                   {1001, 460, 204}, {1009, 480, 204}, {1001, 460, 254},
                                                   {1000, 480, 254}};
   EXPECT_EQ(drawn_between(1000, 1079), glyphs);
+}
+
+// A mask config.dat holds may name any button up to 28, the pad word's top
+// bit; the lowest button is 1.
+TEST_F(OptionsTest, KeyConfigShowsButtonsOneAndTwentyEight) {
+  draw_key_config(0, 0, {static_cast<int32_t>(1u << 31), 1 << 23, 1 << 4, 1 << 5});  // buttons 28, 20, 1, 2
+  const std::vector<std::array<int, 3>> glyphs = {{1001, 470, 54},  {1002, 460, 154}, {1008, 480, 154},
+                                                  {1002, 460, 204}, {1000, 480, 204}, {1000, 460, 254},
+                                                  {1001, 480, 254}, {1000, 460, 304}, {1002, 480, 304}};
+  EXPECT_EQ(drawn_between(1000, 1079), glyphs);
+}
+
+// Each action waits out its own cooldown: 20 frames after a move, a player
+// switch or a captured button, 30 after Decide.
+TEST_F(OptionsTest, KeyConfigActionsSetTheirCooldowns) {
+  struct Case {
+    int32_t row;
+    int key;
+    uint32_t pad1;
+    int32_t cooldown;
+    const char* what;
+  };
+  const Case kCases[] = {
+      {0, kKeyDown, 0, 20, "move"},
+      {0, kKeyRight, 0, 20, "player switch"},
+      {0, kKeyZ, 0, 30, "decide on the player row"},
+      {8, 0, 1u << 6, 20, "button capture"},
+      {11, kKeyZ, 0, 30, "decide on the way back"},
+  };
+  for (const Case& c : kCases) {
+    GameState& g = *game;
+    g.scene = 9;
+    g.cursor = c.row;
+    g.input_cooldown = -1;
+    if (c.key != 0)
+      run_frame({c.key}, c.pad1);
+    else
+      run_frame({}, c.pad1);
+    EXPECT_EQ(g.input_cooldown, c.cooldown) << c.what;
+  }
 }
 
 TEST_F(OptionsTest, KeyConfigRowsSkipTheGap) {

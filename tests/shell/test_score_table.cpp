@@ -103,6 +103,22 @@ TEST_F(ScoreTableTest, BaseEditionWritesItsSmallerLayout) {
   EXPECT_EQ(int_at(bytes, 17632), 0);
 }
 
+// A table that never read a file is written in its own edition's layout.
+TEST_F(ScoreTableTest, ATableNeverReadIsWrittenInItsEditionsLayout) {
+  struct Case {
+    const Edition* edition;
+    size_t size;
+  };
+  for (const Case c : {Case{&kFullEdition, kFullSize}, Case{&kBaseEdition, kBaseSize}}) {
+    GameState& g = make_game(*c.edition);
+    const auto fresh = std::make_unique<ScoreTable>();
+    fresh->game = &g;
+    ASSERT_TRUE(save_score_file(*fresh).ok());
+    EXPECT_EQ(file_bytes("Score.dat").size(), c.size) << c.edition->name;
+    end_game();
+  }
+}
+
 TEST_F(ScoreTableTest, FieldsLandAtTheirOffsetsAndReadBack) {
   make_game(kFullEdition);
   ScoreTable& t = table();
@@ -409,6 +425,10 @@ TEST_F(ScoreTableTest, InsertionGoesBelowEqualScoresAndPushesTheRestDown) {
     EXPECT_EQ(t.scores[0][1][q], expected_scores[q]) << q;
     EXPECT_EQ(t.continues[0][1][q], expected_continues[q]) << q;
     EXPECT_EQ(t.names[0][1][q][0], expected_name0[q]) << q;
+    // A moved name keeps all eight of its glyphs.
+    if (q != 3) {
+      for (int32_t i = 1; i < 8; ++i) EXPECT_EQ(t.names[0][1][q][i], expected_name0[q]) << q << " " << i;
+    }
   }
   for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(t.names[0][1][3][i], last[i]);
 }
@@ -457,6 +477,25 @@ TEST_F(ScoreTableTest, FirstEntryAfterAMissingFileStartsBlank) {
   EXPECT_EQ(t.scores[2][3][0], 120000);
   for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(t.names[2][3][0][i], kGlyphBlank);
   EXPECT_EQ(t.names[2][3][1][0], kGlyphNeverEntered);
+}
+
+// Ranking rows follow the unlock order: Hollin, Pesk, Wembra, Frell, Tovi,
+// Gorrin, Lunde, Bexa, Orrel, Dwyla, then Zenth, Quessa and Cadrel last.
+TEST_F(ScoreTableTest, EachCharacterRanksInItsUnlockOrderRow) {
+  struct Case {
+    int32_t character, row;
+  };
+  for (const Case c : {Case{0, 0}, Case{3, 1}, Case{1, 7}, Case{7, 9}, Case{10, 10}, Case{11, 11}, Case{12, 12}}) {
+    GameState& g = make_game(kFullEdition);
+    g.difficulty = 0;
+    Player& p = g.players[0];
+    p.character = c.character;
+    p.score = 1000;
+    ASSERT_TRUE(insert_high_score(table(), p)) << c.character;
+    EXPECT_EQ(table().row, c.row) << c.character;
+    EXPECT_EQ(table().scores[c.row][0][0], 1000) << c.character;
+    end_game();
+  }
 }
 
 TEST_F(ScoreTableTest, NoRankingForADifficultyOrCharacterTheEditionLacks) {
