@@ -16,6 +16,12 @@ class HeadlessGameTest : public ::testing::Test {
   void SetUp() override {
     SelectBackend(Backend::Headless);
     ASSERT_EQ(StartPlatform(), 0);
+    // Keys and pad bits a test set stay across a platform restart (the game
+    // restarts it for a new window mode); a test run in one process with the
+    // others must not start with the last test's buttons held.
+    headless::ClearKeys();
+    headless::SetPadBits(1, 0);
+    headless::SetPadBits(2, 0);
   }
   void TearDown() override {
     game.reset();
