@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "battle/draw/battle_draw.h"
 #include "battle/hand.h"
 #include "battle/visual_effect.h"
@@ -141,6 +143,20 @@ TEST_F(VisualEffectDrawTest, ARecordIsDrawnFromAgeZero) {
   EXPECT_TRUE(headless::Log().empty());
   draw(kEffectCardBurst, 0, 40, 50);
   EXPECT_TRUE(stretched(handle_of(61, 0), 40, 50, 168, 178));
+}
+
+TEST_F(VisualEffectDrawTest, AFadingHandBannerIsAddedAtItsLevelFrom255DownByEightAnUpdate) {
+  const TempWorkDir dir;
+  const int white = load_painted_picture("banner.png", 210, 42, [](int, int) { return 0xFFFFFFu; });
+  ASSERT_GT(white, 0);
+  game.images[71][kStraight] = white;
+  // Added onto black, a white name shows its level: 495 - 8 age from age 30.
+  for (const auto& [age, level] : {std::pair{30, 255}, std::pair{31, 247}, std::pair{61, 7}}) {
+    ClearDrawTarget();
+    draw(kStraight, age, 200, 300);
+    PresentFrame();
+    EXPECT_EQ(headless::PixelAt(200 + 105, 300 + 21), static_cast<uint32_t>(level * 0x010101)) << "age " << age;
+  }
 }
 
 // A 64-column beam whose red channel names its column.
