@@ -11,6 +11,7 @@
 #include "battle/spells/spell_slot.h"
 #include "platform/platform.h"
 #include "draw_log.h"
+#include "painted_picture.h"
 #include "support/temp_dir.h"
 #include "support/test_battle.h"
 
@@ -216,11 +217,8 @@ TEST_F(SpellDrawTest, TheBeamGrowsHoldsItsWidthAndFades) {
 TEST_F(SpellDrawTest, TheBeamIsAddedWhollyFromAgeThirtyUntilItsFadeAtThreeHundredThirty) {
   // A plain grey beam picture, added onto black: each channel 200 x level / 255.
   const TempWorkDir dir;
-  ClearDrawTarget();
-  DrawRectangle(0, 0, 42, 42, 0xc8c8c8, 1);
-  PresentFrame();
-  ASSERT_TRUE(headless::SaveScreenshot("beam.png"));
-  game->images[120][4] = DeriveSubImage(0, 0, 42, 42, LoadImageFile("beam.png"));
+  game->images[120][4] = load_painted_picture("beam.png", 42, 42, [](int, int) { return 0xc8c8c8u; });
+  ASSERT_GT(game->images[120][4], 0);
   struct Case {
     int32_t age;
     int level;
