@@ -11,25 +11,23 @@
 
 namespace {
 
-// The overflow at the top level. False when the ultimate could not go out (a
-// cut-in still running, or no room on the opponent): the points then stay, so
-// it fires on a later update instead of being thrown away.
-bool overflow_gauge(Player& player) {
+// The overflow at the top level. The points go whether or not the ultimate
+// got out: a cut-in still running, or an opponent's list with no room left,
+// swallows it, and the overflow is not saved up for a later update.
+void overflow_gauge(Player& player) {
   Player* const opponent = player.others[0];
   if (player.boss_rule) {
     if (opponent != nullptr) {
       opponent->time -= kBossOverflowTimeCut;
       if (opponent->time < 0) opponent->time = 0;
     }
-    return true;
+    return;
   }
-  if (opponent == nullptr) return false;
   SpellSlot& ultimate = player.spell_slots[kUltimateSlot];
   scale_ultimate_duration(ultimate, player.gauge_points, edition_of(player));
   ultimate.charge = 1;
-  if (!force_cast_spell(*opponent, ultimate)) return false;
+  if (opponent != nullptr) force_cast_spell(*opponent, ultimate);
   player.bonus_flags[kOverflowBonusFlag] = 1;
-  return true;
 }
 
 void fill_levels(Player& player) {
@@ -39,7 +37,7 @@ void fill_levels(Player& player) {
       ++player.gauge_level;
       continue;
     }
-    if (!overflow_gauge(player)) return;
+    overflow_gauge(player);
     player.gauge_points = 0;
   }
 }
@@ -61,7 +59,8 @@ void fill_levels_one_step(Player& player) {
     player.gauge_points -= gauge_level_points(player.gauge_level);
     return;
   }
-  if (overflow_gauge(player)) player.gauge_points = -gauge_level_points(kTopGaugeLevel);
+  overflow_gauge(player);
+  player.gauge_points = -gauge_level_points(kTopGaugeLevel);
 }
 
 void step_affordable_slots(Player& player) {

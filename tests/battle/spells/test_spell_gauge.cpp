@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "battle/assets.h"
 #include "battle/player.h"
 #include "battle/spells/spell_gauge.h"
 #include "battle/spells/spell_slot.h"
@@ -103,24 +104,109 @@ TEST_F(SpellGaugeTest, HollinUltimateStopsTheVictimsSpawning) {
   EXPECT_FALSE(p1().spawning_enabled);
 }
 
-TEST_F(SpellGaugeTest, OverflowDuringTheFreezeKeepsThePointsForLater) {
-  give_character(p0(), 3);
-  p0().gauge_level = 9;
-  p0().gauge_points = 6000;
-  game->cut_in_freeze = 30;
-  update_spell_gauge(p0());
-  EXPECT_EQ(p1().effect_count, 0);
-  EXPECT_EQ(p0().gauge_level, 9);
-  EXPECT_EQ(p0().gauge_points, 6000);
-  EXPECT_EQ(p0().spell_slots[kUltimateSlot].stacks, 0);
-  EXPECT_EQ(p0().bonus_flags[17], 0);
+// What became of one overflow of Pesk's gauge (ultimate kind 19, divisor 5 in
+// both editions) from 6000 points at level 9: 6000 / 5 = 1200 frames.
+struct OverflowRow {
+  const char* name;
+  int32_t freeze;          // cut-in updates still to run
+  int32_t entries_before;  // entries already in the opponent's list
+  bool ultimate_running;   // the last of them is a kind 19 of 100 frames
+  // The opponent's kind-19 entry afterwards: its index (-1 none), frames and
+  // stacks; and the list's length.
+  int32_t ultimate_index;
+  int32_t ultimate_frames;
+  int32_t ultimate_stacks;
+  int32_t effect_count;
+  // The card slot afterwards: charged by the overflow, emptied by a cast that
+  // got out, which also counts in its stacks.
+  int32_t slot_charge;
+  int32_t slot_stacks;
+  int32_t freeze_after;
+  int32_t spell_sounds;
+};
 
-  game->cut_in_freeze = 0;
-  update_spell_gauge(p0());
-  ASSERT_EQ(p1().effect_count, 1);
-  EXPECT_EQ(p1().effect_list[0].frames_left, 1200);
-  EXPECT_EQ(p0().gauge_points, 0);
-}
+constexpr int32_t kPesk = 3;
+constexpr int32_t kPeskUltimate = 19;
+constexpr int32_t kOverflowPoints = 6000;
+constexpr int32_t kOverflowFrames = 1200;
+constexpr int32_t kRunningFrames = 100;
+// Kinds that fill a list without the ultimate among them.
+constexpr int32_t kFillerKind = 20;
+
+constexpr OverflowRow kOverflowRows[] = {
+    {"outside the freeze", 0, 0, false, 0, kOverflowFrames, 1, 1, 0, 1, 60, 1},
+    {"during the freeze", 30, 0, false, -1, 0, 0, 0, 1, 0, 30, 0},
+    {"last update of the freeze", 1, 0, false, -1, 0, 0, 0, 1, 0, 1, 0},
+    {"one place left in the list", 0, kEffectListSize - 1, false, kEffectListSize - 1, kOverflowFrames, 1,
+     kEffectListSize, 0, 1, 60, 1},
+    {"full list", 0, kEffectListSize, false, -1, 0, 0, kEffectListSize, 1, 0, 0, 0},
+    {"full list already running it", 0, kEffectListSize, true, kEffectListSize - 1,
+     kRunningFrames + kOverflowFrames, 2, kEffectListSize, 0, 1, 0, 1},
+};
+
+// Runs every row on a fresh gauge; points_after is what the edition leaves
+// after an overflow, whether or not the ultimate got out.
+template <class Fixture>
+class GaugeOverflowTest : public Fixture {
+ protected:
+  void run_rows(int32_t points_after) {
+    Player& caster = this->p0();
+    Player& victim = this->p1();
+    for (const OverflowRow& row : kOverflowRows) {
+      SCOPED_TRACE(row.name);
+      this->give_character(caster, kPesk);
+      caster.bonus_flags[kOverflowBonusFlag] = 0;
+      caster.own_spell_running = false;
+      victim.effect_count = 0;
+      for (int32_t i = 0; i < row.entries_before; ++i) {
+        const bool ultimate = row.ultimate_running && i == row.entries_before - 1;
+        spell_test::add_entry(victim, ultimate ? kPeskUltimate : kFillerKind + i, ultimate ? kRunningFrames : 50);
+      }
+      this->game->cut_in_freeze = row.freeze;
+      headless::ClearLog();
+      caster.gauge_level = 9;
+      caster.gauge_points = kOverflowPoints;
+
+      update_spell_gauge(caster);
+      EXPECT_EQ(caster.gauge_level, 9);
+      EXPECT_EQ(caster.gauge_points, points_after);
+      EXPECT_EQ(caster.bonus_flags[kOverflowBonusFlag], 1);
+      const SpellSlot& slot = caster.spell_slots[kUltimateSlot];
+      EXPECT_EQ(slot.frames_left, kOverflowFrames);
+      EXPECT_EQ(slot.charge, row.slot_charge);
+      EXPECT_EQ(slot.stacks, row.slot_stacks);
+      EXPECT_EQ(caster.own_spell_running, row.slot_stacks > 0);
+      EXPECT_EQ(this->game->cut_in_freeze, row.freeze_after);
+      EXPECT_EQ(this->sounds(kSoundSpell), row.spell_sounds);
+      ASSERT_EQ(victim.effect_count, row.effect_count);
+      for (int32_t i = 0; i < victim.effect_count; ++i) {
+        const SpellSlot& e = victim.effect_list[i];
+        if (i == row.ultimate_index) {
+          EXPECT_EQ(e.kind, kPeskUltimate) << "entry " << i;
+          EXPECT_EQ(e.frames_left, row.ultimate_frames) << "entry " << i;
+          EXPECT_EQ(e.stacks, row.ultimate_stacks) << "entry " << i;
+        } else {
+          EXPECT_EQ(e.kind, kFillerKind + i) << "entry " << i;
+          EXPECT_EQ(e.frames_left, 50) << "entry " << i;
+        }
+      }
+
+      // Nothing was kept back for a later update, with the freeze over too.
+      this->game->cut_in_freeze = 0;
+      update_spell_gauge(caster);
+      EXPECT_EQ(victim.effect_count, row.effect_count);
+      EXPECT_EQ(caster.gauge_points, points_after);
+      EXPECT_EQ(caster.spell_slots[kUltimateSlot].stacks, row.slot_stacks);
+    }
+  }
+};
+
+using FullGaugeOverflowTest = GaugeOverflowTest<SpellFixture>;
+using BaseGaugeOverflowTest = GaugeOverflowTest<BaseSpellFixture>;
+
+TEST_F(FullGaugeOverflowTest, PointsAreSpentWhetherOrNotTheUltimateGetsOut) { run_rows(0); }
+
+TEST_F(BaseGaugeOverflowTest, PointsAreSpentWhetherOrNotTheUltimateGetsOut) { run_rows(-5500); }
 
 TEST_F(SpellGaugeTest, OverflowUnderTheBossRuleCutsTheOpponentsTime) {
   give_character(p0(), 3);
