@@ -7,6 +7,13 @@
 #include "battle/player.h"
 #include "platform/platform.h"
 
+namespace {
+
+// The run index of a recording that has gone past its arrays.
+constexpr int32_t kPastTheLastRun = kRecordingRuns;
+
+}  // namespace
+
 void start_input_recording(Player& player) {
   player.run_index = 0;
   player.run_last = 0;
@@ -18,20 +25,28 @@ void start_input_recording(Player& player) {
 void record_input_bits(Player& player) {
   if (!player.recording) return;
   const int32_t k = player.run_index;
-  if (k < 0 || k >= kRecordingRuns) {
+  if (k < 0 || k > kPastTheLastRun) {
     player.recording = false;
     return;
   }
   // The first poll always opens run 1, even one that holds every binding and
   // so matches the dummy's bits: playback never plays the dummy.
-  if (k > 0 && player.input_bits == player.run_bits[k]) {
+  if (k > 0 && k < kRecordingRuns && player.input_bits == player.run_bits[k]) {
     ++player.run_lengths[k];
     return;
   }
   if (k + 1 >= kRecordingRuns) {
-    // No room for another run: the recording ends with the runs it has, and
-    // the live bits still play.
-    player.recording = false;
+    // A change with no run left for it plays as no input: the replay has only
+    // the stored runs and plays no input after them, so the match goes on the
+    // way its replay will.
+    player.input_bits = 0;
+    if (k < kRecordingRuns && player.run_bits[k] == 0) {
+      ++player.run_lengths[k];
+      return;
+    }
+    // A run of no input with no room to store it: every later poll belongs
+    // to it or to another run past the arrays, and plays no input too.
+    player.run_index = kPastTheLastRun;
     return;
   }
   ++player.run_last;
@@ -63,7 +78,9 @@ void read_input_replay(Player& player) {
       ++player.run_index;
       player.run_frame = 0;
       if (player.run_index > last) {
-        // The runs are used up: the last bits stay, without the live pause test.
+        // The runs are used up: the last bits stay, without the live pause
+        // test. A recording that filled its arrays went on with no input.
+        if (last == kRecordingRuns - 1) player.input_bits = 0;
         player.recording = false;
         return;
       }

@@ -12,8 +12,10 @@ constexpr uint8_t kDummyRunBits = 0xFF;
 
 // Starts a new recording: only the dummy run, recording on.
 void start_input_recording(Player& player);
-// Appends this poll's input_bits. A recording whose arrays are full stops
-// there; the player keeps its live bits.
+// Appends this poll's input_bits. Once the arrays are full, a poll that would
+// need a new run gets input_bits 0 (stored when the last run holds 0), and so
+// does every poll after the first one that could not be stored; a playback
+// that reaches the end of full arrays gives 0 as well.
 void record_input_bits(Player& player);
 // Rewinds to the start of the stored runs and switches playback on (what the
 // match reset and the match intro do for a replayed match).

@@ -21,21 +21,27 @@ namespace attack_test {
 
 constexpr int kSoundHandleBase = 1300;
 
+// The deck, the spell cards and the match reset of both players (Pesk and
+// Dwyla) of a story match, drawing from the generator as it stands.
+inline void start_story_match(TestBattle& game) {
+  game.mode = kMatchModeStory;
+  build_deck(game);
+  for (int k = 0; k < 2; ++k) {
+    Player& q = game.players[k];
+    q.character = k == 0 ? 3 : 7;
+    q.handicap = kDefaultHandicap;
+    assign_spell_loadout(q);
+    reset_player_for_match(q);
+  }
+}
+
 class MatchFixture : public BattleTest {
  protected:
   explicit MatchFixture(const Edition& edition = kFullEdition) : BattleTest(edition, 97531, kSoundHandleBase) {}
 
   void SetUp() override {
     BattleTest::SetUp();
-    game->mode = kMatchModeStory;
-    build_deck(*game);
-    for (int k = 0; k < 2; ++k) {
-      Player& q = game->players[k];
-      q.character = k == 0 ? 3 : 7;
-      q.handicap = kDefaultHandicap;
-      assign_spell_loadout(q);
-      reset_player_for_match(q);
-    }
+    start_story_match(*game);
     game->effect_write = 0;
     game->effect_oldest = 0;
     headless::ClearLog();

@@ -1,15 +1,38 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "battle/card.h"
 #include "battle/input.h"
 #include "battle/input_recording.h"
+#include "battle/next_queue.h"
 #include "battle/player.h"
+#include "battle/player_update.h"
 #include "platform/platform.h"
 #include "support/test_battle.h"
+#include "test_attack_support.h"
 
 namespace {
+
+// Holds on the keyboard exactly the player's keys for the bits.
+void hold_keys(Player& player, uint8_t bits) {
+  BattleContext& game = *player.game;
+  std::memset(game.keys, 0, sizeof game.keys);
+  for (const BindingTest& test : kBindingTestOrder)
+    if (bits & test.bit) game.keys[player.key_codes[test.binding]] = 1;
+}
+
+// Gives `player` the runs `recorded` holds, as the replay source at the start
+// of its playback.
+void start_playback_of(const Player& recorded, Player& player) {
+  std::memcpy(player.run_bits, recorded.run_bits, kRecordingRuns);
+  std::memcpy(player.run_lengths, recorded.run_lengths, kRecordingRuns * sizeof(int32_t));
+  player.run_last = recorded.run_last;
+  player.input_source = kSourceReplay;
+  start_input_playback(player);
+}
 
 class InputRecordingTest : public ::testing::Test {
  protected:
@@ -35,14 +58,9 @@ class InputRecordingTest : public ::testing::Test {
 
   // Copies player 0's runs into player 1, set up as the replay source.
   Player& playback_of_player0() {
-    const Player& rec = game.players[0];
     Player& p = game.players[1];
-    std::memcpy(p.run_bits, rec.run_bits, kRecordingRuns);
-    std::memcpy(p.run_lengths, rec.run_lengths, kRecordingRuns * sizeof(int32_t));
-    p.run_last = rec.run_last;
-    p.input_source = kSourceReplay;
     p.input_bits = 0;
-    start_input_playback(p);
+    start_playback_of(game.players[0], p);
     return p;
   }
 
@@ -114,9 +132,7 @@ TEST_F(InputRecordingTest, ScriptedSequenceRoundTripsPollByPoll) {
   start_input_recording(live);
   int32_t expected_runs = 0;
   for (size_t t = 0; t < script.size(); ++t) {
-    std::memset(game.keys, 0, sizeof game.keys);
-    for (const BindingTest& test : kBindingTestOrder)
-      if (script[t] & test.bit) game.keys[live.key_codes[test.binding]] = 1;
+    hold_keys(live, script[t]);
     poll_player_input(live);
     ASSERT_EQ(live.input_bits, script[t]);
     if (t == 0 || script[t] != script[t - 1]) ++expected_runs;
@@ -202,50 +218,6 @@ TEST_F(InputRecordingTest, RecordingOffStoresNothing) {
   EXPECT_EQ(p.run_lengths[0], 0);
 }
 
-TEST_F(InputRecordingTest, FullRecordingStopsAtTheLastRunThatFits) {
-  Player& p = game.players[0];
-  start_input_recording(p);
-  for (int32_t k = 1; k < kRecordingRuns; ++k) {
-    p.input_bits = static_cast<uint8_t>(k & 1);
-    record_input_bits(p);
-  }
-  ASSERT_EQ(p.run_last, kRecordingRuns - 1);
-  ASSERT_TRUE(p.recording);
-  // The last run still grows while the bits stay the same.
-  record_input_bits(p);
-  EXPECT_EQ(p.run_lengths[kRecordingRuns - 1], 2);
-  EXPECT_TRUE(p.recording);
-  // A new run has no room: recording stops, the live bits stay.
-  const uint8_t last_bits = p.input_bits;
-  p.input_bits = kInputDecide;
-  record_input_bits(p);
-  EXPECT_FALSE(p.recording);
-  EXPECT_EQ(p.input_bits, kInputDecide);
-  EXPECT_EQ(p.run_last, kRecordingRuns - 1);
-  EXPECT_EQ(p.run_index, kRecordingRuns - 1);
-  EXPECT_EQ(p.run_bits[kRecordingRuns - 1], last_bits);
-  EXPECT_EQ(p.run_lengths[kRecordingRuns - 1], 2);
-
-  // The live handler keeps playing with a full recording.
-  p.recording = true;
-  p.input_source = kSourcePad1;
-  game.keys[p.key_codes[kBindCancel]] = 1;
-  poll_player_input(p);
-  EXPECT_EQ(p.input_bits, kInputCancel);
-  EXPECT_FALSE(p.recording);
-
-  // Playing the full recording yields all its runs.
-  Player& q = playback_of_player0();
-  game.keys[p.key_codes[kBindCancel]] = 0;
-  int32_t polls = 0;
-  while (q.recording && polls < kRecordingRuns + 10) {
-    play(q);
-    ++polls;
-  }
-  // Runs 1..65535 for one poll each, the last run a second time, one poll to end.
-  EXPECT_EQ(polls, kRecordingRuns + 1);
-}
-
 TEST_F(InputRecordingTest, ResumingAFinishedPlaybackGivesNoBits) {
   record({kInputRight, kInputRight});
   Player& p = playback_of_player0();
@@ -276,7 +248,9 @@ TEST_F(InputRecordingTest, DamagedRunCountsNeverReadPastTheArrays) {
     ++polls;
   }
   EXPECT_EQ(polls, kRecordingRuns);
-  EXPECT_EQ(p.input_bits, kInputDown);
+  // Played to the end of the arrays, as a recording that filled them: no input
+  // after the last run.
+  EXPECT_EQ(p.input_bits, 0);
 
   p.run_last = 5;
   p.run_index = -3;
@@ -306,6 +280,152 @@ TEST_F(InputRecordingTest, ReplayPauseComesFromPadOneAndTheKeyboardOnly) {
   EXPECT_EQ(play(p), kInputUp | kInputPause);
   game.keys[p.key_codes[kBindPause]] = 0;
   EXPECT_EQ(play(p), kInputUp | kInputPause);
+}
+
+// A match of player 0 from a fixed seed, updated on its own: the live match
+// and its replay each go through one.
+class SoloMatch {
+ public:
+  static constexpr uint32_t kSeed = 8642;
+
+  SoloMatch() {
+    SeedRandom(kSeed);
+    battle_ = std::make_unique<TestBattle>(kFullEdition);
+    attack_test::start_story_match(*battle_);
+  }
+  Player& player() { return battle_->players[0]; }
+  void update() {
+    poll_player_input(player());
+    update_player_frame(player());
+  }
+
+ private:
+  std::unique_ptr<TestBattle> battle_;
+};
+
+// What an update left of player 0, enough to tell two matches apart.
+struct SoloState {
+  uint8_t input_bits;
+  int32_t steered_column;  // the controlled card's, or the spawn cursor's
+  int32_t repeat_timer, decide_repeat_timer, falling_count, deck_pos, random_value, score, time;
+  bool operator==(const SoloState&) const = default;
+};
+
+SoloState state_of(const Player& p) {
+  int32_t column = p.queue[kQueueHead].spawn_column;
+  for (int32_t i = 0; i < p.falling_count; ++i)
+    if (p.falling[i].controlled) column = p.falling[i].column;
+  return {p.input_bits, column, p.repeat_timer, p.decide_repeat_timer, p.falling_count, p.deck_pos,
+          p.random_value, p.score, p.time};
+}
+
+class FullRecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+    headless::SetPadBits(1, 0);
+  }
+  void TearDown() override { StopPlatform(); }
+};
+
+struct Held {
+  uint8_t bits;
+  int32_t polls;
+};
+
+constexpr int32_t kLastRun = kRecordingRuns - 1;
+
+struct FullRecordingRow {
+  const char* name;
+  int32_t runs_before;       // runs recorded before the match's own polls
+  uint8_t bits_before;       // the bits of the last of them
+  Held keys[4];              // what the player holds, poll by poll
+  Held live_bits[4];         // what the match gets
+  uint8_t last_run_bits;     // run 65535 afterwards
+  int32_t last_run_polls;
+  int32_t steered_column;    // where the card ends up
+};
+
+// The first card comes in at column 4 on the first update; a held direction
+// moves it on the next update and every sixth update after that.
+constexpr FullRecordingRow kFullRecordingRows[] = {
+    {"the last run holds Left; Right and Left again come too late",
+     kLastRun - 1, 0,
+     {{kInputLeft, 8}, {kInputRight, 6}, {kInputLeft, 6}, {0, 4}},
+     {{kInputLeft, 8}, {0, 16}},
+     kInputLeft, 8, 2},
+    {"the last run holds no input; Left comes too late",
+     kLastRun - 1, kInputUp,
+     {{0, 8}, {kInputLeft, 12}, {0, 4}},
+     {{0, 24}},
+     0, 24, 4},
+    {"the last run holds Left to the end",
+     kLastRun - 1, 0,
+     {{kInputLeft, 24}},
+     {{kInputLeft, 24}},
+     kInputLeft, 24, 0},
+    {"one run before the last: Right still fits, Left does not",
+     kLastRun - 2, 0,
+     {{kInputLeft, 8}, {kInputRight, 6}, {kInputLeft, 10}},
+     {{kInputLeft, 8}, {kInputRight, 6}, {0, 10}},
+     kInputRight, 6, 3},
+};
+
+std::vector<uint8_t> spelled_out(const Held (&held)[4]) {
+  std::vector<uint8_t> polls;
+  for (const Held& h : held) polls.insert(polls.end(), static_cast<size_t>(h.polls), h.bits);
+  return polls;
+}
+
+// Records runs 1..n as one poll each, the last holding `last_bits`, without
+// updating the match: the polls that brought the recording this far.
+void record_runs_before(Player& player, int32_t n, uint8_t last_bits) {
+  const uint8_t other = last_bits == 0 ? kInputDown : 0;
+  for (int32_t k = 1; k <= n; ++k) {
+    player.input_bits = (n - k) % 2 == 0 ? last_bits : other;
+    record_input_bits(player);
+  }
+}
+
+TEST_F(FullRecordingTest, AChangeWithNoRunLeftPlaysAsNoInputLiveAndInTheReplay) {
+  for (const FullRecordingRow& row : kFullRecordingRows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<uint8_t> keys = spelled_out(row.keys);
+    const std::vector<uint8_t> live_bits = spelled_out(row.live_bits);
+    ASSERT_EQ(keys.size(), live_bits.size());
+
+    SoloMatch live;
+    Player& p = live.player();
+    p.input_source = kSourcePad1;
+    start_input_recording(p);
+    record_runs_before(p, row.runs_before, row.bits_before);
+    ASSERT_EQ(p.run_last, row.runs_before);
+    std::vector<SoloState> live_states;
+    for (size_t t = 0; t < keys.size(); ++t) {
+      hold_keys(p, keys[t]);
+      live.update();
+      live_states.push_back(state_of(p));
+      EXPECT_EQ(p.input_bits, live_bits[t]) << "poll " << t;
+    }
+    hold_keys(p, 0);
+    EXPECT_EQ(live_states.back().steered_column, row.steered_column);
+    EXPECT_TRUE(p.recording);
+    EXPECT_EQ(p.run_last, kLastRun);
+    EXPECT_EQ(p.run_bits[kLastRun], row.last_run_bits);
+    EXPECT_EQ(p.run_lengths[kLastRun], row.last_run_polls);
+
+    SoloMatch replay;
+    Player& r = replay.player();
+    start_playback_of(p, r);
+    for (int32_t k = 1; k <= row.runs_before; ++k) read_input_replay(r);
+    ASSERT_EQ(r.run_index, row.runs_before);
+    ASSERT_EQ(r.input_bits, row.bits_before);
+    for (size_t t = 0; t < keys.size(); ++t) {
+      replay.update();
+      ASSERT_EQ(state_of(r), live_states[t]) << "poll " << t;
+    }
+  }
 }
 
 }  // namespace
