@@ -34,4 +34,22 @@ void StopAudio();
 // Runs the mixer for `frames` stereo frames as the device would (tests).
 void MixAudio(int16_t* out, int frames);
 
+// The kernel's sched_attr (its first version); glibc declares no wrapper.
+struct SchedAttr {
+  uint32_t size;
+  uint32_t policy;
+  uint64_t flags;
+  int32_t nice;
+  uint32_t priority;
+  uint64_t runtime;  // the time slice under the default policy
+  uint64_t deadline;
+  uint64_t period;
+};
+// The calling thread's scheduling attributes; false when the kernel gives none.
+bool ReadSchedAttr(SchedAttr& attr);
+// Asks for a short time slice for the calling thread (and the threads it
+// starts later) when it runs under the default policy; done by the SDL
+// backend's start.
+void AskForShortSlices();
+
 }  // namespace platform_internal

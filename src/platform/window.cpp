@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -252,38 +251,10 @@ bool OpenWindowAndRenderer() {
   return true;
 }
 
-// The frame loop sleeps out most of every frame. On a core shared with
-// programs that never sleep, a waking thread waits for the running one's time
-// slice (3 ms on an 8-core machine) to end, and the game lost about 2 ms of
-// every frame that way beside two such programs. A slice shorter than the
-// others' lets the waking frame run at once; the thread's share of the core
-// stays what its niceness gives it. Threads started later take the same slice.
-void AskForShortSlices() {
-  constexpr uint64_t kSliceNs = 500000;
-  // The kernel's sched_attr (its first version); glibc declares no wrapper.
-  struct {
-    uint32_t size;
-    uint32_t policy;
-    uint64_t flags;
-    int32_t nice;
-    uint32_t priority;
-    uint64_t runtime;
-    uint64_t deadline;
-    uint64_t period;
-  } attr{};
-  attr.size = sizeof attr;
-  attr.policy = SCHED_OTHER;
-  errno = 0;
-  const int nice = getpriority(PRIO_PROCESS, 0);
-  attr.nice = errno == 0 ? nice : 0;
-  attr.runtime = kSliceNs;
-  syscall(SYS_sched_setattr, 0, &attr, 0);  // older kernels ignore the slice; failing costs nothing
-}
-
 // The window shows the frame the blitter draws, uploaded once a frame and
 // scaled by the renderer.
 int StartSdl() {
-  AskForShortSlices();
+  platform_internal::AskForShortSlices();
   if (!TakeInstanceLock()) return -1;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -373,6 +344,28 @@ uint32_t ClockMs() { return timeGetTime(); }
 void Record(const char* op, int handle, int x, int y, int a, int b) {
   if (g_backend != Backend::Headless) return;
   AppendLog(headless::LogEntry{op, handle, x, y, a, b});
+}
+
+bool ReadSchedAttr(SchedAttr& attr) {
+  attr = SchedAttr{};
+  return syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) == 0;
+}
+
+// The frame loop sleeps out most of every frame. On a core shared with
+// programs that never sleep, a waking thread waits for the running one's time
+// slice (3 ms on an 8-core machine) to end, and the game lost about 2 ms of
+// every frame that way beside two such programs. A slice shorter than the
+// others' lets the waking frame run at once; the thread's share of the core
+// stays what its niceness gives it. Threads started later take the same slice.
+// Whoever started the game under another policy (batch, idle, real time) or
+// with reset-on-fork chose how it runs: that stays, only the slice changes.
+void AskForShortSlices() {
+  constexpr uint64_t kSliceNs = 500000;
+  SchedAttr attr;
+  if (!ReadSchedAttr(attr) || attr.policy != SCHED_OTHER) return;
+  attr.size = sizeof attr;
+  attr.runtime = kSliceNs;
+  syscall(SYS_sched_setattr, 0, &attr, 0);  // older kernels ignore the slice; failing costs nothing
 }
 
 }  // namespace platform_internal
