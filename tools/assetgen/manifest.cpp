@@ -65,8 +65,8 @@ CellPainter plate(uint32_t colour, uint32_t ink = 0xFFFFFF) {
 CellPainter banner(uint32_t ink, uint32_t outline) {
   return [ink, outline](Canvas& c, int, const std::string& label) { banner_text(c, label, rgb(ink), rgb(outline)); };
 }
-// The painter, kept to a part of the picture: where the Parts' coordinates put
-// another picture over this one, the text stays out of its way.
+// The painter, kept to a part of the picture: where the game draws another
+// picture over this one, the text stays out of its way.
 CellPainter within(int x, int y, int w, int h, CellPainter paint) {
   return [=](Canvas& c, int cell, const std::string& label) {
     Canvas part(w, h);
