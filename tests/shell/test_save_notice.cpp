@@ -255,8 +255,8 @@ TEST_F(SaveNoticeTest, KeysOfTheSaveDoNotEndItAFreshPressDoesOnceEveryKeyIsUp) {
   }
 }
 
-// The notice does not time out: a player who looks away finds it still there.
-// 180 frames (three seconds) is where it used to go by itself.
+// The notice has no time-out: a player who looks away finds it still there,
+// around three seconds (180 frames) on and far beyond.
 TEST_F(SaveNoticeTest, StaysUntilAFreshPressHoweverLongItWaits) {
   struct Case {
     int frames;
