@@ -64,6 +64,11 @@ struct GameState : BattleContext {
   // Up while a file kept at once could not be written; the scene that made the
   // change holds it (see save_notice.h).
   SaveNotice save_notice{};
+  // A replay save dialog is under way, and the input bits that were down when
+  // it opened: they count in it only once let go, so a key held through the
+  // end of a match never answers a dialog the player has not seen.
+  bool save_dialog_open{};
+  uint8_t save_dialog_held{};
 
   // Scene handlers, one per Scene.
   void run_logo_scene();

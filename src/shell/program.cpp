@@ -5,6 +5,7 @@
 #include "shell/file_io.h"
 #include "shell/game_state.h"
 #include "shell/replay_store.h"
+#include "shell/save_notice.h"
 #include "shell/score_table.h"
 
 FrameRate& process_frame_rate() {
@@ -34,6 +35,7 @@ bool run_one_frame(GameState& game, FrameRate& rate, FrameHooks* hooks, int64_t 
   // One way: once the machine has shown it cannot keep up, it stays skipping.
   if (rate.frame_rate < kSkipBelowRate && !game.in_scene(Scene::Loader)) game.frame_skip = true;
   if (game.draw_frame) ClearDrawTarget();
+  note_scene_visit(game);
   if (game.scene >= 0 && game.scene < game.edition.scene_count) {
     const SceneHandler handler = game.scene_handlers[game.scene];
     (game.*handler)();

@@ -147,11 +147,22 @@ uint8_t poll_first_player(GameState& game) {
 
 // The lists and prompts: a held key repeats every 21 frames, a fresh press
 // acts at once. Returns the bits to act on, 0 while the delay runs.
-uint8_t menu_input(GameState& game, int32_t& delay) {
+uint8_t menu_input(int32_t& delay, uint8_t bits) {
   delay -= 1;
-  const uint8_t bits = poll_first_player(game);
   if (bits == 0) delay = 0;
   return delay < 0 ? bits : 0;
+}
+
+// The save dialogs' input: what player 0 holds, less what was already down
+// when the dialog opened and has not been let go since.
+uint8_t save_dialog_input(GameState& game) {
+  const uint8_t bits = poll_first_player(game);
+  if (!game.save_dialog_open) {
+    game.save_dialog_open = true;
+    game.save_dialog_held = bits;
+  }
+  game.save_dialog_held &= bits;
+  return static_cast<uint8_t>(bits & ~game.save_dialog_held);
 }
 
 int32_t wrapped(int32_t value, int32_t count) {
@@ -267,6 +278,7 @@ void run_empty_notice(GameState& game, ReplayStore& store, const ReplaySlot& slo
 }
 
 void draw_name_entry(const GameState& game, const ReplaySlot& slot);
+bool enter_name(GameState& game, ReplaySlot& slot, uint8_t bits);
 
 // What the chosen slot receives when the player says yes to it.
 using SaveInto = void (*)(GameState&, ReplaySlot&);
@@ -284,7 +296,7 @@ void save_run(GameState& game, ReplaySlot& slot) {
   slot.captured_live = false;
 }
 
-bool run_save_dialog(GameState& game, SaveInto save_into) {
+bool save_dialog_frame(GameState& game, SaveInto save_into) {
   ReplayStore& store = store_of(game);
   // A replay that could not be kept: the named slot stays on screen under the
   // notice, and the dialog ends once the notice is gone.
@@ -298,15 +310,16 @@ bool run_save_dialog(GameState& game, SaveInto save_into) {
     case SaveNoticeStep::None:
       break;
   }
+  const uint8_t input = save_dialog_input(game);
   if (store.naming) {
-    if (!edit_replay_name(game, selected_slot(store))) return false;
+    if (!enter_name(game, selected_slot(store), input)) return false;
     store.naming = false;
     // Kept at once: a crash later in the session must not lose the replay.
-    const bool saved = saved_or_noticed(game, SavedFile::Replay, write_replay_file(store, store.selected));
+    const bool go_on = saved_or_noticed(game, SavedFile::Replay, write_replay_file(store, store.selected));
     draw_save_notice(game);
-    return saved;
+    return go_on;
   }
-  const uint8_t bits = menu_input(game, store.input_delay);
+  const uint8_t bits = menu_input(store.input_delay, input);
   const bool up_down = (bits & (kInputUp | kInputDown)) != 0;
   const bool cancel = !up_down && (bits & kInputCancel) != 0;
   const bool decide = !up_down && !cancel && (bits & kInputDecide) != 0;
@@ -374,6 +387,13 @@ bool run_save_dialog(GameState& game, SaveInto save_into) {
   }
 }
 
+bool run_save_dialog(GameState& game, SaveInto save_into) {
+  const bool ended = save_dialog_frame(game, save_into);
+  // The next dialog opens afresh, with whatever is held then.
+  if (ended) game.save_dialog_open = false;
+  return ended;
+}
+
 bool glyph_position_exists(int32_t row, int32_t column) {
   if ((row == 3 || row == 6) && column >= kShortRowColumns) return false;
   return row * kGlyphColumns + column != kNameGlyphBlank;
@@ -432,12 +452,14 @@ bool move_glyph_cursor_by_input(const GameState& game, uint8_t bits, int32_t& gl
   return false;
 }
 
-bool edit_replay_name(GameState& game, ReplaySlot& slot) {
+namespace {
+
+// One frame of the name entry on the bits player 0 holds.
+bool enter_name(GameState& game, ReplaySlot& slot, uint8_t bits) {
   if (slot.glyph_cursor < 0 || slot.glyph_cursor >= kNameGlyphCount) slot.glyph_cursor = kNameGlyphEnd;
   slot.name_cursor = std::clamp(slot.name_cursor, 0, kNameLength);
   draw_name_entry(game, slot);
   slot.input_delay -= 1;
-  const uint8_t bits = poll_first_player(game);
   if (slot.input_delay >= 0) return false;
 
   if (move_glyph_cursor_by_input(game, bits, slot.glyph_cursor)) slot.input_delay = kGlyphMoveDelay;
@@ -476,6 +498,10 @@ bool edit_replay_name(GameState& game, ReplaySlot& slot) {
   return false;
 }
 
+}  // namespace
+
+bool edit_replay_name(GameState& game, ReplaySlot& slot) { return enter_name(game, slot, poll_first_player(game)); }
+
 void draw_replay_slot_line(const GameState& game, int32_t row, const ReplaySlot& slot) {
   draw_slot_line(game, row, slot, true);
 }
@@ -486,7 +512,7 @@ void draw_replay_stage_line(const GameState& game, int32_t row, int32_t number) 
 
 void run_replay_select_menu(GameState& game) {
   ReplayStore& store = store_of(game);
-  const uint8_t bits = menu_input(game, store.input_delay);
+  const uint8_t bits = menu_input(store.input_delay, poll_first_player(game));
   ReplaySlot& slot = selected_slot(store);
   // A slot that changed under the menu (or a state from a save dialog) goes
   // back to the list rather than acting on what is not there.

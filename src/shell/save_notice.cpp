@@ -47,37 +47,56 @@ KeysAndPads up_in(const KeysAndPads& in) { return KeysAndPads{~in.keys, {~in.pad
 
 int32_t text_width(size_t letters) { return static_cast<int32_t>(letters) * kLetterWidth; }
 
+uint32_t file_bit(SavedFile file) { return 1u << static_cast<uint32_t>(file); }
+
+// Gone from the screen; what the visit has told stays noted.
+void take_down(SaveNotice& notice) {
+  const ToldInVisit told = notice.told;
+  notice = SaveNotice{};
+  notice.told = told;
+}
+
 }  // namespace
 
 bool saved_or_noticed(GameState& game, SavedFile file, const WriteResult& result) {
   if (result.ok()) return true;
   SaveNotice& notice = game.save_notice;
-  notice = SaveNotice{};
+  if ((notice.told.files & file_bit(file)) != 0) return true;
+  take_down(notice);
+  notice.file = file;
+  notice.told.files |= file_bit(file);
   const int head = std::snprintf(notice.text, sizeof notice.text, "Could not save %s: ",
                                  kSavedFileWords[static_cast<int32_t>(file)]);
   std::snprintf(notice.text + head, sizeof notice.text - static_cast<size_t>(head), "%s", result.reason());
   // The system's words start a sentence; here they follow a colon.
   notice.text[head] = static_cast<char>(std::tolower(static_cast<unsigned char>(notice.text[head])));
-  notice.frames_left = kSaveNoticeFrames;
   // The keys of the action that saved are still down: only a new press counts.
   notice.seen = down_now(game);
   return false;
 }
 
+void note_scene_visit(GameState& game) {
+  ToldInVisit& told = game.save_notice.told;
+  if (told.scene != game.scene) told = ToldInVisit{game.scene, 0};
+}
+
 SaveNoticeStep step_save_notice(GameState& game) {
   SaveNotice& notice = game.save_notice;
   if (notice.text[0] == '\0') return SaveNoticeStep::None;
+  // Put up in the frame that left another scene, it is told in this one.
+  notice.told.files |= file_bit(notice.file);
   const KeysAndPads now = down_now(game);
   if (!notice.dismissed) {
     const KeysAndPads fresh = down_in_both(now, up_in(notice.seen));
     notice.seen = now;
-    notice.frames_left -= 1;
-    if (!any_down(fresh) && notice.frames_left > 0) return SaveNoticeStep::Holding;
+    if (!any_down(fresh)) return SaveNoticeStep::Holding;
     notice.dismissed = true;
-    notice.pressed = fresh;
+    // A key held since the save counts as much as the press: the scene that
+    // goes on must not take either for its own.
+    notice.to_release = now;
   }
-  if (any_down(down_in_both(now, notice.pressed))) return SaveNoticeStep::Holding;
-  notice = SaveNotice{};
+  if (any_down(down_in_both(now, notice.to_release))) return SaveNoticeStep::Holding;
+  take_down(notice);
   return SaveNoticeStep::Ended;
 }
 

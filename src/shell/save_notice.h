@@ -1,6 +1,8 @@
 // The notice a scene shows when a file it keeps at once cannot be written:
-// one line of text over the scene's picture, held until a fresh key press or
-// for a few seconds. What is in memory stays; the writes at exit try again.
+// one line of text over the scene's picture, held until the player answers it
+// with a fresh key press, however long that takes: a notice that went by
+// itself could go unseen. What is in memory stays; the writes at exit try
+// again.
 #pragma once
 
 #include <bitset>
@@ -11,8 +13,6 @@
 
 struct GameState;
 
-// About three seconds of frames.
-constexpr int32_t kSaveNoticeFrames = 180;
 constexpr int32_t kSaveNoticeTextCapacity = 128;
 
 // What the notice is about; it names the file in the player's words.
@@ -24,27 +24,43 @@ struct KeysAndPads {
   uint32_t pads[2];
 };
 
-struct SaveNotice {
-  char text[kSaveNoticeTextCapacity];  // empty while no notice is up
-  int32_t frames_left;
-  // Pressed away or run out: the notice is gone from the screen, and the scene
-  // waits until the keys of that press are up, so that they never act in it.
-  bool dismissed;
-  KeysAndPads seen;     // down at the notice's last frame
-  KeysAndPads pressed;  // the press that dismissed it
+// The files whose failure the current visit of a scene has told. A file that
+// fails again in the same visit (the ranking, kept when a score enters and
+// again when it is named) is not told twice: the player has answered it.
+struct ToldInVisit {
+  int32_t scene = -1;  // the scene that ran the frame before
+  uint32_t files = 0;  // a bit per SavedFile
 };
 
-// True when the write succeeded; otherwise puts up the notice for `file`
+struct SaveNotice {
+  char text[kSaveNoticeTextCapacity];  // empty while no notice is up
+  SavedFile file;
+  // Pressed away: the notice is gone from the screen, and the scene waits
+  // until every key down at that press is up, so that none of them acts in it.
+  bool dismissed;
+  KeysAndPads seen;        // down at the notice's last frame
+  KeysAndPads to_release;  // down when it was pressed away
+  ToldInVisit told;
+};
+
+// True when the scene may go on at once: the write succeeded, or it failed
+// for a file whose failure this visit of the scene has told already (the
+// reason still goes to stderr). Otherwise puts up the notice for `file`
 // ("Could not save the replay: permission denied") and returns false.
 bool saved_or_noticed(GameState& game, SavedFile file, const WriteResult& result);
+
+// For the frame loop, before each scene frame: a scene other than the last
+// frame's starts a new visit, which tells every file's failure again.
+void note_scene_visit(GameState& game);
 
 enum class SaveNoticeStep {
   None,     // no notice: the scene runs as ever
   Holding,  // the scene shows its picture, its input does not act
   Ended,    // gone this frame: the scene goes on from where the save left it
 };
-// One frame of the notice, for the scene that holds it: counts it down and
-// ends it on a fresh key or pad press.
+// One frame of the notice, for the scene that holds it: a key, pad button or
+// pad direction that was up the frame before presses it away, and it ends
+// once every key down at that press is up again.
 SaveNoticeStep step_save_notice(GameState& game);
 
 // For a scene whose way on waits for the notice it put up: false while the

@@ -37,7 +37,9 @@ constexpr int32_t kTitleCooldown = 30;
 constexpr int32_t kLogoCooldown = 30;
 constexpr int32_t kReplayMenuCooldown = 20;
 constexpr int32_t kLeaveRepeat = 20;
-constexpr int32_t kRunSaveFrame = kResultContinueFrame + 1;
+// The run goes on from the frame after the stage is recorded: a lost stage's
+// save dialog holds the scene there, a won stage's wait for a key starts there.
+constexpr int32_t kRunWaitFrame = kResultContinueFrame + 1;
 constexpr int32_t kMaxContinues = 9;
 constexpr int32_t kContinueLives = 2;
 // From the ninth stage on a lost run ends without a continue offer.
@@ -367,7 +369,7 @@ void run_continue_prompt(GameState& game) {
 
 void after_lost_stage(GameState& game) {
   const Player& p0 = game.players[0];
-  if (game.frame == kRunSaveFrame && !continue_used(game)) {
+  if (game.frame == kRunWaitFrame && !continue_used(game)) {
     if (!run_replay_save_menu_from_copy(game)) {
       game.frame -= 1;
       game.input_cooldown = kSaveDialogCooldown;
@@ -443,7 +445,8 @@ int32_t extra_opponent(const GameState& game, int32_t stage) {
 
 // While the result waits for a key after a won stage, the next opponent is
 // already known: its pictures are decoded meanwhile, so the stage change only
-// commits them.
+// commits them. Asked once, when the wait starts: every asking looks at each
+// of the character's files.
 void prefetch_next_opponent(const GameState& game) {
   const int32_t stage = game.stage + 1;
   int32_t next = -1;
@@ -512,12 +515,12 @@ void next_extra_stage(GameState& game) {
 }
 
 void after_won_stage(GameState& game) {
+  if (game.frame == kRunWaitFrame) prefetch_next_opponent(game);
   // An unlock that could not be kept is told before the stage goes on.
   if (!free_of_save_notice(game, leave_for_story_dialogue)) {
     draw_save_notice(game);
     return;
   }
-  prefetch_next_opponent(game);
   if (!player0_pressed(game)) return;
   switch (game.mode) {
     case kMatchModeStory: {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -69,14 +70,14 @@ class MatchFrameAllocTest : public ::testing::TestWithParam<Backend> {
 
   bool Frame() { return run_one_frame(*game_, rate_, nullptr, frame_number_++); }
 
-  // Past the loader, a versus match set up as the character select sets it
-  // up (its pictures loaded), the intro not yet run.
-  void EnterVersusIntro() {
+  // Past the loader, a versus match of the two characters set up as the
+  // character select sets it up (its pictures loaded), the intro not yet run.
+  void EnterVersusIntro(int32_t character0 = 0, int32_t character1 = 3) {
     game_ = std::make_unique<GameState>(kFullEdition);
     ASSERT_GE(step_until([&] { return !game_->in_scene(Scene::Loader); }, [&] { ASSERT_TRUE(Frame()); },
                          kSceneWaitLimit, "the loader"),
               0);
-    start_versus_match_for_test(*game_, 0, 3);
+    start_versus_match_for_test(*game_, character0, character1);
   }
 
   std::filesystem::path folder_;
@@ -238,6 +239,57 @@ TEST_P(WholeMatchAllocTest, EveryFrameOfAWholeMatchAllocatesNothing) {
   EXPECT_GT(head_box_exits_[1], 0) << "no card of the right side left the head box";
   EXPECT_TRUE(danger_shown_[1]) << "the right side lost without its danger portrait";
   EXPECT_EQ(allocating_, 0) << "of " << frames_ << " frames; the first:" << first_allocating_.str();
+}
+
+// A won story or arcade stage: the result waits for player 0's key, and asks
+// for the next opponent's pictures when the wait starts. Only that first
+// frame of the wait may allocate. The next opponent here is player 0's own
+// character, whose pictures are loaded already, so no decoding runs beside
+// the frames and every allocation counted is the frame's own.
+TEST_P(WholeMatchAllocTest, AWonRunStageWaitingForItsKeyAllocatesOnlyInItsFirstFrame) {
+  constexpr int kWaitFrames = 120;
+  // Unlock positions 2 and 1 (characters 5 and 3): the story's stage 1 is
+  // against position 1 and stage 2 against position 2; the arcade with all
+  // thirteen unlocked follows position 1 with position 2.
+  constexpr int32_t kPlayerCharacter = 5;
+  constexpr int32_t kOpponent = 3;
+  struct Case {
+    const char* what;
+    int32_t mode;
+  };
+  for (const Case c : {Case{"story", kMatchModeStory}, Case{"arcade", kMatchModeArcade}}) {
+    SCOPED_TRACE(c.what);
+    // A new game's pictures are shaded anew.
+    game_.reset();
+    std::fill(std::begin(shaded_), std::end(shaded_), false);
+    EnterVersusIntro(kPlayerCharacter, kOpponent);
+    ASSERT_EQ(game_->unlock_order[1], kOpponent);
+    ASSERT_EQ(game_->unlock_order[2], kPlayerCharacter);
+    ASSERT_GE(step_until([&] { return game_->in_scene(Scene::Match); }, [&] { ASSERT_TRUE(Frame()); },
+                         kSceneWaitLimit, "the match"),
+              0);
+    game_->players[1].defeat_pending = true;
+    ASSERT_GE(step_until([&] { return game_->in_scene(Scene::MatchResult); }, [&] { ASSERT_TRUE(Frame()); },
+                         kSceneWaitLimit, "the end of the match"),
+              0);
+    game_->mode = c.mode;
+    game_->stage = 1;
+    game_->unlocked_count = 13;
+    game_->players[0].continues = 0;
+    ASSERT_GE(step_until([&] { return ResultFrame() == kResultContinueFrame - 1; }, [&] { CountedFrame(0, 0); },
+                         kResultContinueFrame, "the bonus"),
+              0);
+    // Frame 150 records the stage and goes straight on to the wait's first
+    // frame, which asks for the pictures.
+    CountedFrame(0, 0, true);
+    ASSERT_EQ(ResultFrame(), kResultContinueFrame + 1);
+    for (int i = 0; i < kWaitFrames; ++i) CountedFrame(0, 0);
+    ASSERT_EQ(ResultFrame(), kResultContinueFrame + 1 + kWaitFrames) << "the wait went on without a key";
+    EXPECT_EQ(allocating_, 0) << "of " << frames_ << " frames; the first:" << first_allocating_.str();
+    allocating_ = 0;
+    frames_ = 0;
+    first_allocating_.str("");
+  }
 }
 
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {

@@ -10,6 +10,7 @@
 #include "shell/game_state.h"
 #include "shell/match_result.h"
 #include "shell/match_scenes.h"
+#include "shell/replay_menus.h"
 #include "shell/replay_store.h"
 #include "shell/score_table.h"
 #include "story/story_script.h"
@@ -18,6 +19,7 @@
 #include "support/pad_bits.h"
 #include "support/temp_dir.h"
 #include "test_loader_support.h"
+#include "test_replay_fixtures.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ class RunFlowTest : public HeadlessGameTest {
  protected:
   void SetUp() override {
     HeadlessGameTest::SetUp();
+    new_game();
+  }
+  // A game over the files in the folder, nothing held.
+  void new_game() {
     GameState& g = make_game(kFullEdition);
     for (int32_t i = 0; i < 12; ++i) g.images[110][i] = kMenuHandleBase + i;
     headless::ClearKeys();
@@ -530,6 +536,112 @@ TEST_F(RunFlowTest, ClearingTheExtraRoutesUnlocksOnlyFromBelowTheirBosses) {
     press(kPadDecide);
     ASSERT_TRUE(game->in_scene(Scene::StoryDialogue));
     EXPECT_EQ(game->unlocked_count, c.after);
+  }
+}
+
+// Decide held from the match's last frame through the result and 600 frames
+// of the save dialog answers nothing: no slot, no file changes. Let go and
+// pressed again, it acts on the frame of the press, and fresh presses go on
+// through the slot list and the name entry to a saved replay.
+TEST_F(RunFlowTest, AKeyHeldFromTheMatchNeverAnswersTheSaveDialog) {
+  constexpr int kKeyZ = 44;
+  constexpr int kHeldDialogFrames = 600;
+  struct Case {
+    const char* what;
+    int32_t mode;
+    bool key;  // Z on the keyboard, else pad 1's Decide button
+    int32_t held_frame;  // the result frame the dialog holds the scene at
+  };
+  const Case cases[] = {
+      {"versus dialog, Z held", kMatchModeVersus, true, kResultContinueFrame - 1},
+      {"run dialog of a lost arcade stage, pad Decide held", kMatchModeArcade, false, kResultContinueFrame},
+      {"run dialog of a lost story stage, Z held", kMatchModeStory, true, kResultContinueFrame},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Slot 0 holds a replay of two stages, in memory and on disk.
+    game.reset();
+    std::filesystem::remove_all(kReplayFolder);
+    replay_fixture::File kept = replay_fixture::two_stage_file();
+    kept.captured_live = 0;
+    replay_fixture::write_file(replay_file_name(0), replay_fixture::bytes_of(kept));
+    new_game();
+    ReplayStore& store = *game->replays;
+    ASSERT_EQ(store.slots[0].stage_count, 2);
+    const auto slot_bytes = [&] {
+      std::vector<std::vector<uint8_t>> out;
+      for (int32_t i = 0; i < kReplaySlotCount; ++i) out.push_back(write_replay_slot(store.slots[i], kFullEdition));
+      return out;
+    };
+    const auto files = [] {
+      std::vector<std::vector<uint8_t>> out;
+      for (int32_t i = 0; i < kReplaySlotCount; ++i) out.push_back(replay_fixture::read_file(replay_file_name(i)));
+      return out;
+    };
+    const auto slots_before = slot_bytes();
+    const auto files_before = files();
+    ASSERT_FALSE(files_before[0].empty());
+
+    const auto hold_decide = [&](bool down) {
+      if (c.key)
+        headless::SetKey(kKeyZ, down);
+      else
+        headless::SetPadBits(1, down ? kPadDecide : 0);
+    };
+    start_versus_match_for_test(*game, game->unlock_order[0], game->unlock_order[1]);
+    steps(200);
+    ASSERT_TRUE(game->in_scene(Scene::Match));
+    hold_decide(true);
+    game->players[0].defeat_pending = true;
+    step_until([&] { return game->in_scene(Scene::MatchResult); }, [&] { step(); }, 100, "the result");
+    game->mode = c.mode;
+    game->stage = 2;
+    game->players[0].continues = 0;
+    game->players[0].lives = 0;
+    steps(kResultContinueFrame);
+    ASSERT_EQ(game->frame, c.held_frame) << "the dialog holds the result";
+    for (int i = 0; i < kHeldDialogFrames; ++i) {
+      step();
+      ASSERT_EQ(game->frame, c.held_frame) << "dialog frame " << i;
+    }
+    EXPECT_TRUE(game->in_scene(Scene::MatchResult));
+    EXPECT_EQ(store.menu_state, 0);
+    EXPECT_EQ(store.yes_no, 0);
+    EXPECT_FALSE(store.naming);
+    EXPECT_EQ(store.selected, 0);
+    EXPECT_EQ(slot_bytes(), slots_before);
+    EXPECT_EQ(files(), files_before);
+
+    // Let go for a frame, then pressed: yes to saving at once.
+    hold_decide(false);
+    step();
+    EXPECT_EQ(store.menu_state, 0);
+    hold_decide(true);
+    step();
+    EXPECT_EQ(store.menu_state, 1) << "the slot list";
+    // Slot 0, yes to it, and END at once: a replay with a blank name.
+    for (const int32_t state_after : {2, 0}) {
+      hold_decide(false);
+      step();
+      hold_decide(true);
+      step();
+      EXPECT_EQ(store.menu_state, state_after);
+    }
+    hold_decide(false);
+    ASSERT_TRUE(store.naming);
+    ReplaySlot& saved = store.slots[0];
+    step_until([&] { return saved.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the name entry");
+    hold_decide(true);
+    step();
+    hold_decide(false);
+    EXPECT_FALSE(store.naming);
+    EXPECT_EQ(saved.stage_count, 1);
+    EXPECT_EQ(saved.captured_live, c.mode == kMatchModeVersus);
+    for (int32_t i = 0; i < kNameLength; ++i) EXPECT_EQ(saved.name[i], kNameGlyphBlank);
+    EXPECT_EQ(replay_fixture::read_file(replay_file_name(0)), write_replay_slot(saved, kFullEdition));
+    EXPECT_NE(replay_fixture::read_file(replay_file_name(0)), files_before[0]);
+    step();
+    EXPECT_NE(game->frame, c.held_frame) << "the result goes on";
   }
 }
 

@@ -17,6 +17,7 @@
 #include "shell/game_state.h"
 #include "shell/match_result.h"
 #include "shell/match_scenes.h"
+#include "shell/program.h"
 #include "shell/replay_menus.h"
 #include "shell/replay_store.h"
 #include "shell/save_notice.h"
@@ -29,7 +30,8 @@
 namespace {
 
 constexpr int kKeyZ = 44;
-constexpr int32_t kMenuHandleBase = 9500;  // + SystemMenu cell
+constexpr int32_t kMenuHandleBase = 9500;   // + SystemMenu cell
+constexpr int32_t kGlyphHandleBase = 9600;  // + glyph code
 
 // A folder where the write's temporary file has to go: the write fails with
 // "Is a directory" for every user, root included. The file inside keeps the
@@ -76,6 +78,7 @@ class SaveNoticeTest : public HeadlessGameTest {
     hold_pads(0);
     GameState& g = make_game(kFullEdition);
     for (int32_t i = 0; i < 12; ++i) g.images[110][i] = kMenuHandleBase + i;
+    for (int32_t i = 0; i < 80; ++i) g.images[130][i] = kGlyphHandleBase + i;
     return g;
   }
   // A fresh game over the files a first run leaves, with a Replay folder
@@ -101,11 +104,10 @@ class SaveNoticeTest : public HeadlessGameTest {
     headless::SetPadBits(2, pad2);
   }
   void read_keys() { ReadKeyboardSnapshot(game->keys); }
-  // One frame of the current scene, its drawing logged.
+  // One frame of the game's own loop, its drawing logged.
   void step() {
-    read_keys();
     headless::ClearLog();
-    (game.get()->*game->scene_handlers[game->scene])();
+    run_one_frame(*game, rate_, nullptr, frame_number_++);
   }
   // One frame with pad 1 pressed, after a frame without it; released after.
   void press(uint32_t bits) {
@@ -159,6 +161,8 @@ class SaveNoticeTest : public HeadlessGameTest {
     step();
     EXPECT_EQ(notice_text(), "");
   }
+  FrameRate rate_;
+  int64_t frame_number_ = 0;
   // A versus-rules match that `loser` loses; the result scene takes over at
   // frame 0, in `mode` at `stage`.
   void end_match(int loser, int32_t mode, int32_t stage) {
@@ -191,7 +195,6 @@ TEST_F(SaveNoticeTest, NamesTheFileAndTheSystemsReasonInTheGamesWords) {
     SCOPED_TRACE(c.text);
     EXPECT_FALSE(saved_or_noticed(*game, c.file, WriteResult{c.error}));
     EXPECT_EQ(notice_text(), c.text);
-    EXPECT_EQ(game->save_notice.frames_left, kSaveNoticeFrames);
     game->save_notice = SaveNotice{};
   }
   EXPECT_TRUE(saved_or_noticed(*game, SavedFile::Replay, WriteResult{}));
@@ -199,17 +202,22 @@ TEST_F(SaveNoticeTest, NamesTheFileAndTheSystemsReasonInTheGamesWords) {
   EXPECT_EQ(step_save_notice(*game), SaveNoticeStep::None);
 }
 
-TEST_F(SaveNoticeTest, KeysOfTheSaveDoNotEndItAFreshPressDoesOnceReleased) {
+TEST_F(SaveNoticeTest, KeysOfTheSaveDoNotEndItAFreshPressDoesOnceEveryKeyIsUp) {
   struct Case {
     const char* what;
     int key;
     uint32_t pad1;
     uint32_t pad2;
+    // Z, one of the keys that saved, is still down through the press and
+    // after it: the scene waits for it too.
+    bool saving_key_kept;
   };
   const Case cases[] = {
-      {"the key that saved, pressed again", kKeyZ, 0, 0},
-      {"a button of pad 1", -1, kPadCancel, 0},
-      {"a direction of pad 2", -1, 0, kPadDown},
+      {"the key that saved, pressed again", kKeyZ, 0, 0, false},
+      {"a button of pad 1", -1, kPadCancel, 0, false},
+      {"a direction of pad 2", -1, 0, kPadDown, false},
+      {"a button of pad 1, the saving key kept down", -1, kPadCancel, 0, true},
+      {"a direction of pad 1, the saving key kept down", -1, kPadLeft, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,7 +231,7 @@ TEST_F(SaveNoticeTest, KeysOfTheSaveDoNotEndItAFreshPressDoesOnceReleased) {
       ASSERT_EQ(notice_frame(), SaveNoticeStep::Holding);
       ASSERT_EQ(text_lines_drawn(), 1);
     }
-    headless::ClearKeys();
+    if (!c.saving_key_kept) headless::ClearKeys();
     hold_pads(0);
     EXPECT_EQ(notice_frame(), SaveNoticeStep::Holding);
     EXPECT_EQ(text_lines_drawn(), 1);
@@ -233,32 +241,96 @@ TEST_F(SaveNoticeTest, KeysOfTheSaveDoNotEndItAFreshPressDoesOnceReleased) {
       EXPECT_EQ(notice_frame(), SaveNoticeStep::Holding);
       EXPECT_EQ(text_lines_drawn(), 0) << "gone with the press";
     }
-    headless::ClearKeys();
     hold_pads(0);
+    if (c.saving_key_kept) {
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(notice_frame(), SaveNoticeStep::Holding) << "Z is still down";
+        EXPECT_EQ(text_lines_drawn(), 0);
+      }
+    }
+    headless::ClearKeys();
     EXPECT_EQ(notice_frame(), SaveNoticeStep::Ended);
     EXPECT_EQ(step_save_notice(*game), SaveNoticeStep::None);
     EXPECT_EQ(notice_text(), "");
   }
 }
 
-TEST_F(SaveNoticeTest, GoesByItselfOnItsLastFrame) {
+// The notice has no time-out: a player who looks away finds it still there,
+// around three seconds (180 frames) on and far beyond.
+TEST_F(SaveNoticeTest, StaysUntilAFreshPressHoweverLongItWaits) {
   struct Case {
-    const char* what;
-    bool key_held;
+    int frames;
+    bool key_held;  // the saving key, held throughout
   };
-  for (const Case& c : {Case{"nothing held", false}, Case{"the saving key held throughout", true}}) {
-    SCOPED_TRACE(c.what);
+  const Case cases[] = {{179, false}, {180, false}, {181, false}, {1000, false}, {180, true}, {1000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << " frames" << (c.key_held ? ", the saving key held" : ""));
     new_game();
     headless::SetKey(kKeyZ, c.key_held);
     read_keys();
-    saved_or_noticed(*game, SavedFile::Settings, WriteResult{EACCES});
-    for (int32_t frame = 1; frame < kSaveNoticeFrames; ++frame) {
+    ASSERT_FALSE(saved_or_noticed(*game, SavedFile::Settings, WriteResult{EACCES}));
+    for (int frame = 1; frame <= c.frames; ++frame) {
       ASSERT_EQ(notice_frame(), SaveNoticeStep::Holding) << "frame " << frame;
       ASSERT_EQ(text_lines_drawn(), 1) << "frame " << frame;
     }
-    EXPECT_EQ(notice_frame(), SaveNoticeStep::Ended);
-    EXPECT_EQ(text_lines_drawn(), 0);
+    EXPECT_EQ(notice_text(), "Could not save the settings: permission denied");
     headless::ClearKeys();
+    EXPECT_EQ(notice_frame(), SaveNoticeStep::Holding) << "letting go is no press";
+    EXPECT_EQ(text_lines_drawn(), 1);
+    hold_pads(kPadUp);
+    EXPECT_EQ(notice_frame(), SaveNoticeStep::Holding);
+    EXPECT_EQ(text_lines_drawn(), 0);
+    hold_pads(0);
+    EXPECT_EQ(notice_frame(), SaveNoticeStep::Ended);
+  }
+}
+
+// A file's failure is told once in a visit of a scene; a later failure of the
+// same file in that visit is not put up again. Another file, or a new visit,
+// is told. Scenes are entered here as the frame loop notes them.
+TEST_F(SaveNoticeTest, AFileIsToldOncePerVisitOfAScene) {
+  struct Case {
+    const char* what;
+    Scene put_up_in;  // the first failure
+    SavedFile first;
+    Scene shown_in;   // where it is answered
+    Scene via;        // run after it is answered
+    Scene second_in;  // the second failure
+    SavedFile second;
+    bool told_again;
+  };
+  const Case cases[] = {
+      {"the ranking kept on entering, then on naming", Scene::MatchResult, SavedFile::Ranking, Scene::Ranking,
+       Scene::Ranking, Scene::Ranking, SavedFile::Ranking, false},
+      {"the settings twice in one visit of the options", Scene::Options, SavedFile::Settings, Scene::Options,
+       Scene::Options, Scene::Options, SavedFile::Settings, false},
+      {"another file in the same visit", Scene::Ranking, SavedFile::Ranking, Scene::Ranking, Scene::Ranking,
+       Scene::Ranking, SavedFile::Settings, true},
+      {"the options left for the title and entered again", Scene::Options, SavedFile::Settings, Scene::Options,
+       Scene::Title, Scene::Options, SavedFile::Settings, true},
+      {"the ranking left, the next run's score entering", Scene::StoryDialogue, SavedFile::Ranking, Scene::Ranking,
+       Scene::Title, Scene::MatchResult, SavedFile::Ranking, true},
+  };
+  const auto enter = [&](Scene scene) {
+    game->scene = game->scene_id(scene);
+    note_scene_visit(*game);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    new_game();
+    enter(c.put_up_in);
+    ASSERT_FALSE(saved_or_noticed(*game, c.first, WriteResult{EACCES}));
+    enter(c.shown_in);
+    ASSERT_EQ(notice_frame(), SaveNoticeStep::Holding);
+    hold_pads(kPadDecide);
+    ASSERT_EQ(notice_frame(), SaveNoticeStep::Holding);
+    hold_pads(0);
+    ASSERT_EQ(notice_frame(), SaveNoticeStep::Ended);
+    enter(c.via);
+    enter(c.second_in);
+    EXPECT_EQ(saved_or_noticed(*game, c.second, WriteResult{EACCES}), !c.told_again);
+    EXPECT_EQ(notice_text().empty(), !c.told_again);
+    EXPECT_EQ(step_save_notice(*game), c.told_again ? SaveNoticeStep::Holding : SaveNoticeStep::None);
   }
 }
 
@@ -451,11 +523,25 @@ TEST_F(SaveNoticeTest, ReplayNamedInTheVersusSaveDialogIsToldThenTheVersusMenuCo
 
 // ---- A ranking that cannot be written -------------------------------------
 
-TEST_F(SaveNoticeTest, RankingIsToldBeforeTheNameEntryAndAfterItThenTheTableIsBrowsed) {
+// The ranking is kept when the score enters and again when it is named: a
+// folder that refuses both is told once, over the name entry.
+TEST_F(SaveNoticeTest, RankingIsToldOnceOverTheEntryOrOverTheTableThenTheTableIsBrowsed) {
   constexpr size_t kHollinNormal = 400;  // row 0, difficulty 1
-  for (const bool blocked : {true, false}) {
-    SCOPED_TRACE(blocked ? "blocked" : "writable");
-    const auto files_before = start_case(kScoreFile, blocked);
+  constexpr int32_t kNamed = 40;         // "A"
+  struct Case {
+    const char* what;
+    bool blocked_on_entering;
+    bool blocked_on_naming;
+  };
+  const Case cases[] = {
+      {"writable", false, false},
+      {"blocked throughout: told once, before the entry", true, true},
+      {"blocked from the naming on: told over the table", false, true},
+  };
+  const char* const text = "Could not save the ranking: is a directory";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto files_at_start = start_case(kScoreFile, c.blocked_on_entering);
     // An arcade run on Normal lost at stage 4 with 12000 points, the
     // continue declined.
     game->difficulty = 1;
@@ -472,8 +558,7 @@ TEST_F(SaveNoticeTest, RankingIsToldBeforeTheNameEntryAndAfterItThenTheTableIsBr
     ScoreTable& t = *game->scores;
     ASSERT_TRUE(t.entering);
     const int32_t ranking = game->scene_id(Scene::Ranking);
-    const char* const text = "Could not save the ranking: is a directory";
-    if (blocked) {
+    if (c.blocked_on_entering) {
       EXPECT_EQ(notice_text(), text);
       // Held over the name entry longer than its own delay; the press that
       // ends the notice types nothing.
@@ -481,32 +566,57 @@ TEST_F(SaveNoticeTest, RankingIsToldBeforeTheNameEntryAndAfterItThenTheTableIsBr
       EXPECT_TRUE(t.entering);
       EXPECT_EQ(t.name_cursor, 0);
       EXPECT_EQ(t.input_delay, 29) << "the entry's own delay starts once the notice is gone";
+      EXPECT_EQ(folder_files(), files_at_start);
     } else {
       EXPECT_EQ(notice_text(), "");
       EXPECT_EQ(int_at(file_of(kScoreFile), kHollinNormal), 12000);
     }
-    // END names the entry.
+    if (c.blocked_on_naming) block_writes_to(kScoreFile);
+    const auto files_before_naming = folder_files();
+    // "A" typed, then Pause to END and END.
+    const auto name_key = [&](uint32_t bits) {
+      step_until([&] { return t.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the name entry");
+      hold_pads(bits);
+      step();
+      hold_pads(0);
+    };
+    t.glyph_cursor = kNamed;
+    name_key(kPadDecide);
+    ASSERT_EQ(t.name_cursor, 1);
+    name_key(kPadPause);
     step_until([&] { return t.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the name entry");
     hold_pads(kPadDecide);
+    testing::internal::CaptureStderr();
     step();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              c.blocked_on_naming ? "kvorn: cannot write Score.dat: Is a directory\n" : "");
     EXPECT_FALSE(t.entering);
     hold_pads(0);
-    if (blocked) {
+    if (c.blocked_on_naming && !c.blocked_on_entering) {
       EXPECT_EQ(notice_text(), text);
       // Over the table now; Cancel ends the notice, not the ranking.
       dismiss_notice(text, 10, kPadCancel, ranking);
-      EXPECT_EQ(folder_files(), files_before);
     } else {
+      // Told already in this visit, or saved: the table comes at once.
+      EXPECT_EQ(notice_text(), "");
       step();
       EXPECT_EQ(text_lines_drawn(), 0);
+      EXPECT_TRUE(drew(kGlyphHandleBase + 58, 270, 10)) << "the table's header";
+    }
+    if (c.blocked_on_naming) {
+      EXPECT_EQ(folder_files(), files_before_naming);
+    } else {
+      EXPECT_EQ(int_at(file_of(kScoreFile), kHollinNormal + 80), kNamed);
     }
     step_until([&] { return t.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the browsing");
     press(kPadCancel);
     EXPECT_TRUE(game->in_scene(Scene::Title));
     EXPECT_EQ(t.scores[0][1][0], 12000);
+    EXPECT_EQ(t.names[0][1][0][0], kNamed);
     unblock_writes_to(kScoreFile);
     game.reset();
     EXPECT_EQ(int_at(file_of(kScoreFile), kHollinNormal), 12000);
+    EXPECT_EQ(int_at(file_of(kScoreFile), kHollinNormal + 80), kNamed);
   }
 }
 
@@ -697,6 +807,9 @@ TEST(SaveNoticeScreens, ReplayRankingAndSettings) {
   slot.input_delay = 0;
   store.selected = 14;
   store.naming = true;
+  // Open with nothing held: a key already down when a dialog opens does not count.
+  ReadKeyboardSnapshot(game.keys);
+  EXPECT_FALSE(run_replay_save_menu(game));
   ClearDrawTarget();
   headless::SetPadBits(1, kPadDecide);
   ReadKeyboardSnapshot(game.keys);
