@@ -42,14 +42,13 @@ bool read_at_most(int fd, size_t limit, std::vector<uint8_t>& out) {
   return true;
 }
 
-// A file read in part is treated as one that could not be read: its bytes
-// must not stand for what it holds.
 FileRead read_regular_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out, bool keep_head) {
   out.clear();
   uint64_t size = 0;
   const int fd = open_regular_file(path, size);
   if (fd < 0) return FileRead::Missing;
-  // Its size when opened already tells: a head is all such a caller wants.
+  // Its size when opened already tells; without a head to hand back it is
+  // not read at all.
   if (!keep_head && size > max_bytes) {
     close(fd);
     return FileRead::TooLarge;
@@ -61,6 +60,7 @@ FileRead read_regular_file(const std::string& path, size_t max_bytes, std::vecto
   const bool read_through = read_at_most(fd, limit, out);
   close(fd);
   if (!read_through) {
+    // Bytes read in part must not stand for what the file holds.
     out.clear();
     return FileRead::Missing;
   }
