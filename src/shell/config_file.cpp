@@ -84,8 +84,9 @@ std::vector<uint8_t> encode_config(const GameState& game) {
 
 void read_config_file(GameState& game) {
   std::vector<uint8_t> bytes;
-  // Nothing past the fields is ever used, however large the file.
-  if (read_file_head(kConfigFileName, kConfigFileSize, bytes)) decode_config(game, bytes);
+  // Nothing past the fields is ever used, however large the file: a padded
+  // file still gives its settings.
+  if (read_file_head(kConfigFileName, kConfigFileSize, bytes) != FileRead::Missing) decode_config(game, bytes);
 }
 
 WriteResult write_config_file(const GameState& game) {

@@ -48,21 +48,24 @@ struct ByteReader {
   }
 };
 
-// Whole file, or false when it cannot be opened.
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& out);
-// The first max_bytes of a file (all of a shorter one), so that a file padded
-// far beyond its format is never loaded whole; file_size, when given, gets the
-// size of the whole file. False when it cannot be opened.
-bool read_file_head(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out,
-                    uint64_t* file_size = nullptr);
-
+// Reading a kept file. Only a regular file is read (a link is followed to
+// one); a pipe, a device or a folder in its place counts as missing, since
+// reading one could wait forever or never end. Nothing beyond one byte past
+// max_bytes is ever read, so a file that grows while it is read is still
+// bounded.
 enum class FileRead { Missing, TooLarge, Read };
-// Whole file when it holds at most max_bytes; a larger one is not read at all.
+// The whole file when it holds at most max_bytes; a larger one is not read
+// into `out` at all.
 FileRead read_file_up_to(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out);
+// The first max_bytes of the file, and whether more followed it: for formats
+// whose reader uses no more than that, whatever the file holds beyond.
+FileRead read_file_head(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out);
+// The whole of a regular file of any size; false when there is none.
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& out);
 
 // What became of a write: error is 0 when the file is in place, else the
 // errno of the first step that failed, for the player to be told why.
-struct WriteResult {
+struct [[nodiscard]] WriteResult {
   int error = 0;
   bool ok() const { return error == 0; }
   // The system's words for the error ("Permission denied").

@@ -58,8 +58,10 @@ GameState::~GameState() {
 void GameState::write_files() {
   if (files_written_ || records_freed_) return;
   files_written_ = true;
-  save_score_file(*scores);
-  write_config_file(*this);
+  // No scene is left to show a notice in: a file that cannot be written is
+  // named on stderr by its writer, and the next start reads the one before.
+  static_cast<void>(save_score_file(*scores));
+  static_cast<void>(write_config_file(*this));
   destroy_replay_store(*replays);
 }
 

@@ -359,11 +359,13 @@ void construct_replay_store(ReplayStore& store, const Edition& edition) {
         read_replay_slot(slot, bytes, edition);
         break;
       case FileRead::TooLarge:
-        // Not even read into memory: no replay is this large.
+        // No replay is this large: it is not read, and it is kept as it is.
         slot.trusted = false;
         slot.file_left_alone = true;
         break;
       case FileRead::Missing:
+        // Also what stands in place of a file without being one (a pipe, a
+        // device, a folder): the slot is empty and the exit writes a file.
         break;
     }
   }
@@ -392,7 +394,9 @@ WriteResult write_slot_file(const ReplaySlot& slot, int32_t index, const Edition
 }  // namespace
 
 WriteResult write_replay_file(const ReplayStore& store, int32_t index) {
-  if (!store.slots || index < 0 || index >= kReplaySlotCount) return {};
+  // A slot the store does not have has no file to keep it in: saving it must
+  // not look as if it worked.
+  if (!store.slots || index < 0 || index >= kReplaySlotCount) return WriteResult{EINVAL};
   if (const int error = prepare_replay_folder(true); error != 0) return WriteResult{error};
   return write_slot_file(store.slots[index], index, *store.edition);
 }
@@ -407,8 +411,10 @@ void destroy_replay_store(ReplayStore& store) {
       std::any_of(store.slots, store.slots + kReplaySlotCount, [&](const ReplaySlot& slot) {
         return slot.keep_file_image || slot.marker == edition.replay_stamp;
       });
+  // At exit there is no scene to tell the player in: a file that cannot be
+  // written is named on stderr by its writer, and the others are still written.
   if (prepare_replay_folder(something_to_keep) == 0)
-    for (int32_t i = 0; i < kReplaySlotCount; ++i) write_slot_file(store.slots[i], i, edition);
+    for (int32_t i = 0; i < kReplaySlotCount; ++i) static_cast<void>(write_slot_file(store.slots[i], i, edition));
   delete[] store.slots;
   store.slots = nullptr;
   delete store.run_slot;

@@ -89,9 +89,9 @@ void load_score_file(ScoreTable& scores) {
   const ScoreFileLayout other = edition.full() ? kBaseLayout : kFullLayout;
   scores.file_layout = own;
   std::vector<uint8_t> bytes;
-  uint64_t file_size = 0;
   // No layout reaches further than the larger one, however large the file.
-  if (!read_file_head(kScoreFile, std::max(own.size(), other.size()), bytes, &file_size)) {
+  const FileRead read = read_file_head(kScoreFile, std::max(own.size(), other.size()), bytes);
+  if (read == FileRead::Missing) {
     fill_empty(scores);
     return;
   }
@@ -101,7 +101,7 @@ void load_score_file(ScoreTable& scores) {
   // The file has no header; only its whole size tells the editions apart.
   // Read in the wrong layout, every ranking would land on another character
   // and difficulty.
-  const ScoreFileLayout layout = file_size == other.size() ? other : own;
+  const ScoreFileLayout layout = read == FileRead::Read && bytes.size() == other.size() ? other : own;
   if (!edition.full() && same_layout(layout, kFullLayout)) scores.file_layout = kFullLayout;
   ByteReader in{bytes.data(), bytes.size()};
   read_layout(scores, in, layout);

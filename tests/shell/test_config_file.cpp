@@ -174,10 +174,8 @@ TEST_F(ConfigFileTest, APaddedFileIsReadForItsFieldsOnly) {
     }
     std::filesystem::resize_file("config.dat", size);
     std::vector<uint8_t> head;
-    uint64_t whole = 0;
-    ASSERT_TRUE(read_file_head("config.dat", kConfigFileSize, head, &whole));
+    ASSERT_EQ(read_file_head("config.dat", kConfigFileSize, head), FileRead::TooLarge) << size;
     EXPECT_EQ(head, file) << size;
-    EXPECT_EQ(whole, size);
     auto game = std::make_unique<GameState>(kFullEdition);
     const int64_t before = bytes_read_by_process();
     read_config_file(*game);

@@ -540,7 +540,7 @@ TEST_F(ReplayFileTest, AFileLargerThanAnyReplayIsNeitherReadNorRewritten) {
         EXPECT_LT(resident_kib() - before, 8 * 1024) << size << ": KiB resident after reading";
       }
       EXPECT_EQ(replay_slot_status(store->slots[4], kFullEdition), ReplaySlotStatus::Empty) << size;
-      write_replay_file(*store, 4);
+      EXPECT_TRUE(write_replay_file(*store, 4).ok()) << size;
       destroy_replay_store(*store);
     }
     EXPECT_EQ(std::filesystem::file_size(path), size);
@@ -571,7 +571,7 @@ TEST_F(ReplayFileTest, SavingIntoTheSlotOfAnOversizedFileReplacesIt) {
   construct_replay_slot(from);
   read_replay_slot(from, bytes_of(two_stage_file()), kFullEdition);
   copy_replay_slot(store->slots[6], from);
-  write_replay_file(*store, 6);
+  ASSERT_TRUE(write_replay_file(*store, 6).ok());
   EXPECT_EQ(read_file(path), write_replay_slot(store->slots[6], kFullEdition));
   destroy_replay_store(*store);
 }

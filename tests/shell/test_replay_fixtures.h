@@ -1,6 +1,8 @@
 // Hand-built replay files for the replay tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -132,7 +134,8 @@ inline std::vector<uint8_t> read_file(const std::filesystem::path& path) {
 
 inline void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::create_directories(path.parent_path());
-  write_file_atomically(path.string(), bytes);
+  // A fixture that is not in place would make the test read something else.
+  ASSERT_TRUE(write_file_atomically(path.string(), bytes).ok()) << path;
 }
 
 inline int32_t i32_at(const std::vector<uint8_t>& b, size_t at) {

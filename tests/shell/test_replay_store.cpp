@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "battle/input.h"
@@ -205,6 +209,43 @@ TEST_F(ReplayStoreTest, SavingIntoTheFirstSlotWritesItsFileAtOnce) {
   ASSERT_GE(bytes.size(), 52u);
   EXPECT_EQ(i32_at(bytes, 32), 300);
   EXPECT_EQ(i32_at(bytes, 48), 1);
+  game.free_records();
+}
+
+// Only the fifteen slots have files: saving any other must say it failed, and
+// touch nothing, rather than pass for a save.
+TEST_F(ReplayStoreTest, SavingASlotTheStoreDoesNotHaveFailsAndWritesNothing) {
+  struct Case {
+    int32_t index;
+    int error;
+    const char* file;  // what the save leaves, nullptr for nothing at all
+  };
+  const Case cases[] = {
+      {0, 0, "Replay/replay00.dat"},  {14, 0, "Replay/replay14.dat"}, {-1, EINVAL, nullptr},
+      {15, EINVAL, nullptr},          {INT32_MIN, EINVAL, nullptr},    {INT32_MAX, EINVAL, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    TempWorkDir dir;
+    GameState game(kFullEdition);
+    const WriteResult result = write_replay_file(*game.replays, c.index);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.ok(), c.error == 0);
+    if (c.file != nullptr) {
+      // An empty slot: the 52-byte header and the two trailer bytes.
+      EXPECT_EQ(read_file(c.file).size(), 54u);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator("Replay"), {}), 1);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists("Replay"));
+    }
+    game.free_records();
+  }
+  // A store whose slots are gone has none to save.
+  GameState game(kFullEdition);
+  destroy_replay_store(*game.replays);
+  std::filesystem::remove_all("Replay");
+  EXPECT_EQ(write_replay_file(*game.replays, 0).error, EINVAL);
+  EXPECT_FALSE(std::filesystem::exists("Replay"));
   game.free_records();
 }
 
