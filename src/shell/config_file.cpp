@@ -86,7 +86,8 @@ void read_config_file(GameState& game) {
   std::vector<uint8_t> bytes;
   // Nothing past the fields is ever used, however large the file: a padded
   // file still gives its settings.
-  if (read_file_head(kConfigFileName, kConfigFileSize, bytes) != FileRead::Missing) decode_config(game, bytes);
+  const FileRead read = read_file_head(kConfigFileName, kConfigFileSize, bytes);
+  if (read == FileRead::Read || read == FileRead::TooLarge) decode_config(game, bytes);
 }
 
 WriteResult write_config_file(const GameState& game) {

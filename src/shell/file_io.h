@@ -52,8 +52,10 @@ struct ByteReader {
 // one); a pipe, a device or a folder in its place counts as missing, since
 // reading one could wait forever or never end. Nothing beyond one byte past
 // max_bytes is ever read, so a file that grows while it is read is still
-// bounded.
-enum class FileRead { Missing, TooLarge, Read };
+// bounded. A regular file whose reading fails part-way is Unreadable, not
+// Missing: its bytes may well be fine, and a caller that writes a missing file
+// anew would destroy it.
+enum class FileRead { Missing, TooLarge, Unreadable, Read };
 // The whole file when it holds at most max_bytes; a larger one is not read
 // into `out` at all.
 FileRead read_file_up_to(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out);

@@ -359,7 +359,9 @@ void construct_replay_store(ReplayStore& store, const Edition& edition) {
         read_replay_slot(slot, bytes, edition);
         break;
       case FileRead::TooLarge:
-        // No replay is this large: it is not read, and it is kept as it is.
+      case FileRead::Unreadable:
+        // No replay is this large, or the file would not read: it is not
+        // read, and it is kept as it is.
         slot.trusted = false;
         slot.file_left_alone = true;
         break;

@@ -91,7 +91,7 @@ void load_score_file(ScoreTable& scores) {
   std::vector<uint8_t> bytes;
   // No layout reaches further than the larger one, however large the file.
   const FileRead read = read_file_head(kScoreFile, std::max(own.size(), other.size()), bytes);
-  if (read == FileRead::Missing) {
+  if (read == FileRead::Missing || read == FileRead::Unreadable) {
     fill_empty(scores);
     return;
   }

@@ -238,11 +238,15 @@ Seen run_the_game(const std::string& entry, std::string& child_stderr) {
 
 // ---- What stands at the name --------------------------------------------------
 
-enum class Stand { LinkToDevZero, Pipe, Folder, OneByteOverTheLargest, LinkToAValidFile };
+enum class Stand { LinkToDevZero, Pipe, Folder, OneByteOverTheLargest, LinkToAValidFile, LinkToUnreadable };
+
+// A regular file whose reading fails: the process's own memory, read from
+// address 0, which is never mapped.
+constexpr const char* kUnreadableFile = "/proc/self/mem";
 
 const char* words_for(Stand stand) {
   constexpr const char* kWords[] = {"a link to /dev/zero", "a pipe", "a folder", "one byte over the largest",
-                                    "a link to a valid file"};
+                                    "a link to a valid file", "a link to a file that will not read"};
   return kWords[static_cast<int>(stand)];
 }
 
@@ -269,6 +273,9 @@ void put_in_place(Stand stand, Kept kept) {
       put_bytes(path, valid_bytes_of(kept));
       fs::resize_file(path, largest_of(kept) + 1);
       fs::last_write_time(path, fs::file_time_type{});
+      break;
+    case Stand::LinkToUnreadable:
+      fs::create_symlink(kUnreadableFile, path);
       break;
     case Stand::LinkToAValidFile: {
       const fs::path target = link_target_of(kept);
@@ -360,6 +367,8 @@ TEST_F(KeptFileKindsTest, WhatStandsInPlaceOfAFileNeitherHangsNorGrowsAndIsShown
       {Kept::Replay, Stand::Folder, Shown::AsMissing, Left::AsItWas},
       {Kept::Replay, Stand::OneByteOverTheLargest, Shown::AsMissing, Left::AsItWas},
       {Kept::Replay, Stand::LinkToAValidFile, Shown::AsTheValidFile, Left::ReplacedByAFile},
+      // Its bytes may be sound behind a passing read error: never replaced.
+      {Kept::Replay, Stand::LinkToUnreadable, Shown::AsMissing, Left::AsItWas},
   };
   for (const Row& row : rows) {
     const std::string path = path_of(row.kept);
@@ -394,8 +403,10 @@ TEST_F(KeptFileKindsTest, WhatStandsInPlaceOfAFileNeitherHangsNorGrowsAndIsShown
         EXPECT_EQ(bytes_in(fs::path(path) / "keep"), std::vector<uint8_t>{'x'});
         EXPECT_EQ(err, "kvorn: cannot write " + path + ": Is a directory\n");
       } else {
-        EXPECT_EQ(bytes_in(path), over_the_largest);
-        EXPECT_EQ(fs::last_write_time(path), fs::file_time_type{}) << "rewritten";
+        if (row.stand == Stand::OneByteOverTheLargest) {
+          EXPECT_EQ(bytes_in(path), over_the_largest);
+          EXPECT_EQ(fs::last_write_time(path), fs::file_time_type{}) << "rewritten";
+        }
         EXPECT_EQ(err, "");
       }
     } else {
@@ -419,7 +430,7 @@ TEST(KeptFileReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLimi
   constexpr size_t kLimit = 16;
   // Reading /proc/self/io to count is itself counted: room for that.
   constexpr int64_t kCountersOwnReading = 512;
-  enum class What { Nothing, File, LinkToFile, DanglingLink, LinkToDevZero, Pipe, Folder, ProcMaps };
+  enum class What { Nothing, File, LinkToFile, DanglingLink, LinkToDevZero, Pipe, Folder, ProcMaps, ProcMem };
   struct Row {
     const char* what;
     What at_the_name;
@@ -450,6 +461,9 @@ TEST(KeptFileReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLimi
       // arrives counts.
       {"a file longer than its size says", What::ProcMaps, 0, false, FileRead::TooLarge, 0, kLimit + 1},
       {"a file longer than its size says, head", What::ProcMaps, 0, true, FileRead::TooLarge, kLimit, kLimit + 1},
+      // A regular file whose first read fails: nothing of it is handed back.
+      {"a file that will not read", What::ProcMem, 0, false, FileRead::Unreadable, 0, 0},
+      {"a file that will not read, head", What::ProcMem, 0, true, FileRead::Unreadable, 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -483,6 +497,10 @@ TEST(KeptFileReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLimi
         if (!fs::exists("/proc/self/maps")) GTEST_SKIP() << "no /proc";
         fs::create_symlink("/proc/self/maps", name);
         break;
+      case What::ProcMem:
+        if (!fs::exists(kUnreadableFile)) GTEST_SKIP() << "no /proc";
+        fs::create_symlink(kUnreadableFile, name);
+        break;
     }
     const ChildOutcome outcome = run_bounded_child(kChildSeconds, kChildMemory, [&](std::FILE* report) {
       std::vector<uint8_t> bytes{0xEE};  // what was there before must go
@@ -503,7 +521,7 @@ TEST(KeptFileReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLimi
     const std::vector<uint8_t> bytes = read_part(in);
     EXPECT_EQ(got, static_cast<int32_t>(row.want));
     EXPECT_EQ(bytes.size(), row.want_bytes);
-    if (row.at_the_name != What::ProcMaps) {
+    if (row.at_the_name != What::ProcMaps && row.at_the_name != What::ProcMem) {
       const auto end = content.begin() + static_cast<std::ptrdiff_t>(row.want_bytes);
       EXPECT_EQ(bytes, std::vector<uint8_t>(content.begin(), end));
     }
