@@ -197,4 +197,48 @@ TEST(HostilePictureTest, EachIsRefusedOrReadWithinBoundedTimeAndMemory) {
   }
 }
 
+// A picture whose memory cannot be had loads as a missing file, on the
+// worker as on the frame's thread, and the game goes on to load the next.
+// (The sanitizers end the process on a failed allocation instead.)
+TEST(HostilePictureTest, APictureWhoseMemoryCannotBeHadLoadsAsMissing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation";
+#endif
+#endif
+  TempWorkDir dir;
+  const std::string small = (dir.path() / "small.png").string();
+  png_builder::WriteFile(small, png_builder::Build(SolidPng(4, 4)));
+  struct Case {
+    const char* name;
+    std::string path;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"PNG at the pixel cap", (dir.path() / "waku.png").string(), png_builder::Build(SolidPng(kCapSide, kCapSide))},
+      {"JPEG at the pixel cap", (dir.path() / "back.jpg").string(), jpeg_builder::ProgressiveGrey(kCapSide, kCapSide, 1)},
+  };
+  for (const Case& c : cases) {
+    png_builder::WriteFile(c.path, c.bytes);
+    // Less room than the picture's 16 MiB of words; the worker threads and
+    // the small picture's memory are there before the cap.
+    const ChildOutcome outcome = RunBounded(
+        ChildLimits{20, uint64_t{8} << 20},
+        [&] {
+          SelectBackend(Backend::Headless);
+          if (StartPlatform() != 0) _exit(4);
+          PrefetchImageFile(small.c_str());
+          if (LoadImageFile(small.c_str()) == -1) _exit(5);
+        },
+        [&] {
+          const int big = LoadAsTheLoaderDoes(c.path, kCapSide, kCapSide);
+          return big == kRefused ? LoadAsTheLoaderDoes(small, 4, 4) : kWrongSize;
+        });
+    EXPECT_TRUE(outcome.finished) << c.name << ": " << outcome.how;
+    EXPECT_EQ(outcome.result, static_cast<int>(kSolid)) << c.name;
+  }
+}
+
 }  // namespace

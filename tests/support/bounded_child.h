@@ -49,7 +49,8 @@ inline int64_t StatusKb(const char* field) {
 }
 
 // `prepare` runs in the child unbounded (starting what the body needs), then
-// `body` under the limits.
+// `body` under the limits. Neither may use the test's assertions: the child
+// only reports back what `body` returns.
 inline ChildOutcome RunBounded(const ChildLimits& limits, const std::function<void()>& prepare,
                                const std::function<int()>& body) {
   ChildOutcome outcome;
@@ -67,7 +68,13 @@ inline ChildOutcome RunBounded(const ChildLimits& limits, const std::function<vo
     // space each, which would count against the budget.
     mallopt(M_ARENA_MAX, 1);
 #endif
-    prepare();
+    // Nothing may leave the child but its report: an escaping exception
+    // would carry on with the parent's tests in it.
+    try {
+      prepare();
+    } catch (...) {
+      _exit(5);
+    }
     // The peak so far becomes the memory held now ("5"), so that what the
     // body adds shows whatever the preparation held for a moment.
     if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
@@ -80,7 +87,12 @@ inline ChildOutcome RunBounded(const ChildLimits& limits, const std::function<vo
     const rlimit address{cap, cap};
     setrlimit(RLIMIT_AS, &address);
     alarm(limits.seconds);
-    int64_t report[2] = {body(), 0};
+    int64_t report[2] = {0, 0};
+    try {
+      report[0] = body();
+    } catch (...) {
+      _exit(6);
+    }
     report[1] = StatusKb("VmHWM") - rss_kb;
     if (write(channel[1], report, sizeof report) != static_cast<ssize_t>(sizeof report)) _exit(3);
     _exit(0);

@@ -77,7 +77,7 @@ inline int Paeth(int a, int b, int c) {
 }
 
 // One row of samples packed at the file's depth: sub-byte samples from the
-// high bits down, 16-bit ones high byte first.
+// high bits of each byte down, 16-bit ones high byte first.
 inline std::vector<uint8_t> PackRow(const PngFile& f, uint32_t y, uint32_t x0, uint32_t step, uint32_t count) {
   const int channels = Channels(f.colour);
   std::vector<uint8_t> row((static_cast<size_t>(count) * channels * f.depth + 7) / 8, 0);
@@ -88,8 +88,14 @@ inline std::vector<uint8_t> PackRow(const PngFile& f, uint32_t y, uint32_t x0, u
       if (f.depth == 16) {
         row[bit / 8] = static_cast<uint8_t>(v >> 8);
         row[bit / 8 + 1] = static_cast<uint8_t>(v);
+      } else if (f.depth == 8) {
+        row[bit / 8] = static_cast<uint8_t>(v);
       } else {
-        row[bit / 8] |= static_cast<uint8_t>(v << (8 - f.depth - bit % 8));
+        // Bit by bit: sub-byte samples, and depths no file may have.
+        for (int b = f.depth - 1; b >= 0; --b) {
+          const size_t at = bit + static_cast<size_t>(f.depth - 1 - b);
+          if ((v >> b) & 1u) row[at / 8] |= static_cast<uint8_t>(0x80u >> (at % 8));
+        }
       }
       bit += static_cast<size_t>(f.depth);
     }
