@@ -1,33 +1,34 @@
 #include "platform/picture_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-
-#include <cstdio>
-#include <memory>
+#include <unistd.h>
 
 namespace platform_internal {
 
-namespace {
-
-struct CloseFile {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
-
 bool ReadPictureFile(const std::string& path, std::vector<uint8_t>* bytes) {
-  const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
-  if (file == nullptr) return false;
+  // Not waiting to open: a pipe under a picture's name would wait for a
+  // writer forever.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   // The size of what was opened, not of the name: a file swapped meanwhile
   // is still read only up to the cap.
   struct stat st {};
-  if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-      static_cast<uint64_t>(st.st_size) > kMostPictureFileBytes) {
-    return false;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            static_cast<uint64_t>(st.st_size) <= kMostPictureFileBytes;
+  if (ok) {
+    bytes->resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes->size()) {
+      const ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    // A file that shrank meanwhile is short of its data: read as damaged.
+    ok = got == bytes->size();
   }
-  bytes->resize(static_cast<size_t>(st.st_size));
-  // A file that shrank meanwhile is short of its data: read as damaged.
-  return std::fread(bytes->data(), 1, bytes->size(), file.get()) == bytes->size();
+  close(fd);
+  return ok;
 }
 
 }  // namespace platform_internal

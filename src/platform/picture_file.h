@@ -36,7 +36,7 @@ bool ReadPictureFile(const std::string& path, std::vector<uint8_t>* bytes);
 // Whether a picture of this declared size may be decoded: not empty and
 // within kMostPicturePixels.
 inline bool PictureSizeAllowed(uint64_t w, uint64_t h) {
-  return w > 0 && h > 0 && w <= kMostPicturePixels && h <= kMostPicturePixels && w * h <= kMostPicturePixels;
+  return w > 0 && h > 0 && w <= kMostPicturePixels / h;
 }
 
 // Words decoded from bytes R G B A read as 0xAABBGGRR, turned in place: a

@@ -4,6 +4,7 @@
 // child of its own, bounded in time and address space, which reports how far
 // its memory rose.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,7 +33,7 @@ constexpr int kWrongSize = -2;
 constexpr int64_t kMostGrowthKb = 128 * 1024;
 // Room for such a peak to show as growth rather than as an allocation that
 // failed; a hang shows as the alarm.
-constexpr ChildLimits kLimits{20, uint64_t{3} << 29};
+constexpr ChildLimits kLimits{20, uint64_t{3} << 29, uint64_t{3} << 29};
 
 // A side of a picture exactly at the pixel cap, and sides one pixel past it
 // (1985 x 2113 = 2^22 + 1, each side within a JPEG's 65535).
@@ -126,6 +127,7 @@ struct HostileCase {
   int expected;          // kRefused, or the colour of pixel (0, 0)
   uint32_t w = 0;
   uint32_t h = 0;
+  bool pipe = false;  // a named pipe under the name, no writer at its end
 };
 
 // Loads the file the way the loader does, in the child: the picture's
@@ -173,11 +175,16 @@ TEST(HostilePictureTest, EachIsRefusedOrReadWithinBoundedTimeAndMemory) {
       {"JPEG under a PNG name", "waku.png", jpeg(8, 8, 1), 0, kRefused},
       {"PNG under a JPEG name", "back.jpg", png(SolidPng(4, 4)), 0, kRefused},
       {"PNG under a BMP name", "waku.bmp", png(SolidPng(4, 4)), 0, kRefused},
+      {"a named pipe under a PNG name", "waku.png", [] { return std::vector<uint8_t>(); }, 0, kRefused, 0, 0, true},
   };
   TempWorkDir dir;
   for (const HostileCase& c : cases) {
     const std::string path = (dir.path() / c.file_name).string();
-    png_builder::WriteFile(path, c.bytes());
+    if (c.pipe) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << c.name;
+    } else {
+      png_builder::WriteFile(path, c.bytes());
+    }
     if (c.padded_to != 0) {
       ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.padded_to)), 0) << c.name;
     }
@@ -225,7 +232,7 @@ TEST(HostilePictureTest, APictureWhoseMemoryCannotBeHadLoadsAsMissing) {
     // Less room than the picture's 16 MiB of words; the worker threads and
     // the small picture's memory are there before the cap.
     const ChildOutcome outcome = RunBounded(
-        ChildLimits{20, uint64_t{8} << 20},
+        ChildLimits{20, uint64_t{1} << 30, uint64_t{8} << 20},
         [&] {
           SelectBackend(Backend::Headless);
           if (StartPlatform() != 0) _exit(4);

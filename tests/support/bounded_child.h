@@ -20,8 +20,11 @@
 #include <string>
 
 struct ChildLimits {
-  unsigned seconds = 20;                         // an alarm ends the child after this long
-  uint64_t address_budget = uint64_t{1} << 30;   // address space it may add to what it had
+  unsigned seconds = 20;                        // an alarm ends the child after this long
+  uint64_t address_budget = uint64_t{1} << 30;  // address space it may add to what it had
+  // Writable private memory it may add (heaps and mappings, including what a
+  // heap makes writable of the space it reserved earlier).
+  uint64_t data_budget = uint64_t{1} << 30;
 };
 
 struct ChildOutcome {
@@ -81,11 +84,23 @@ inline ChildOutcome RunBounded(const ChildLimits& limits, const std::function<vo
       std::fputs("5", refs);
       std::fclose(refs);
     }
-    const int64_t size_kb = StatusKb("VmSize");
+#if defined(__GLIBC__)
+    // Free space the parent's heaps kept is handed back, so that what the
+    // body takes comes from the budget.
+    malloc_trim(0);
+#endif
     const int64_t rss_kb = StatusKb("VmRSS");
-    const rlim_t cap = static_cast<rlim_t>(size_kb) * 1024 + limits.address_budget;
-    const rlimit address{cap, cap};
-    setrlimit(RLIMIT_AS, &address);
+    // Heaps reserve address space ahead and make it writable as they grow:
+    // the writable part has a cap of its own. (The kernel lets space turn
+    // writable past that cap when the address space cap is also reached, so
+    // a tight data budget wants a loose address budget.)
+    const auto cap = [](decltype(RLIMIT_AS) resource, const char* field, uint64_t budget) {
+      const rlim_t most = static_cast<rlim_t>(StatusKb(field)) * 1024 + budget;
+      const rlimit limit{most, most};
+      setrlimit(resource, &limit);
+    };
+    cap(RLIMIT_AS, "VmSize", limits.address_budget);
+    cap(RLIMIT_DATA, "VmData", limits.data_budget);
     alarm(limits.seconds);
     int64_t report[2] = {0, 0};
     try {
