@@ -1,8 +1,8 @@
 // Hostile and boundary picture files on the loader's own path (asked for
 // ahead on the worker, then loaded): each one is refused like a missing file
 // or read, never a hang, a crash or a memory peak. Each file is loaded in a
-// child of its own, bounded in time and address space, which reports how far
-// its memory rose.
+// child of its own, bounded in time and memory, which reports how far its
+// memory rose.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,8 +229,8 @@ TEST(HostilePictureTest, APictureWhoseMemoryCannotBeHadLoadsAsMissing) {
   };
   for (const Case& c : cases) {
     png_builder::WriteFile(c.path, c.bytes);
-    // Less room than the picture's 16 MiB of words; the worker threads and
-    // the small picture's memory are there before the cap.
+    // 8 MiB of writable memory, less than the picture's 16 MiB of words; the
+    // worker threads and the small picture are there before the cap.
     const ChildOutcome outcome = RunBounded(
         ChildLimits{20, uint64_t{1} << 30, uint64_t{8} << 20},
         [&] {
@@ -240,8 +240,9 @@ TEST(HostilePictureTest, APictureWhoseMemoryCannotBeHadLoadsAsMissing) {
           if (LoadImageFile(small.c_str()) == -1) _exit(5);
         },
         [&] {
+          constexpr int kNotRefused = -3;
           const int big = LoadAsTheLoaderDoes(c.path, kCapSide, kCapSide);
-          return big == kRefused ? LoadAsTheLoaderDoes(small, 4, 4) : kWrongSize;
+          return big == kRefused ? LoadAsTheLoaderDoes(small, 4, 4) : kNotRefused;
         });
     EXPECT_TRUE(outcome.finished) << c.name << ": " << outcome.how;
     EXPECT_EQ(outcome.result, static_cast<int>(kSolid)) << c.name;

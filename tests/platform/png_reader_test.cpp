@@ -6,8 +6,8 @@
 #include "platform/png_reader.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,10 +105,6 @@ bool ExpectedAlpha(const PngFile& f) {
 }
 
 std::string TempPath(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
-
-bool Decode(const std::vector<uint8_t>& bytes, DecodedPicture* out, PngPath path = PngPath::Fastest) {
-  return ReadPng(bytes, out, path);
-}
 
 void ExpectPixels(const DecodedPicture& read, const PngFile& f, const std::string& name) {
   ASSERT_EQ(read.w, static_cast<int>(f.w)) << name;
@@ -216,7 +212,7 @@ TEST(PngReaderTest, ReadsEveryFilterAndRefusesDamagedFiles) {
   for (const ReadCase& c : cases) {
     const std::vector<uint8_t> bytes = png_builder::Build(c.file);
     DecodedPicture read;
-    ASSERT_EQ(Decode(bytes, &read), c.read) << c.name;
+    ASSERT_EQ(ReadPng(bytes, &read), c.read) << c.name;
     if (!c.read) continue;
     ExpectPixels(read, c.file, c.name);
     ExpectAsSdl(read, bytes, c.name);
@@ -306,12 +302,12 @@ TEST(PngReaderTest, EveryColourTypeAndDepthReadsAsSdlAfterTheColourKey) {
   for (const auto& [name, file, as_sdl] : cases) {
     const std::vector<uint8_t> bytes = png_builder::Build(file);
     DecodedPicture read;
-    ASSERT_TRUE(Decode(bytes, &read)) << name;
+    ASSERT_TRUE(ReadPng(bytes, &read)) << name;
     ExpectPixels(read, file, name);
     if (as_sdl) ExpectAsSdl(read, bytes, name);
     // The row-by-row path and the whole-picture one agree.
     DecodedPicture general;
-    ASSERT_TRUE(Decode(bytes, &general, PngPath::General)) << name;
+    ASSERT_TRUE(ReadPng(bytes, &general, PngPath::General)) << name;
     ExpectPixels(general, file, name + " (whole picture)");
   }
 }
@@ -326,7 +322,7 @@ TEST(PngReaderTest, RefusesFilesThatAreNoPng) {
   };
   for (size_t i = 0; i < files.size(); ++i) {
     DecodedPicture read;
-    EXPECT_FALSE(Decode(files[i], &read)) << "file " << i;
+    EXPECT_FALSE(ReadPng(files[i], &read)) << "file " << i;
   }
 }
 
