@@ -2,8 +2,6 @@
 // ahead of time on the kit's worker.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <memory>
 
@@ -14,17 +12,15 @@
 namespace platform_internal {
 
 // One decoded file, held once whatever number of pictures shows a part of it:
-// 0xAARRGGBB words, straight alpha, in the decoder's own surface when they
-// could be put right in place, else in memory of their own.
+// 0xAARRGGBB words, straight alpha.
 struct Source {
   int w = 0;
   int h = 0;
   bool has_alpha = false;  // otherwise the colour key stands for transparency
   uint32_t key = 0;        // the colour key when it was loaded
   uint32_t* pixels = nullptr;
-  int pitch = 0;                   // in pixels
-  SDL_Surface* surface = nullptr;  // holds the pixels when they stayed in place
-  PixelMemory own;                 // holds them otherwise
+  int pitch = 0;    // in pixels
+  PixelMemory own;  // holds the pixels
   // Its own pixels, for draws that change no colour, and (without alpha) for
   // draws that only leave out the key colour; their spans are found when the
   // file is decoded, so a first draw costs no more than any other.
@@ -33,9 +29,6 @@ struct Source {
   Source() = default;
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
-  ~Source() {
-    if (surface != nullptr) SDL_FreeSurface(surface);
-  }
   const uint32_t* Pixels() const { return pixels; }
   int Pitch() const { return pitch; }
 };
@@ -45,7 +38,9 @@ bool PictureIdentity(const char* path, uint32_t key, FileIdentity* out);
 // Starts decoding the file on the worker.
 void DecodeAhead(const char* path, const FileIdentity& identity);
 // The file's pixels: what the worker decoded for this identity (waiting for
-// it if it is still at work), else decoded now. Null when it cannot be read.
+// it if it is still at work), else decoded now. Null when it cannot be read,
+// is refused (a name of neither PNG nor JPEG, a file or declared size past
+// the bounds in picture_file.h) or its memory cannot be had.
 std::shared_ptr<Source> TakeDecoded(const char* path, const FileIdentity& identity);
 
 }  // namespace platform_internal

@@ -2,7 +2,6 @@
 
 #include <spng.h>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -10,129 +9,110 @@ namespace platform_internal {
 
 namespace {
 
-// Far beyond any picture of the game; keeps w * h * 4 well inside size_t.
-constexpr uint32_t kMostSide = 1u << 14;
 // Text, colour profiles and the like are never used here, but libspng keeps
 // them (inflated): these bound what a file can make it hold.
 constexpr size_t kMostChunk = size_t{1} << 20;
 constexpr size_t kMostKept = size_t{4} << 20;
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes->resize(static_cast<size_t>(size));
-    ok = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
-  }
-  std::fclose(f);
-  return ok;
-}
-
-// RGBA rows are decoded right into their words (bytes R G B A read as
-// 0xAABBGGRR) and turned in place here: a copying loop given the same memory
-// as source and target falls back from its vectorised path.
-void RgbaToWords(uint32_t* words, int w) {
-  for (int x = 0; x < w; ++x) {
-    const uint32_t p = words[x];
-    words[x] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
-  }
-}
-
-void RgbToWords(const uint8_t* row, uint32_t* out, int w) {
-  for (int x = 0; x < w; ++x) {
-    const uint8_t* s = row + 3 * static_cast<size_t>(x);
-    out[x] = 0xff000000u | (uint32_t{s[0]} << 16) | (uint32_t{s[1]} << 8) | s[2];
-  }
-}
-
 struct FreeContext {
   void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
+// Whether the picture shows anything through: an alpha channel, or a colour
+// key of its own. A palette whose key leaves every entry opaque has none, and
+// so takes the game's colour key like any opaque picture.
+bool HasAlpha(const spng_ihdr& ihdr, const spng_trns* trns) {
+  if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA) {
+    return true;
+  }
+  if (trns == nullptr) return false;
+  if (ihdr.color_type != SPNG_COLOR_TYPE_INDEXED) return true;
+  for (uint32_t i = 0; i < trns->n_type3_entries; ++i) {
+    if (trns->type3_alpha[i] != 255) return true;
+  }
+  return false;
+}
+
+// The file's own 8-bit R G B (A) rows, so that libspng converts nothing,
+// each turned into words as it comes.
+bool DecodeRows(spng_ctx* c, bool alpha, uint32_t* pixels, int w, int h) {
+  if (spng_decode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != SPNG_OK) return false;
+  const size_t width = static_cast<size_t>(w);
+  // RGB rows come through a row of their own.
+  std::vector<uint8_t> rgb_row(alpha ? 0 : 3 * width);
+  for (int y = 0; y < h; ++y) {
+    uint32_t* const words = pixels + static_cast<size_t>(y) * width;
+    uint8_t* const row = alpha ? reinterpret_cast<uint8_t*>(words) : rgb_row.data();
+    const int r = spng_decode_row(c, row, (alpha ? 4 : 3) * width);
+    // The last row comes with the end of the image.
+    if (r != SPNG_OK && !(r == SPNG_EOI && y == h - 1)) return false;
+    if (alpha) {
+      RgbaToWords(words, width);
+    } else {
+      RgbToWords(row, words, width);
+    }
+  }
+  return true;
+}
+
+// Any other kind: libspng expands it to 8-bit RGBA, its colour key to alpha
+// 0, and deinterlaces it, right into the words.
+bool DecodeWhole(spng_ctx* c, uint32_t* pixels, size_t count) {
+  size_t bytes = 0;
+  if (spng_decoded_image_size(c, SPNG_FMT_RGBA8, &bytes) != SPNG_OK || bytes != count * sizeof(uint32_t)) return false;
+  if (spng_decode_image(c, pixels, bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != SPNG_OK) return false;
+  RgbaToWords(pixels, count);
+  return true;
+}
+
 }  // namespace
 
-PngRead ReadPng(const std::string& path, PngPixels* out) {
-  std::vector<uint8_t> file;
-  if (!ReadFile(path, &file)) return PngRead::Other;
+bool ReadPng(const std::vector<uint8_t>& file, DecodedPicture* out, PngPath path) {
   const std::unique_ptr<spng_ctx, FreeContext> ctx(spng_ctx_new(0));
-  if (ctx == nullptr) return PngRead::Other;
+  if (ctx == nullptr) return false;
   spng_ctx* const c = ctx.get();
   // No chunk checksums and (with them) no zlib checksum: checking costs as
   // much as inflating the level-1 data of the game's own files, and damaged
   // data still shows as a bad or short stream.
   if (spng_set_crc_action(c, SPNG_CRC_USE, SPNG_CRC_USE) != SPNG_OK ||
-      spng_set_image_limits(c, kMostSide, kMostSide) != SPNG_OK ||
+      spng_set_image_limits(c, static_cast<uint32_t>(kMostPicturePixels), static_cast<uint32_t>(kMostPicturePixels)) !=
+          SPNG_OK ||
       spng_set_chunk_limits(c, kMostChunk, kMostKept) != SPNG_OK ||
       spng_set_png_buffer(c, file.data(), file.size()) != SPNG_OK) {
-    return PngRead::Other;
+    return false;
   }
-
   spng_ihdr ihdr{};
-  switch (spng_get_ihdr(c, &ihdr)) {
-    case SPNG_OK:
-      break;
-    // A header that claims no pixels or more than any picture of ours could
-    // hold is a damaged or hostile file, not one for SDL to try.
-    case SPNG_EWIDTH:
-    case SPNG_EHEIGHT:
-    case SPNG_EUSER_WIDTH:
-    case SPNG_EUSER_HEIGHT:
-      return PngRead::Broken;
-    default:
-      return PngRead::Other;
-  }
-  const bool alpha = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-  if (ihdr.bit_depth != 8 || (!alpha && ihdr.color_type != SPNG_COLOR_TYPE_TRUECOLOR) ||
-      ihdr.interlace_method != SPNG_INTERLACE_NONE) {
-    return PngRead::Other;
-  }
+  if (spng_get_ihdr(c, &ihdr) != SPNG_OK || !PictureSizeAllowed(ihdr.width, ihdr.height)) return false;
   // Asking for the key reads every chunk before the image data, so a file
-  // damaged there shows here.
+  // damaged there, or holding more side data than is kept, shows here. (A
+  // key that the colour type may not have, or of the wrong length, libspng
+  // drops.)
   spng_trns trns{};
+  bool keyed = false;
   switch (spng_get_trns(c, &trns)) {
+    case SPNG_OK:
+      keyed = true;
+      break;
     case SPNG_ECHUNKAVAIL:
       break;
-    // A colour key of the file's own: SDL turns it into transparency. (A key
-    // that RGBA may not have, or of the wrong length, libspng drops, as SDL
-    // does.)
-    case SPNG_OK:
-      return PngRead::Other;
-    // More text or colour profile than is kept here: the picture may still be
-    // fine, and SDL reads it within limits of its own.
-    case SPNG_ECHUNK_LIMITS:
-    case SPNG_EMEM:
-      return PngRead::Other;
     default:
-      return PngRead::Broken;
+      return false;
   }
-  // The file's own layout, 8-bit R G B (A), so that libspng converts nothing.
-  if (spng_decode_image(c, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != SPNG_OK) return PngRead::Broken;
 
   const int w = static_cast<int>(ihdr.width);
   const int h = static_cast<int>(ihdr.height);
-  PixelMemory pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-  // RGB rows come through a row of their own.
-  std::vector<uint8_t> rgb_row(alpha ? 0 : 3 * static_cast<size_t>(w));
-  for (int y = 0; y < h; ++y) {
-    uint32_t* const words = pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(w);
-    uint8_t* const row = alpha ? reinterpret_cast<uint8_t*>(words) : rgb_row.data();
-    const int r = spng_decode_row(c, row, (alpha ? 4 : 3) * static_cast<size_t>(w));
-    // The last row comes with the end of the image.
-    if (r != SPNG_OK && !(r == SPNG_EOI && y == h - 1)) return PngRead::Broken;
-    if (alpha) {
-      RgbaToWords(words, w);
-    } else {
-      RgbToWords(row, words, w);
-    }
-  }
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  const bool alpha = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  const bool usual = path == PngPath::Fastest && ihdr.bit_depth == 8 && !keyed &&
+                     (alpha || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR) &&
+                     ihdr.interlace_method == SPNG_INTERLACE_NONE;
+  PixelMemory pixels(count);
+  if (!(usual ? DecodeRows(c, alpha, pixels.get(), w, h) : DecodeWhole(c, pixels.get(), count))) return false;
   out->w = w;
   out->h = h;
-  out->has_alpha = alpha;
+  out->has_alpha = HasAlpha(ihdr, keyed ? &trns : nullptr);
   out->pixels = std::move(pixels);
-  return PngRead::Done;
+  return true;
 }
 
 }  // namespace platform_internal

@@ -1,31 +1,25 @@
-// A PNG reader for the usual kind of picture: 8 bits per channel, RGB or
-// RGBA, not interlaced, decoded by libspng row by row. It writes the kit's
-// 0xAARRGGBB words in one pass, with no cleared surface and no format
-// conversion after it, which is most of what decoding a large picture through
-// SDL costs.
+// The kit's one PNG decoder, libspng on a file already in memory: every
+// colour type and bit depth, interlaced or not, with a colour key of its own
+// or not, into 0xAARRGGBB words. The usual kind of picture (8 bits per
+// channel, RGB or RGBA, not interlaced, no colour key) is decoded row by row
+// right into its words, with no cleared surface and no conversion after it,
+// which is most of what decoding a large picture costs otherwise.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <vector>
 
-#include "platform/pixel_memory.h"
+#include "platform/picture_file.h"
 
 namespace platform_internal {
 
-struct PngPixels {
-  int w = 0;
-  int h = 0;
-  bool has_alpha = false;
-  PixelMemory pixels;  // w * h words, row by row
-};
+// Which way the usual kind of picture goes; every other kind is decoded
+// whole to 8-bit RGBA whatever is asked.
+enum class PngPath { Fastest, General };
 
-enum class PngRead {
-  Done,
-  Other,   // not a PNG of that kind (or one with a colour key of its own, or more text or
-           // colour profile than is kept): read it another way
-  Broken,  // a PNG whose data cannot be read, or whose header claims a size no picture has
-};
-
-PngRead ReadPng(const std::string& path, PngPixels* out);
+// False for a file that is no PNG, is damaged, declares a size past
+// kMostPicturePixels or holds more side data than is kept. Throws
+// std::bad_alloc when its pixels cannot be allocated.
+bool ReadPng(const std::vector<uint8_t>& file, DecodedPicture* out, PngPath path = PngPath::Fastest);
 
 }  // namespace platform_internal

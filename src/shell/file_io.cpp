@@ -62,7 +62,7 @@ FileRead read_regular_file(const std::string& path, size_t max_bytes, std::vecto
   if (!read_through) {
     // Bytes read in part must not stand for what the file holds.
     out.clear();
-    return FileRead::Missing;
+    return FileRead::Unreadable;
   }
   if (out.size() <= max_bytes) return FileRead::Read;
   if (keep_head) {

@@ -7,6 +7,7 @@
 #include <vorbis/vorbisfile.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "assetgen/generate.h"
 #include "assetgen/manifest.h"
 #include "platform/platform.h"
+#include "platform/picture_file.h"
 #include "platform/png_reader.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
@@ -120,9 +122,10 @@ TEST_F(AssetgenTest, EveryPngIsUnfilteredRgbaThatTheKitsOwnReaderReads) {
         << spec.path;
     ASSERT_EQ(size, rows.size()) << spec.path;
     for (size_t at = 0; at < rows.size(); at += stride) ASSERT_EQ(rows[at], 0) << spec.path << " row " << at / stride;
-    platform_internal::PngPixels read;
-    ASSERT_EQ(platform_internal::ReadPng(file(spec.path).string(), &read), platform_internal::PngRead::Done)
-        << spec.path;
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(platform_internal::ReadPictureFile(file(spec.path).string(), &png)) << spec.path;
+    platform_internal::DecodedPicture read;
+    ASSERT_TRUE(platform_internal::ReadPng(png, &read)) << spec.path;
     SDL_Surface* const rgba = decode(spec.path);
     ASSERT_NE(rgba, nullptr) << spec.path;
     for (int y = 0; y < rgba->h; y += 7)
@@ -133,6 +136,15 @@ TEST_F(AssetgenTest, EveryPngIsUnfilteredRgbaThatTheKitsOwnReaderReads) {
             << spec.path << " " << x << "," << y;
       }
     SDL_FreeSurface(rgba);
+    // The row-by-row path these files take gives every pixel the decoder's
+    // general path gives.
+    platform_internal::DecodedPicture whole;
+    ASSERT_TRUE(platform_internal::ReadPng(png, &whole, platform_internal::PngPath::General)) << spec.path;
+    ASSERT_EQ(whole.w, read.w) << spec.path;
+    ASSERT_EQ(whole.h, read.h) << spec.path;
+    EXPECT_EQ(whole.has_alpha, read.has_alpha) << spec.path;
+    const size_t count = static_cast<size_t>(read.w) * static_cast<size_t>(read.h);
+    EXPECT_TRUE(std::equal(read.pixels.get(), read.pixels.get() + count, whole.pixels.get())) << spec.path;
   }
   EXPECT_EQ(pngs, 222 + 9 + 177 + 11 - 7);
 }

@@ -246,19 +246,23 @@ TEST_F(HeadlessDrawTest, ColourKeyOnPictureWithoutAlpha) {
   EXPECT_EQ(headless::PixelAt(11, 0), 0xffffffu);
 }
 
-// Files come in many pixel formats; each loads as the same colours, and those
-// without alpha take the colour key.
+// Files come in many pixel formats; each PNG loads as the same colours, and
+// those without alpha take the colour key. Pictures are PNG or JPEG files:
+// a file of another format loads nothing, like a missing one.
 TEST_F(HeadlessDrawTest, EveryFileFormatLoadsTheSameColours) {
   struct Case {
     const char* name;
     Uint32 format;
     bool png;
     bool has_alpha;
+    bool loads;
   };
   const Case cases[] = {
-      {"rgba.png", SDL_PIXELFORMAT_RGBA32, true, true},   {"rgb.png", SDL_PIXELFORMAT_RGB24, true, false},
-      {"bgr.bmp", SDL_PIXELFORMAT_BGR24, false, false},   {"argb.bmp", SDL_PIXELFORMAT_ARGB8888, false, true},
-      {"index.png", SDL_PIXELFORMAT_INDEX8, true, false},
+      {"rgba.png", SDL_PIXELFORMAT_RGBA32, true, true, true},
+      {"rgb.png", SDL_PIXELFORMAT_RGB24, true, false, true},
+      {"bgr.bmp", SDL_PIXELFORMAT_BGR24, false, false, false},
+      {"argb.bmp", SDL_PIXELFORMAT_ARGB8888, false, true, false},
+      {"index.png", SDL_PIXELFORMAT_INDEX8, true, false, true},
   };
   constexpr uint32_t kColours[] = {0x000000u, 0xff0000u, 0x00ff00u, 0x0000ffu, 0x12fe80u, 0xfffffeu};
   constexpr int kCount = static_cast<int>(std::size(kColours));
@@ -284,6 +288,10 @@ TEST_F(HeadlessDrawTest, EveryFileFormatLoadsTheSameColours) {
     ASSERT_EQ(c.png ? IMG_SavePNG(s, path.c_str()) : SDL_SaveBMP(s, path.c_str()), 0) << c.name;
     SDL_FreeSurface(s);
     const int h = LoadImageFile(path.c_str());
+    if (!c.loads) {
+      EXPECT_EQ(h, -1) << c.name;
+      continue;
+    }
     ASSERT_GT(h, 0) << c.name;
     Fill(0, 0, 40, 10, 0x4080c0u);
     DrawImage(0, 0, h, 0);

@@ -1,253 +1,329 @@
-// The kit's PNG reader: every row filter, both colour types it reads, the
-// files it leaves to SDL and the damaged or hostile ones it refuses. The files
-// are put together here byte by byte, so each case shows exactly what it
-// holds, and SDL's reader confirms that each readable one is a proper PNG.
+// The kit's PNG decoder: every row filter, every colour type and bit depth,
+// interlaced or not, with a colour key of its own or not, and the damaged or
+// hostile files it refuses. The files are put together here byte by byte, so
+// each case shows exactly what it holds; SDL_image's decoding of the same
+// file, as the game once took it, is the independent reference.
 #include "platform/png_reader.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/sdl_reference.h"
+#include "support/png_builder.h"
+
 namespace {
 
-using platform_internal::PngPixels;
-using platform_internal::PngRead;
+using platform_internal::DecodedPicture;
+using platform_internal::PngPath;
 using platform_internal::ReadPng;
-
-constexpr int kW = 5;
-constexpr int kH = 5;
+using png_builder::PngFile;
 
 // Channel c of pixel (x, y): values that make every filter's prediction differ
 // from the plain bytes.
-uint8_t Channel(int x, int y, int c) { return static_cast<uint8_t>(37 * x + 91 * y + 53 * c + x * y * 11); }
+uint32_t Channel(uint32_t x, uint32_t y, int c) { return (37 * x + 91 * y + 53 * c + x * y * 11) & 0xffu; }
 
-int Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+// Sample c of pixel (x, y) at a bit depth: the channel's high bits, or for 16
+// bits the channel over a low byte that a rounding decoder would carry into
+// it. Pixel (0, 0) is black, transparent where there is alpha.
+uint32_t Sample(uint32_t x, uint32_t y, int c, int depth) {
+  if (x == 0 && y == 0) return 0;
+  const uint32_t v = Channel(x, y, c);
+  return depth == 16 ? v << 8 | (255 - v) : v >> (8 - depth);
 }
 
-struct PngFile {
-  int colour = 6;           // 2 RGB, 6 RGBA (3 palette, for a file left to SDL)
-  int depth = 8;
-  int interlace = 0;
-  int filters[kH] = {0, 1, 2, 3, 4};  // filter type of each row
-  bool own_key = false;     // a tRNS chunk before the data
-  size_t cut_data = 0;      // leave this many bytes off the end of the deflated data
-  size_t split_at = 0;      // the data in two IDAT chunks, the first this long
-  bool dictionary = false;  // the zlib header claims a preset dictionary
-  uint32_t claimed_w = kW;  // the width the header claims
-  // A chunk of this type (this many times) before the data, or between the
-  // two data chunks when they are split.
-  const char* extra = nullptr;
-  std::vector<uint8_t> extra_data;
-  int extra_count = 1;
-};
-
-void Put32(std::vector<uint8_t>& to, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) to.push_back(static_cast<uint8_t>(v >> shift));
+// A sample's 8-bit value: low depths stretched over 0..255, 16 bits cut to
+// their high byte.
+uint32_t To8(uint32_t v, int depth) {
+  if (depth == 16) return v >> 8;
+  return v * 255 / ((1u << depth) - 1);
 }
 
-void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-  Put32(out, static_cast<uint32_t>(data.size()));
-  const size_t at = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  Put32(out, static_cast<uint32_t>(crc32(0, out.data() + at, static_cast<uInt>(out.size() - at))));
+PngFile Plain(int colour, int depth) {
+  PngFile f;
+  f.colour = colour;
+  f.depth = depth;
+  f.sample = [depth](uint32_t x, uint32_t y, int c) { return Sample(x, y, c, depth); };
+  return f;
 }
 
-std::vector<uint8_t> Build(const PngFile& f) {
-  const int bpp = f.colour == 6 ? 4 : 3;
-  std::vector<uint8_t> raw;
-  std::vector<uint8_t> up(static_cast<size_t>(kW * bpp), 0);
-  for (int y = 0; y < kH; ++y) {
-    std::vector<uint8_t> row;
-    for (int x = 0; x < kW; ++x)
-      for (int c = 0; c < bpp; ++c) row.push_back(Channel(x, y, c));
-    raw.push_back(static_cast<uint8_t>(f.filters[y]));
-    for (size_t i = 0; i < row.size(); ++i) {
-      const int left = i >= static_cast<size_t>(bpp) ? row[i - bpp] : 0;
-      const int corner = i >= static_cast<size_t>(bpp) ? up[i - bpp] : 0;
-      const int predictions[] = {0, left, up[i], (left + up[i]) / 2, Paeth(left, up[i], corner), 0};
-      raw.push_back(static_cast<uint8_t>(row[i] - predictions[f.filters[y]]));
-    }
-    up = row;
+constexpr size_t kPaletteSize = 12;
+
+// Entry 0 black, the others colours of their own; indexes run along the rows.
+PngFile Paletted(int depth) {
+  PngFile f;
+  f.colour = png_builder::kPalette;
+  f.depth = depth;
+  const uint32_t entries = std::min<uint32_t>(1u << depth, kPaletteSize);
+  for (uint32_t i = 0; i < entries; ++i) {
+    for (int c = 0; c < 3; ++c) f.palette.push_back(static_cast<uint8_t>(i == 0 ? 0 : Channel(i, 5, c)));
   }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(size);
-  compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 6);
-  packed.resize(size - f.cut_data);
-  if (f.dictionary) {
-    packed[1] |= 0x20;
-    packed[1] = static_cast<uint8_t>(packed[1] - ((packed[0] << 8 | packed[1]) % 31));
-  }
+  f.sample = [entries](uint32_t x, uint32_t y, int) { return x == 0 && y == 0 ? 0 : (x + 3 * y + 1) % entries; };
+  return f;
+}
 
-  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  std::vector<uint8_t> header;
-  Put32(header, f.claimed_w);
-  Put32(header, kH);
-  header.insert(header.end(), {static_cast<uint8_t>(f.depth), static_cast<uint8_t>(f.colour), 0, 0,
-                               static_cast<uint8_t>(f.interlace)});
-  Chunk(out, "IHDR", header);
-  if (f.own_key) Chunk(out, "tRNS", {0, 0, 0, 0, 0, 0});
-  auto extra = [&] {
-    for (int i = 0; f.extra != nullptr && i < f.extra_count; ++i) Chunk(out, f.extra, f.extra_data);
-  };
-  if (f.split_at > 0) {
-    Chunk(out, "IDAT", std::vector<uint8_t>(packed.begin(), packed.begin() + static_cast<long>(f.split_at)));
-    extra();
-    Chunk(out, "IDAT", std::vector<uint8_t>(packed.begin() + static_cast<long>(f.split_at), packed.end()));
+// The picture the rules make of the file: samples at 8 bits, a palette's
+// colours and alpha, a colour key of the file's own turned to alpha 0.
+uint32_t Expected(const PngFile& f, uint32_t x, uint32_t y) {
+  uint32_t r = 0, g = 0, b = 0, a = 255;
+  if (f.colour == png_builder::kPalette) {
+    const uint32_t i = f.sample(x, y, 0);
+    r = f.palette[3 * i];
+    g = f.palette[3 * i + 1];
+    b = f.palette[3 * i + 2];
+    if (i < f.trns.size()) a = f.trns[i];
   } else {
-    extra();
-    Chunk(out, "IDAT", packed);
+    const bool grey = f.colour == png_builder::kGrey || f.colour == png_builder::kGreyAlpha;
+    const int colours = grey ? 1 : 3;
+    std::vector<uint32_t> s;
+    for (int c = 0; c < png_builder::Channels(f.colour); ++c) s.push_back(f.sample(x, y, c));
+    r = To8(s[0], f.depth);
+    g = grey ? r : To8(s[1], f.depth);
+    b = grey ? r : To8(s[2], f.depth);
+    if (static_cast<int>(s.size()) > colours) a = To8(s[static_cast<size_t>(colours)], f.depth);
+    if (!f.trns.empty()) {
+      bool keyed = true;
+      for (int c = 0; c < colours; ++c) keyed = keyed && s[static_cast<size_t>(c)] == (uint32_t{f.trns[2 * c]} << 8 | f.trns[2 * c + 1]);
+      if (keyed) a = 0;
+    }
   }
-  Chunk(out, "IEND", {});
-  return out;
+  return a << 24 | r << 16 | g << 8 | b;
 }
 
-std::string Write(const std::vector<uint8_t>& bytes, const std::string& name) {
-  const std::string path = (std::filesystem::temp_directory_path() / name).string();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-  return path;
+// Whether the picture shows anything through: an alpha channel, a key
+// colour, or a palette key that leaves an entry less than opaque.
+bool ExpectedAlpha(const PngFile& f) {
+  if (f.colour == png_builder::kGreyAlpha || f.colour == png_builder::kRgba) return true;
+  if (f.colour != png_builder::kPalette) return !f.trns.empty();
+  for (uint8_t alpha : f.trns) {
+    if (alpha != 255) return true;
+  }
+  return false;
 }
 
-uint32_t Expected(int x, int y, bool alpha) {
-  const uint32_t a = alpha ? Channel(x, y, 3) : 0xffu;
-  return (a << 24) | (uint32_t{Channel(x, y, 0)} << 16) | (uint32_t{Channel(x, y, 1)} << 8) | Channel(x, y, 2);
+std::string TempPath(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+void ExpectPixels(const DecodedPicture& read, const PngFile& f, const std::string& name) {
+  ASSERT_EQ(read.w, static_cast<int>(f.w)) << name;
+  ASSERT_EQ(read.h, static_cast<int>(f.h)) << name;
+  EXPECT_EQ(read.has_alpha, ExpectedAlpha(f)) << name;
+  for (uint32_t y = 0; y < f.h; ++y)
+    for (uint32_t x = 0; x < f.w; ++x) {
+      EXPECT_EQ(read.pixels.get()[y * f.w + x], Expected(f, x, y)) << name << " " << x << "," << y;
+    }
+}
+
+// The same file through SDL_image, as the game took it: the same pixels and
+// the same alpha, so that drawing with the colour key shows the same.
+void ExpectAsSdl(const DecodedPicture& read, const std::vector<uint8_t>& bytes, const std::string& name) {
+  const std::string path = TempPath("kvorn-png-reference.png");
+  png_builder::WriteFile(path, bytes);
+  const ReferencePicture by_sdl = DecodeWithSdl(path);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(by_sdl.read) << name;
+  ASSERT_EQ(by_sdl.w, read.w) << name;
+  ASSERT_EQ(by_sdl.h, read.h) << name;
+  EXPECT_EQ(by_sdl.has_alpha, read.has_alpha) << name;
+  for (size_t i = 0; i < by_sdl.words.size(); ++i) {
+    EXPECT_EQ(read.pixels.get()[i], by_sdl.words[i]) << name << " (SDL) " << i % static_cast<size_t>(read.w) << ","
+                                                    << i / static_cast<size_t>(read.w);
+  }
 }
 
 struct ReadCase {
   const char* name;
   PngFile file;
-  PngRead result;
+  bool read;
 };
 
-TEST(PngReaderTest, ReadsEveryFilterAndLeavesOrRefusesTheRest) {
-  PngFile rgba;
-  PngFile rgb;
-  rgb.colour = 2;
-  PngFile reversed;
-  for (int y = 0; y < kH; ++y) reversed.filters[y] = 4 - y;
+TEST(PngReaderTest, ReadsEveryFilterAndRefusesDamagedFiles) {
+  const PngFile rgba = Plain(png_builder::kRgba, 8);
+  const PngFile rgb = Plain(png_builder::kRgb, 8);
+  PngFile reversed = rgba;
+  reversed.filters = {4, 3, 2, 1, 0};
   PngFile split = rgba;
   split.split_at = 1;  // inside the zlib header
   PngFile split_late = rgb;
   split_late.split_at = 40;
-  PngFile keyed = rgb;
-  keyed.own_key = true;
-  PngFile palette;
-  palette.colour = 3;
-  PngFile deep;
-  deep.depth = 16;
-  PngFile interlaced;
-  interlaced.interlace = 1;
-  PngFile truncated;
+  PngFile truncated = rgba;
   truncated.cut_data = 20;
-  PngFile bad_filter;
-  bad_filter.filters[2] = 5;
-  PngFile dictionary;
+  PngFile bad_filter = rgba;
+  bad_filter.filters = {0, 1, 5, 3, 4};
+  PngFile dictionary = rgba;
   dictionary.dictionary = true;
   // RGBA may have no colour key, nor RGB one of 4 bytes: dropped, as by SDL.
   PngFile rgba_keyed = rgba;
-  rgba_keyed.own_key = true;
+  rgba_keyed.extra = "tRNS";
+  rgba_keyed.extra_data = {0, 0, 0, 0, 0, 0};
   PngFile short_key = rgb;
   short_key.extra = "tRNS";
   short_key.extra_data = {0, 0, 0, 0};
-  // Comment text that inflates to 8 MB.
-  PngFile bulky_text;
+  // Comment text that inflates to 8 MB: more than the decoder keeps.
+  PngFile bulky_text = rgba;
   bulky_text.extra = "zTXt";
   {
-    const std::vector<uint8_t> text(size_t{8} << 20, 'a');
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::vector<uint8_t> packed(size);
-    compress2(packed.data(), &size, text.data(), static_cast<uLong>(text.size()), 1);
+    const std::vector<uint8_t> packed = png_builder::Deflate(std::vector<uint8_t>(size_t{8} << 20, 'a'), 1);
     bulky_text.extra_data = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
-    bulky_text.extra_data.insert(bulky_text.extra_data.end(), packed.begin(), packed.begin() + static_cast<long>(size));
+    bulky_text.extra_data.insert(bulky_text.extra_data.end(), packed.begin(), packed.end());
   }
-  PngFile many_texts;
+  PngFile many_texts = rgba;
   many_texts.extra = "tEXt";
   many_texts.extra_data = {'k', 0, 'v'};
   many_texts.extra_count = 2000;
-  PngFile unknown_critical;
+  PngFile unknown_critical = rgba;
   unknown_critical.extra = "ABCD";
   PngFile data_interrupted = rgba;
   data_interrupted.split_at = 40;
   data_interrupted.extra = "tEXt";
   data_interrupted.extra_data = {'k', 0, 'v'};
-  PngFile no_width;
+  PngFile no_width = rgba;
   no_width.claimed_w = 0;
-  PngFile too_wide;
-  too_wide.claimed_w = (1u << 14) + 1;
-  PngFile deep_too_wide = deep;
-  deep_too_wide.claimed_w = (1u << 14) + 1;
+  PngFile too_wide = rgba;
+  too_wide.claimed_w = 0x80000000u;  // past what the format allows
+  PngFile no_palette = Paletted(8);
+  no_palette.palette.clear();
+  PngFile deep_short = Plain(png_builder::kRgba, 16);
+  deep_short.rows_kept = 4;
+  const PngFile depth_3 = Plain(png_builder::kGrey, 3);
   const ReadCase cases[] = {
-      {"rgba, filters 0 1 2 3 4", rgba, PngRead::Done},
-      {"rgb, filters 0 1 2 3 4", rgb, PngRead::Done},
-      {"rgba, filters 4 3 2 1 0", reversed, PngRead::Done},
-      {"rgba, data split in the zlib header", split, PngRead::Done},
-      {"rgb, data split inside a row", split_late, PngRead::Done},
-      {"rgb with its own colour key", keyed, PngRead::Other},
-      {"palette", palette, PngRead::Other},
-      {"16 bits", deep, PngRead::Other},
-      {"interlaced", interlaced, PngRead::Other},
-      {"data cut short", truncated, PngRead::Broken},
-      {"filter type 5", bad_filter, PngRead::Broken},
-      {"preset dictionary", dictionary, PngRead::Broken},
-      {"rgba with a colour key", rgba_keyed, PngRead::Done},
-      {"rgb with a colour key of 4 bytes", short_key, PngRead::Done},
-      {"text inflating to 8 MB", bulky_text, PngRead::Other},
-      {"2000 text chunks", many_texts, PngRead::Other},
-      {"unknown critical chunk", unknown_critical, PngRead::Broken},
-      {"data chunks split by text", data_interrupted, PngRead::Broken},
-      {"width 0", no_width, PngRead::Broken},
-      {"width past the limit", too_wide, PngRead::Broken},
-      {"16 bits, width past the limit", deep_too_wide, PngRead::Broken},
+      {"rgba, filters 0 1 2 3 4", rgba, true},
+      {"rgb, filters 0 1 2 3 4", rgb, true},
+      {"rgba, filters 4 3 2 1 0", reversed, true},
+      {"rgba, data split in the zlib header", split, true},
+      {"rgb, data split inside a row", split_late, true},
+      {"rgba with a colour key", rgba_keyed, true},
+      {"rgb with a colour key of 4 bytes", short_key, true},
+      {"data cut short", truncated, false},
+      {"filter type 5", bad_filter, false},
+      {"preset dictionary", dictionary, false},
+      {"text inflating to 8 MB", bulky_text, false},
+      {"2000 text chunks", many_texts, false},
+      {"unknown critical chunk", unknown_critical, false},
+      {"data chunks split by text", data_interrupted, false},
+      {"width 0", no_width, false},
+      {"width past what the format allows", too_wide, false},
+      {"palette picture without its palette", no_palette, false},
+      {"16 bits, a row short", deep_short, false},
+      {"grey of 3 bits", depth_3, false},
   };
   for (const ReadCase& c : cases) {
-    const std::string path = Write(Build(c.file), "kvorn-png-reader.png");
-    PngPixels read;
-    EXPECT_EQ(ReadPng(path, &read), c.result) << c.name;
-    if (c.result != PngRead::Done) continue;
-    // The file is a proper PNG: SDL reads the same colours.
-    SDL_Surface* by_sdl = IMG_Load(path.c_str());
-    ASSERT_NE(by_sdl, nullptr) << c.name;
-    const bool alpha = c.file.colour == 6;
-    ASSERT_EQ(read.w, kW) << c.name;
-    ASSERT_EQ(read.h, kH) << c.name;
-    EXPECT_EQ(read.has_alpha, alpha) << c.name;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        EXPECT_EQ(read.pixels.get()[static_cast<size_t>(y * kW + x)], Expected(x, y, alpha)) << c.name << " " << x << "," << y;
-        Uint8 r = 0, g = 0, b = 0, a = 0;
-        const auto* row = static_cast<const uint8_t*>(by_sdl->pixels) + y * by_sdl->pitch;
-        Uint32 word = 0;
-        std::memcpy(&word, row + x * by_sdl->format->BytesPerPixel, by_sdl->format->BytesPerPixel);
-        SDL_GetRGBA(word, by_sdl->format, &r, &g, &b, &a);
-        EXPECT_EQ((uint32_t{a} << 24) | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b, Expected(x, y, alpha))
-            << c.name << " (SDL) " << x << "," << y;
-      }
-    SDL_FreeSurface(by_sdl);
+    const std::vector<uint8_t> bytes = png_builder::Build(c.file);
+    DecodedPicture read;
+    ASSERT_EQ(ReadPng(bytes, &read), c.read) << c.name;
+    if (!c.read) continue;
+    ExpectPixels(read, c.file, c.name);
+    ExpectAsSdl(read, bytes, c.name);
   }
-  std::filesystem::remove(std::filesystem::temp_directory_path() / "kvorn-png-reader.png");
 }
 
-TEST(PngReaderTest, LeavesFilesThatAreNoPngToSdl) {
-  PngPixels read;
-  EXPECT_EQ(ReadPng("/nonexistent/kvorn.png", &read), PngRead::Other);
-  const std::string path = Write({'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                 "kvorn-not-png.png");
-  EXPECT_EQ(ReadPng(path, &read), PngRead::Other);
-  std::filesystem::remove(path);
+// Every colour type at every bit depth it may have, palettes with and
+// without a key of their own, interlaced files and key colours: each reads
+// to the colours the rules give, and to what SDL_image gave the game.
+TEST(PngReaderTest, EveryColourTypeAndDepthReadsAsSdlAfterTheColourKey) {
+  struct ColourCase {
+    std::string name;
+    PngFile file;
+    bool as_sdl;  // SDL_image read it right, so it is the reference too
+  };
+  std::vector<ColourCase> cases;
+  const auto add = [&](const std::string& name, PngFile f, bool as_sdl = true) {
+    // Wide enough for sub-byte rows of more than one byte, tall enough for
+    // every interlace pass.
+    f.w = 9;
+    f.h = 7;
+    cases.push_back({name, std::move(f), as_sdl});
+  };
+  for (int depth : {1, 2, 4, 8, 16}) add("grey " + std::to_string(depth), Plain(png_builder::kGrey, depth));
+  for (int depth : {8, 16}) {
+    add("grey-alpha " + std::to_string(depth), Plain(png_builder::kGreyAlpha, depth));
+    add("rgb " + std::to_string(depth), Plain(png_builder::kRgb, depth));
+    add("rgba " + std::to_string(depth), Plain(png_builder::kRgba, depth));
+  }
+  for (int depth : {1, 2, 4, 8}) {
+    const std::string name = "palette " + std::to_string(depth);
+    add(name, Paletted(depth));
+    // One entry transparent, the rest opaque: SDL took it as a colour key.
+    PngFile one_clear = Paletted(depth);
+    one_clear.trns = {255, 0};
+    add(name + ", entry 1 transparent", one_clear);
+    // Entries in between, and fewer than the palette holds.
+    PngFile translucent = Paletted(depth);
+    translucent.trns = {200, 0, 100};
+    translucent.trns.resize(std::min<size_t>(translucent.trns.size(), translucent.palette.size() / 3));
+    add(name + ", entries translucent", translucent);
+  }
+  // A key that leaves every entry opaque: no alpha, black is the colour key.
+  PngFile all_opaque = Paletted(4);
+  all_opaque.trns = {255, 255, 255};
+  add("palette 4, every keyed entry opaque", all_opaque);
+  PngFile keyed_rgb = Plain(png_builder::kRgb, 8);
+  keyed_rgb.trns = {0, static_cast<uint8_t>(Channel(1, 0, 0)), 0, static_cast<uint8_t>(Channel(1, 0, 1)), 0,
+                    static_cast<uint8_t>(Channel(1, 0, 2))};
+  add("rgb 8 with the colour of pixel (1, 0) as its key", keyed_rgb);
+  PngFile black_keyed = Plain(png_builder::kRgb, 8);
+  black_keyed.trns = {0, 0, 0, 0, 0, 0};
+  add("rgb 8 with black as its key", black_keyed);
+  for (auto [colour, depth] : {std::pair{png_builder::kRgba, 8}, std::pair{png_builder::kRgb, 8},
+                               std::pair{png_builder::kRgb, 16}, std::pair{png_builder::kGrey, 1},
+                               std::pair{png_builder::kGreyAlpha, 8}}) {
+    PngFile f = Plain(colour, depth);
+    f.interlace = 1;
+    add("interlaced colour type " + std::to_string(colour) + " depth " + std::to_string(depth), f);
+  }
+  for (int depth : {2, 8}) {
+    PngFile f = Paletted(depth);
+    f.trns = {255, 0};
+    f.interlace = 1;
+    add("interlaced palette " + std::to_string(depth) + ", entry 1 transparent", f);
+  }
+  // Key colours of grey pictures and of 16-bit ones, which SDL_image misread
+  // (grey ones to other colours, 16-bit keys cut to their low byte): the
+  // format's own rule, a key matching the samples at full depth. Pixel (1, 0)
+  // is the key's colour; at 16 bits so is (5, 6), whose channels are the same.
+  const auto key_of_pixel_1_0 = [](const PngFile& f) {
+    std::vector<uint8_t> key;
+    for (int c = 0; c < png_builder::Channels(f.colour); ++c) {
+      const uint32_t v = f.sample(1, 0, c);
+      key.push_back(static_cast<uint8_t>(v >> 8));
+      key.push_back(static_cast<uint8_t>(v));
+    }
+    return key;
+  };
+  for (auto [colour, depth] : {std::pair{png_builder::kGrey, 4}, std::pair{png_builder::kGrey, 8},
+                               std::pair{png_builder::kGrey, 16}, std::pair{png_builder::kRgb, 16}}) {
+    PngFile f = Plain(colour, depth);
+    f.trns = key_of_pixel_1_0(f);
+    add("colour type " + std::to_string(colour) + " depth " + std::to_string(depth) + " keyed", f, false);
+  }
+  ASSERT_EQ(cases.size(), 5u + 6u + 12u + 1u + 2u + 5u + 2u + 4u);
+  for (const auto& [name, file, as_sdl] : cases) {
+    const std::vector<uint8_t> bytes = png_builder::Build(file);
+    DecodedPicture read;
+    ASSERT_TRUE(ReadPng(bytes, &read)) << name;
+    ExpectPixels(read, file, name);
+    if (as_sdl) ExpectAsSdl(read, bytes, name);
+    // The row-by-row path and the whole-picture one agree.
+    DecodedPicture general;
+    ASSERT_TRUE(ReadPng(bytes, &general, PngPath::General)) << name;
+    ExpectPixels(general, file, name + " (whole picture)");
+  }
+}
+
+TEST(PngReaderTest, RefusesFilesThatAreNoPng) {
+  const std::vector<std::vector<uint8_t>> files = {
+      {},
+      {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      // The signature alone, and with a header cut inside.
+      png_builder::kSignature,
+      {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 5},
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    DecodedPicture read;
+    EXPECT_FALSE(ReadPng(files[i], &read)) << "file " << i;
+  }
 }
 
 }  // namespace

@@ -30,11 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far more than a start and two frames take, even under the sanitizers.
-constexpr unsigned kChildSeconds = 60;
-// Far more than the game needs beyond what the test process spans: the
-// replay store's run arrays and one replay file of the largest size.
-constexpr uint64_t kChildMemory = uint64_t{512} << 20;
+// Far more than a start and two frames take, even under the sanitizers, and
+// far more memory than the game needs beyond what the test process spans:
+// the replay store's run arrays and one replay file of the largest size.
+constexpr ChildLimits kChildLimits{60, uint64_t{512} << 20, uint64_t{512} << 20};
 
 std::vector<uint8_t> bytes_in(const fs::path& path) {
   std::vector<uint8_t> bytes;
@@ -203,7 +202,7 @@ std::vector<uint8_t> read_part(ByteReader& in) {
 // The real program in a bounded child: it starts, reads its files, runs two
 // frames and ends, writing its files. Returns what the player was shown.
 Seen run_the_game(const std::string& entry, std::string& child_stderr) {
-  const ChildOutcome outcome = run_bounded_child(kChildSeconds, kChildMemory, [&](std::FILE* report) {
+  const ChildOutcome outcome = RunBounded(kChildLimits, [&](std::FILE* report) {
     struct Hooks : FrameHooks {
       explicit Hooks(const std::string& entry) : entry(entry) {}
       void on_game_created(GameState& game) override {
@@ -502,7 +501,7 @@ TEST(KeptFileReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLimi
         fs::create_symlink(kUnreadableFile, name);
         break;
     }
-    const ChildOutcome outcome = run_bounded_child(kChildSeconds, kChildMemory, [&](std::FILE* report) {
+    const ChildOutcome outcome = RunBounded(kChildLimits, [&](std::FILE* report) {
       std::vector<uint8_t> bytes{0xEE};  // what was there before must go
       const int64_t before = bytes_read_by_process();
       const FileRead got = row.head ? read_file_head(name, kLimit, bytes) : read_file_up_to(name, kLimit, bytes);

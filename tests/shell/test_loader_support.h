@@ -32,6 +32,17 @@ inline bool write_png(const std::string& path, int w, int h, uint32_t rgb = 0x33
   return ok;
 }
 
+// The same as a JPEG, for the pictures whose name says JPEG.
+inline bool write_jpeg(const std::string& path, int w, int h, uint32_t rgb = 0x336699) {
+  make_parent(path);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  if (s == nullptr) return false;
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, (rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff));
+  const bool ok = IMG_SaveJPG(s, path.c_str(), 90) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
 // A one-row PNG without an alpha channel, one 0xRRGGBB colour per pixel: such
 // pictures get their see-through pixels from the colour key alone.
 inline bool write_rgb_row_png(const std::string& path, const std::vector<uint32_t>& colours) {
@@ -102,12 +113,13 @@ inline bool write_wav(const std::string& path) {
 }
 
 // Writes a file for an entry of the loader's list: grids at their full sheet
-// size, single pictures as small squares, sounds as WAV data (the platform
-// tells the formats apart by content, so .ogg names work too).
+// size, single pictures as small squares in the format their name gives
+// (the only one they are read as), sounds as WAV data (the platform tells
+// sound formats apart by content, so .ogg names work too).
 inline bool write_entry_file(const AssetEntry& e) {
   switch (e.kind) {
     case AssetKind::Image:
-      return write_png(e.path, 6, 4);
+      return std::string(e.path).ends_with(".jpg") ? write_jpeg(e.path, 6, 4) : write_png(e.path, 6, 4);
     case AssetKind::ImageGrid:
       return write_png(e.path, e.across * e.cell_w, e.down * e.cell_h);
     case AssetKind::SoundEffect:

@@ -1,0 +1,100 @@
+// Progressive grey JPEGs put together byte by byte: every coefficient 0, so
+// every pixel decodes to the middle grey 128, in one DC scan followed by as
+// many AC scans as a test asks for. Each AC scan only skips every block with
+// end-of-band runs, a few bytes however large the picture.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace jpeg_builder {
+
+inline void Put16(std::vector<uint8_t>& to, uint32_t v) {
+  to.push_back(static_cast<uint8_t>(v >> 8));
+  to.push_back(static_cast<uint8_t>(v));
+}
+
+inline void Segment(std::vector<uint8_t>& to, uint8_t marker, const std::vector<uint8_t>& data) {
+  to.push_back(0xff);
+  to.push_back(marker);
+  Put16(to, static_cast<uint32_t>(data.size() + 2));
+  to.insert(to.end(), data.begin(), data.end());
+}
+
+// Bits written high first; a byte 0xff is followed by a stuffed 0, and the
+// last byte is filled with ones.
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+  void Put(uint32_t bits, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+      byte_ = static_cast<uint8_t>(byte_ << 1 | ((bits >> i) & 1u));
+      if (++filled_ == 8) Flush();
+    }
+  }
+  void End() {
+    while (filled_ != 0) Put(1, 1);
+  }
+
+ private:
+  void Flush() {
+    out_.push_back(byte_);
+    if (byte_ == 0xff) out_.push_back(0);
+    byte_ = 0;
+    filled_ = 0;
+  }
+  std::vector<uint8_t>& out_;
+  uint8_t byte_ = 0;
+  int filled_ = 0;
+};
+
+inline void Scan(std::vector<uint8_t>& out, uint8_t first, uint8_t last) {
+  Segment(out, 0xda, {1, 1, 0x00, first, last, 0x00});
+}
+
+inline std::vector<uint8_t> ProgressiveGrey(uint16_t w, uint16_t h, int scans) {
+  std::vector<uint8_t> out = {0xff, 0xd8};
+  std::vector<uint8_t> table(65, 1);
+  table[0] = 0;  // table 0 of 8-bit entries, all 1
+  Segment(out, 0xdb, table);
+  std::vector<uint8_t> frame = {8};
+  Put16(frame, h);
+  Put16(frame, w);
+  frame.insert(frame.end(), {1, 1, 0x11, 0});
+  Segment(out, 0xc2, frame);
+  // DC: one code, "0", for a difference of category 0.
+  std::vector<uint8_t> dc = {0x00, 1};
+  dc.resize(17, 0);
+  dc.push_back(0x00);
+  Segment(out, 0xc4, dc);
+  // AC: end-of-band runs of 2^n blocks and more (n 0..14), four-bit codes n.
+  std::vector<uint8_t> ac = {0x10, 0, 0, 0, 15};
+  ac.resize(17, 0);
+  for (uint8_t n = 0; n <= 14; ++n) ac.push_back(static_cast<uint8_t>(n << 4));
+  Segment(out, 0xc4, ac);
+
+  const uint32_t blocks = ((w + 7u) / 8u) * ((h + 7u) / 8u);
+  Scan(out, 0, 0);
+  {
+    BitWriter bits(out);
+    for (uint32_t b = 0; b < blocks; ++b) bits.Put(0, 1);
+    bits.End();
+  }
+  for (int s = 1; s < scans; ++s) {
+    Scan(out, 1, 63);
+    BitWriter bits(out);
+    for (uint32_t left = blocks; left > 0;) {
+      const uint32_t run = left < 32767u ? left : 32767u;
+      int n = 0;
+      while ((run >> (n + 1)) != 0) ++n;
+      bits.Put(static_cast<uint32_t>(n), 4);
+      bits.Put(run - (1u << n), n);
+      left -= run;
+    }
+    bits.End();
+  }
+  out.insert(out.end(), {0xff, 0xd9});
+  return out;
+}
+
+}  // namespace jpeg_builder
