@@ -373,8 +373,9 @@ TEST_F(StoryDrawTest, TheListenerIsDrawnAtHalfBrightness) {
 // its text: the dialogue at x 50 from y 440 in white, size 24; the epilogue
 // at x 90 from y 470, size 22, in its speaker's colour (the heroine light
 // blue, Orrel light red, Dwyla light green); rows 40 apart, every text edged
-// in (0, 0, 68). The expected frame is drawn by hand with those calls; a row
-// still revealing shows the two-byte units its frames have reached.
+// in (0, 0, 68). The expected frame is drawn by hand with those calls, both
+// over grey so that the black shadows show; a row still revealing shows the
+// two-byte units its frames have reached.
 TEST_F(StoryDrawTest, PagesDrawTheirRowsInTheirPlacesSizesAndColours) {
   struct Case {
     const char* what;
@@ -393,6 +394,7 @@ TEST_F(StoryDrawTest, PagesDrawTheirRowsInTheirPlacesSizesAndColours) {
       {"Dwyla's", 2, 0, {"Deal me in. ", "Cards fall today", "Ready?"}, 90, 470, 22, 0xCCFFCC},
       {"an epilogue speech at its 6th frame", 1, 6, {"Deal me in. ", "Card", ""}, 90, 470, 22, 0xFFCCCC},
   };
+  constexpr uint32_t kGrey = 0x808080;
   const auto band = [] {
     std::vector<uint32_t> pixels;
     for (int32_t y = 420; y < 600; ++y) {
@@ -409,9 +411,13 @@ TEST_F(StoryDrawTest, PagesDrawTheirRowsInTheirPlacesSizesAndColours) {
     for (int32_t n = 1; n < c.draws; ++n) {
       c.speaker < 0 ? draw_dialogue_page(*script) : draw_epilogue_page(*script, c.speaker);
     }
-    shown([&] { c.speaker < 0 ? draw_dialogue_page(*script) : draw_epilogue_page(*script, c.speaker); });
+    shown([&] {
+      DrawRectangle(0, 420, 800, 600, kGrey, 1);
+      c.speaker < 0 ? draw_dialogue_page(*script) : draw_epilogue_page(*script, c.speaker);
+    });
     const std::vector<uint32_t> drawn = band();
     shown([&] {
+      DrawRectangle(0, 420, 800, 600, kGrey, 1);
       SetTextSize(c.size);
       for (int32_t row = 2; row >= 0; --row) {
         DrawTextLine(c.x + 2, c.y + 2 + 40 * row, c.rows_shown[static_cast<size_t>(row)], 0x000000, 0x000000);
@@ -421,6 +427,7 @@ TEST_F(StoryDrawTest, PagesDrawTheirRowsInTheirPlacesSizesAndColours) {
     const std::vector<uint32_t> expected = band();
     ASSERT_GT(std::count(expected.begin(), expected.end(), c.colour), 0);
     ASSERT_GT(std::count(expected.begin(), expected.end(), 0x000044u), 0);
+    ASSERT_GT(std::count(expected.begin(), expected.end(), 0x000000u), 0);
     EXPECT_TRUE(drawn == expected);
   }
 }
