@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
+#include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "battle/assets.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
@@ -13,6 +19,7 @@
 #include "story/story_script.h"
 #include "support/bounded_wait.h"
 #include "support/headless_game.h"
+#include "shell/test_loader_support.h"
 
 namespace {
 
@@ -45,20 +52,48 @@ constexpr int32_t kSoundBase = 5000;
 constexpr int32_t kMusicBase = 6000;
 constexpr int32_t kFadeHandle = 7057;
 constexpr int32_t kStageTitleBase = 7380;  // + stage index
+constexpr int32_t kPlateBase = 7400;       // + cell of the name-plate sheet
 // Far more frames than a whole story scene takes without a key.
 constexpr int32_t kSceneFrameLimit = 20000;
 
+// Which side speaks: its portrait is drawn bright, the other one dimmed.
+constexpr bool L = false;
+constexpr bool R = true;
+
 struct Cast {
   int32_t left_id, left_expr, right_id, right_expr;
+  bool right_speaks;
 };
+
+// A portrait as the drawn frame shows it: story id (0 for none), expression
+// and the brightness it was drawn at.
+struct ShownPortrait {
+  int32_t id, expr, brightness;
+  bool operator==(const ShownPortrait&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownPortrait& p) {
+  return out << "{id " << p.id << ", expression " << p.expr << ", brightness " << p.brightness << "}";
+}
 
 // What one frame of the story-dialogue scene did.
 struct FrameRecord {
   int32_t step;   // step when the frame began
   int32_t clock;  // clock the step function saw
   Cast cast;      // portraits after the call
+  int32_t frame_of_step;  // frames of its step before this one
   std::vector<int32_t> sounds_started;
   std::vector<int32_t> stage_titles;  // stage indexes of the titles drawn
+  // Name plates drawn: cell of the plate sheet, x, y.
+  std::vector<std::array<int32_t, 3>> plates;
+  // Music started: track and play type.
+  std::vector<std::pair<int32_t, int32_t>> music_started;
+  std::vector<int32_t> music_halted;
+  // Read from the drawn frame when the frame ended its step and frames are
+  // presented.
+  bool ended_step = false;
+  ShownPortrait left{}, right{};
+  int32_t window_red = 0;  // the text window's corner
 };
 
 class StageScriptTest : public HeadlessGameTest {
@@ -70,38 +105,116 @@ class StageScriptTest : public HeadlessGameTest {
     for (int32_t k = 0; k < kMusicTrackCount; ++k) g.music_handles[k] = kMusicBase + k;
     g.images[57][0] = kFadeHandle;
     for (int32_t i = 0; i < 9; ++i) g.images[138][i] = kStageTitleBase + i;
+    for (int32_t i = 0; i < 14; ++i) g.images[114][i] = kPlateBase + i;
   }
   StoryScript& story() { return *game->story; }
+
+  // A pure picture file loaded into the image table.
+  int32_t put_picture(int32_t slot, int32_t index, int32_t w, int32_t h, uint32_t rgb) {
+    const std::string path = "pic" + std::to_string(slot) + "_" + std::to_string(index) + ".png";
+    EXPECT_TRUE(loader_test::write_png(path, w, h, rgb));
+    const int32_t handle = LoadImageFile(path.c_str());
+    game->images[image_slot(game->edition, slot)][index] = handle;
+    return handle;
+  }
+
+  // Every portrait a white strip one pixel high whose width tells who it is:
+  // on the left, standing at x -106, 8 (id - 1) + expression + 1 pixels of it
+  // show from x 0; on the right, standing at x 400, all of its 106 more. The
+  // text window a white pixel at its corner. From then on every frame is
+  // drawn on a cleared screen and presented.
+  void show_portraits() {
+    if (present_frames) return;
+    for (int32_t id = 1; id <= 10; ++id) {
+      for (int32_t expr = 0; expr < 8; ++expr) {
+        put_picture(kPicPortraits + id - 1, expr, 106 + 8 * (id - 1) + expr + 1, 1, 0xffffff);
+      }
+    }
+    put_picture(kPicTextWindow, 0, 1, 1, 0xffffff);
+    present_frames = true;
+    clear_read_pixels_only = true;
+  }
+
+  static ShownPortrait portrait_at(int32_t x, int32_t hidden_width) {
+    int32_t run = 0;
+    while (x + run < 800 && headless::PixelAt(x + run, 0) != 0) ++run;
+    if (run == 0) return {0, 0, 0};
+    const int32_t n = run - hidden_width - 1;
+    return {n / 8 + 1, n % 8, static_cast<int32_t>(headless::PixelAt(x, 0) >> 16)};
+  }
+
+  // The music track a sound handle belongs to, or -1.
+  int32_t music_track(int32_t handle) const {
+    for (int32_t k = 0; k < kMusicTrackCount; ++k) {
+      if (game->music_handles[k] == handle) return k;
+    }
+    return -1;
+  }
 
   // One frame as the story-dialogue scene runs it: the step function, the
   // clock, and optionally one advance key.
   FrameRecord frame(bool press = false) {
     StoryScript& s = story();
+    if (clear_read_pixels_only) {
+      // Clearing the whole screen on every frame of every scene would make
+      // these runs crawl; the portraits and the window are read on row 0 and
+      // at the window's corner only.
+      DrawRectangle(0, 0, 800, 1, 0x000000, 1);
+      DrawRectangle(25, 400, 26, 401, 0x000000, 1);
+    } else if (present_frames) {
+      ClearDrawTarget();
+    }
     headless::ClearLog();
-    FrameRecord r{s.step, s.step_frames, {}, {}, {}};
+    tracked_frame_of_step = s.step == tracked_step ? tracked_frame_of_step + 1 : 0;
+    tracked_step = s.step;
+    FrameRecord r{s.step, s.step_frames, {}, tracked_frame_of_step, {}, {}, {}, {}, {}};
     s.step_functions[s.current_scene](s);
     s.step_frames += 1;
     if (press) handle_story_advance_key(s);
-    r.cast = {s.left_id, s.left_expr, s.right_id, s.right_expr};
+    r.cast = {s.left_id, s.left_expr, s.right_id, s.right_expr, false};
     for (const headless::LogEntry& e : headless::Log()) {
+      const int32_t track = music_track(e.handle);
       if (e.op == std::string_view("StartSound")) r.sounds_started.push_back(e.handle);
+      if (e.op == std::string_view("StartSound") && track >= 0) r.music_started.emplace_back(track, e.x);
+      if (e.op == std::string_view("HaltSound") && track >= 0) r.music_halted.push_back(track);
       if (e.op == std::string_view("DrawImage") && e.handle >= kStageTitleBase && e.handle < kStageTitleBase + 9)
         r.stage_titles.push_back(e.handle - kStageTitleBase);
+      if (e.op == std::string_view("DrawImage") && e.handle >= kPlateBase && e.handle < kPlateBase + 14)
+        r.plates.push_back({e.handle - kPlateBase, e.x, e.y});
+    }
+    if (present_frames) {
+      PresentFrame();
+      r.ended_step = s.step != r.step || s.scene_finished;
+      if (r.ended_step) {
+        r.left = portrait_at(0, 0);
+        r.right = portrait_at(400, 106);
+        r.window_red = static_cast<int32_t>(headless::PixelAt(25, 400) >> 16);
+      }
     }
     return r;
   }
 
+  void start(int32_t scene) {
+    start_story_scene(story(), scene);
+    tracked_step = -2;
+  }
+
   // Runs a scene with no key until it finishes.
   std::vector<FrameRecord> run_unattended(int32_t scene) {
-    start_story_scene(story(), scene);
+    start(scene);
     std::vector<FrameRecord> frames;
     while (!story().scene_finished && frames.size() < static_cast<size_t>(kSceneFrameLimit)) frames.push_back(frame());
     return frames;
   }
 
   // Runs a scene with no key and compares the portraits after every frame
-  // of each step with the step's row.
+  // of each step with the step's row, and the frame that ends each step,
+  // when they all stand in place, with what the row shows: each side's
+  // character and expression, the speaker bright, the listener at 128, and
+  // the text window at its alpha 196 at full brightness.
   void expect_casts(int32_t scene, const std::vector<Cast>& expected) {
+    show_portraits();
+    std::vector<int32_t> ends(expected.size(), 0);
     for (const FrameRecord& f : run_unattended(scene)) {
       if (f.step < 0 || f.step >= static_cast<int32_t>(expected.size())) continue;
       const Cast& e = expected[static_cast<size_t>(f.step)];
@@ -109,8 +222,50 @@ class StageScriptTest : public HeadlessGameTest {
       EXPECT_EQ(f.cast.left_expr, e.left_expr) << "scene " << scene << ", step " << f.step;
       EXPECT_EQ(f.cast.right_id, e.right_id) << "scene " << scene << ", step " << f.step;
       EXPECT_EQ(f.cast.right_expr, e.right_expr) << "scene " << scene << ", step " << f.step;
+      if (!f.ended_step) continue;
+      ++ends[static_cast<size_t>(f.step)];
+      const auto shown = [&](int32_t id, int32_t expr, bool speaks) {
+        return id == 0 ? ShownPortrait{0, 0, 0} : ShownPortrait{id, expr, speaks ? 255 : 128};
+      };
+      EXPECT_EQ(f.left, shown(e.left_id, e.left_expr, !e.right_speaks)) << "scene " << scene << ", step " << f.step;
+      EXPECT_EQ(f.right, shown(e.right_id, e.right_expr, e.right_speaks)) << "scene " << scene << ", step " << f.step;
+      EXPECT_EQ(f.window_red, 196) << "scene " << scene << ", step " << f.step;
     }
+    EXPECT_EQ(ends, std::vector<int32_t>(expected.size(), 1)) << "scene " << scene;
   }
+
+  // One channel of one pixel of the frame a scene draws on a given frame of a
+  // step (counted from 0), with no key pressed.
+  struct PixelCase {
+    int32_t scene, step, frame_of_step, x, y;
+    int32_t shift;  // 16 red, 8 green
+    int32_t value;
+  };
+  void expect_pixels(const std::vector<PixelCase>& cases) {
+    present_frames = true;
+    std::set<int32_t> scenes;
+    for (const PixelCase& c : cases) scenes.insert(c.scene);
+    size_t checked = 0;
+    for (const int32_t scene : scenes) {
+      start(scene);
+      for (int32_t n = 0; n < kSceneFrameLimit && !story().scene_finished; ++n) {
+        const FrameRecord f = frame();
+        for (const PixelCase& c : cases) {
+          if (c.scene != scene || c.step != f.step || c.frame_of_step != f.frame_of_step) continue;
+          ++checked;
+          EXPECT_EQ(static_cast<int32_t>((headless::PixelAt(c.x, c.y) >> c.shift) & 0xff), c.value)
+              << "scene " << scene << ", step " << c.step << ", frame " << c.frame_of_step << ", at " << c.x << ", "
+              << c.y;
+        }
+      }
+    }
+    EXPECT_EQ(checked, cases.size());
+  }
+
+  bool present_frames = false;
+  bool clear_read_pixels_only = false;
+  int32_t tracked_step = -2;
+  int32_t tracked_frame_of_step = 0;
 
   // Frames spent in each step, from -1 on.
   static std::vector<int32_t> step_lengths(const std::vector<FrameRecord>& frames, int32_t last_step) {
@@ -220,19 +375,20 @@ TEST_F(StageScriptTest, StageOnePrebattleRunsItsStepsForTheirLengths) {
 
 TEST_F(StageScriptTest, StageOnePrebattleShowsTheTablesPortraits) {
   expect_casts(kStoryStage1Pre,
-               {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 2, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0},
-                {1, 3, 0, 0}, {1, 3, 0, 0}, {1, 7, 0, 0}, {1, 7, 0, 0}, {1, 7, 0, 0}, {1, 7, 4, 3},
-                {1, 7, 4, 3}, {1, 3, 4, 3}, {1, 3, 4, 2}, {1, 3, 4, 2}, {1, 3, 4, 2}, {1, 5, 4, 2}});
+               {{1, 0, 0, 0, L}, {1, 0, 0, 0, L}, {1, 0, 0, 0, L}, {1, 2, 0, 0, L}, {1, 0, 0, 0, L}, {1, 0, 0, 0, L},
+                {1, 3, 0, 0, L}, {1, 3, 0, 0, L}, {1, 7, 0, 0, L}, {1, 7, 0, 0, L}, {1, 7, 0, 0, L}, {1, 7, 4, 3, R},
+                {1, 7, 4, 3, R}, {1, 3, 4, 3, L}, {1, 3, 4, 2, R}, {1, 3, 4, 2, L}, {1, 3, 4, 2, R},
+                {1, 5, 4, 2, L}});
 }
 
 // Tovi (5) waits hidden as nobody with expression 5 under the title; the
 // heroine and Lunde (3) trade expressions line by line after stage 6.
 TEST_F(StageScriptTest, StageFourPrebattleAndStageSixPostbattleShowTheirTablesPortraits) {
-  expect_casts(kStoryStage4Pre, {{1, 0, 0, 5}, {1, 0, 5, 5}, {1, 3, 5, 5}, {1, 3, 5, 5}, {1, 3, 5, 5},
-                                 {1, 3, 5, 5}, {1, 0, 5, 0}, {1, 2, 5, 0}, {1, 2, 5, 0}, {1, 0, 5, 3},
-                                 {1, 0, 5, 3}, {1, 0, 5, 3}, {1, 0, 5, 5}});
-  expect_casts(kStoryStage6Post, {{1, 4, 3, 4}, {1, 4, 3, 4}, {1, 0, 3, 4}, {1, 0, 3, 4}, {1, 2, 3, 4},
-                                  {1, 2, 3, 4}, {1, 4, 3, 4}, {1, 4, 3, 4}});
+  expect_casts(kStoryStage4Pre, {{1, 0, 0, 5, R}, {1, 0, 5, 5, R}, {1, 3, 5, 5, L}, {1, 3, 5, 5, R}, {1, 3, 5, 5, R},
+                                 {1, 3, 5, 5, L}, {1, 0, 5, 0, R}, {1, 2, 5, 0, L}, {1, 2, 5, 0, L}, {1, 0, 5, 3, R},
+                                 {1, 0, 5, 3, L}, {1, 0, 5, 3, R}, {1, 0, 5, 5, R}});
+  expect_casts(kStoryStage6Post, {{1, 4, 3, 4, L}, {1, 4, 3, 4, R}, {1, 0, 3, 4, L}, {1, 0, 3, 4, R}, {1, 2, 3, 4, L},
+                                  {1, 2, 3, 4, R}, {1, 4, 3, 4, L}, {1, 4, 3, 4, R}});
 }
 
 // Every other dialogue scene but the epilogue (which shows no portraits),
@@ -244,48 +400,51 @@ TEST_F(StageScriptTest, EveryOtherDialogueSceneShowsItsTablesPortraits) {
   };
   const SceneCasts kScenes[] = {
       {kStoryStage1Post,
-       {{1, 4, 4, 4}, {1, 4, 4, 4}, {1, 0, 4, 4}, {1, 0, 4, 4}, {1, 0, 4, 4}, {1, 0, 7, 6}, {1, 0, 7, 6},
-        {1, 0, 7, 6}, {1, 0, 7, 6}, {1, 0, 7, 6}, {1, 3, 7, 6}, {1, 3, 7, 6}, {1, 3, 4, 4}, {1, 3, 4, 4},
-        {1, 3, 7, 7}, {1, 3, 7, 7}, {0, 3, 4, 4}, {0, 3, 4, 4}}},
+       {{1, 4, 4, 4, L}, {1, 4, 4, 4, R}, {1, 0, 4, 4, L}, {1, 0, 4, 4, R}, {1, 0, 4, 4, L}, {1, 0, 7, 6, R},
+        {1, 0, 7, 6, R}, {1, 0, 7, 6, L}, {1, 0, 7, 6, R}, {1, 0, 7, 6, L}, {1, 3, 7, 6, L}, {1, 3, 7, 6, R},
+        {1, 3, 4, 4, R}, {1, 3, 4, 4, L}, {1, 3, 7, 7, R}, {1, 3, 7, 7, L}, {0, 3, 4, 4, R}, {0, 3, 4, 4, R}}},
       {kStoryStage2Pre,
-       {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 6, 6}, {1, 5, 6, 6}, {1, 5, 6, 6}, {1, 5, 6, 6}, {1, 3, 6, 3},
-        {1, 3, 6, 3}, {1, 3, 6, 3}, {1, 3, 6, 3}, {1, 5, 6, 3}}},
+       {{1, 0, 0, 0, L}, {1, 0, 0, 0, L}, {1, 0, 6, 6, R}, {1, 5, 6, 6, L}, {1, 5, 6, 6, R}, {1, 5, 6, 6, L},
+        {1, 3, 6, 3, R}, {1, 3, 6, 3, R}, {1, 3, 6, 3, L}, {1, 3, 6, 3, R}, {1, 5, 6, 3, L}}},
       {kStoryStage2Post,
-       {{1, 0, 6, 4}, {1, 0, 6, 4}, {0, 0, 6, 4}, {0, 3, 6, 4}}},
+       {{1, 0, 6, 4, R}, {1, 0, 6, 4, L}, {0, 0, 6, 4, R}, {0, 3, 6, 4, R}}},
       {kStoryStage3Pre,
-       {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 9, 0}, {1, 4, 9, 0}, {1, 4, 9, 3}, {1, 4, 9, 3}, {1, 4, 9, 5},
-        {1, 4, 9, 5}, {1, 3, 9, 5}, {1, 0, 9, 2}, {1, 0, 9, 5}, {1, 0, 9, 5}, {1, 0, 9, 2}, {1, 0, 9, 2},
-        {1, 0, 9, 5}}},
+       {{1, 0, 0, 0, L}, {1, 0, 0, 0, L}, {1, 0, 9, 0, R}, {1, 4, 9, 0, L}, {1, 4, 9, 3, R}, {1, 4, 9, 3, L},
+        {1, 4, 9, 5, R}, {1, 4, 9, 5, R}, {1, 3, 9, 5, L}, {1, 0, 9, 2, R}, {1, 0, 9, 5, R}, {1, 0, 9, 5, L},
+        {1, 0, 9, 2, R}, {1, 0, 9, 2, L}, {1, 0, 9, 5, R}}},
       {kStoryStage3Post,
-       {{1, 4, 9, 4}, {0, 0, 9, 4}, {0, 3, 9, 4}}},
+       {{1, 4, 9, 4, L}, {0, 0, 9, 4, R}, {0, 3, 9, 4, R}}},
       {kStoryStage4Post,
-       {{1, 5, 5, 4}, {1, 5, 5, 4}, {1, 2, 5, 4}, {0, 2, 5, 4}, {0, 3, 5, 4}}},
+       {{1, 5, 5, 4, L}, {1, 5, 5, 4, R}, {1, 2, 5, 4, L}, {0, 2, 5, 4, R}, {0, 3, 5, 4, R}}},
       {kStoryStage5Pre,
-       {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 5, 0, 0}, {1, 3, 0, 0}, {1, 3, 10, 0}, {1, 3, 10, 0}, {1, 6, 10, 3},
-        {1, 6, 10, 3}}},
+       {{1, 0, 0, 0, L}, {1, 0, 0, 0, L}, {1, 5, 0, 0, L}, {1, 3, 0, 0, L}, {1, 3, 10, 0, R}, {1, 3, 10, 0, R},
+        {1, 6, 10, 3, L}, {1, 6, 10, 3, R}}},
       {kStoryStage5Post,
-       {{1, 6, 10, 4}, {1, 0, 10, 4}, {1, 0, 10, 4}, {1, 2, 10, 4}, {1, 2, 10, 4}, {1, 6, 10, 4}, {1, 6, 10, 3},
-        {1, 5, 10, 3}, {1, 5, 10, 4}, {1, 5, 10, 4}}},
+       {{1, 6, 10, 4, L}, {1, 0, 10, 4, L}, {1, 0, 10, 4, R}, {1, 2, 10, 4, L}, {1, 2, 10, 4, R}, {1, 6, 10, 4, L},
+        {1, 6, 10, 3, R}, {1, 5, 10, 3, L}, {1, 5, 10, 4, R}, {1, 5, 10, 4, R}}},
       {kStoryStage6Pre,
-       {{1, 5, 0, 0}, {1, 5, 0, 0}, {1, 5, 3, 0}, {1, 5, 3, 0}, {1, 2, 3, 0}, {1, 2, 3, 2}, {1, 0, 3, 2},
-        {1, 0, 3, 0}, {1, 0, 3, 0}, {1, 0, 3, 2}, {1, 3, 3, 2}, {1, 3, 3, 0}, {1, 3, 3, 0}, {1, 3, 3, 0},
-        {1, 3, 3, 0}, {1, 3, 3, 2}}},
+       {{1, 5, 0, 0, L}, {1, 5, 0, 0, L}, {1, 5, 3, 0, R}, {1, 5, 3, 0, R}, {1, 2, 3, 0, L}, {1, 2, 3, 2, R},
+        {1, 0, 3, 2, L}, {1, 0, 3, 0, R}, {1, 0, 3, 0, L}, {1, 0, 3, 2, R}, {1, 3, 3, 2, L}, {1, 3, 3, 0, R},
+        {1, 3, 3, 0, L}, {1, 3, 3, 0, R}, {1, 3, 3, 0, L}, {1, 3, 3, 2, R}}},
       {kStoryStage7Pre,
-       {{1, 4, 0, 0}, {1, 4, 0, 0}, {1, 4, 2, 5}, {1, 4, 2, 5}, {1, 4, 2, 5}, {1, 4, 2, 5}, {1, 3, 2, 5}}},
+       {{1, 4, 0, 0, L}, {1, 4, 0, 0, L}, {1, 4, 2, 5, R}, {1, 4, 2, 5, R}, {1, 4, 2, 5, L}, {1, 4, 2, 5, R},
+        {1, 3, 2, 5, L}}},
       {kStoryStage7Post,
-       {{1, 0, 2, 4}, {1, 0, 2, 4}, {1, 2, 2, 4}, {1, 2, 2, 4}, {1, 2, 2, 4}, {1, 2, 2, 4}, {1, 5, 2, 4},
-        {1, 5, 2, 4}}},
+       {{1, 0, 2, 4, R}, {1, 0, 2, 4, L}, {1, 2, 2, 4, L}, {1, 2, 2, 4, R}, {1, 2, 2, 4, L}, {1, 2, 2, 4, L},
+        {1, 5, 2, 4, L}, {1, 5, 2, 4, L}}},
       {kStoryStage8Pre,
-       {{1, 5, 0, 0}, {1, 5, 0, 0}, {1, 5, 0, 0}, {1, 5, 0, 0}, {1, 5, 0, 0}, {1, 5, 7, 0}, {1, 5, 7, 0},
-        {1, 5, 7, 2}, {1, 5, 7, 2}, {1, 5, 7, 0}, {1, 5, 7, 0}, {1, 5, 7, 2}}},
+       {{1, 5, 0, 0, L}, {1, 5, 0, 0, L}, {1, 5, 0, 0, L}, {1, 5, 0, 0, L}, {1, 5, 0, 0, L}, {1, 5, 7, 0, R},
+        {1, 5, 7, 0, L}, {1, 5, 7, 2, R}, {1, 5, 7, 2, L}, {1, 5, 7, 0, R}, {1, 5, 7, 0, L}, {1, 5, 7, 2, R}}},
       {kStoryStage9Pre,
-       {{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 2, 0, 0}, {1, 3, 0, 0}, {1, 3, 8, 0}, {1, 3, 8, 0}, {1, 3, 8, 3},
-        {1, 0, 8, 3}, {1, 4, 8, 3}, {1, 4, 8, 2}, {1, 4, 8, 0}, {1, 3, 8, 0}, {1, 3, 8, 0}, {1, 3, 8, 2},
-        {1, 0, 8, 2}, {1, 0, 8, 2}, {1, 3, 8, 2}, {1, 3, 8, 2}, {1, 3, 8, 2}, {1, 3, 8, 0}, {1, 3, 8, 6},
-        {1, 4, 8, 6}, {1, 4, 8, 2}, {1, 3, 8, 2}, {1, 3, 8, 0}, {1, 3, 8, 2}, {1, 3, 8, 2}, {1, 5, 8, 2}}},
+       {{1, 0, 0, 0, L}, {1, 0, 0, 0, L}, {1, 2, 0, 0, L}, {1, 3, 0, 0, L}, {1, 3, 8, 0, R}, {1, 3, 8, 0, R},
+        {1, 3, 8, 3, R}, {1, 0, 8, 3, L}, {1, 4, 8, 3, L}, {1, 4, 8, 2, R}, {1, 4, 8, 0, R}, {1, 3, 8, 0, L},
+        {1, 3, 8, 0, R}, {1, 3, 8, 2, R}, {1, 0, 8, 2, L}, {1, 0, 8, 2, R}, {1, 3, 8, 2, L}, {1, 3, 8, 2, R},
+        {1, 3, 8, 2, L}, {1, 3, 8, 0, R}, {1, 3, 8, 6, R}, {1, 4, 8, 6, L}, {1, 4, 8, 2, R}, {1, 3, 8, 2, L},
+        {1, 3, 8, 0, R}, {1, 3, 8, 2, R}, {1, 3, 8, 2, L}, {1, 5, 8, 2, L}}},
       {kStoryStage9Post,
-       {{1, 2, 8, 2}, {1, 2, 8, 2}, {1, 2, 8, 2}, {1, 2, 8, 2}, {1, 2, 8, 7}, {1, 2, 8, 7}, {1, 2, 8, 2},
-        {1, 0, 8, 2}, {1, 0, 8, 6}, {1, 3, 8, 6}, {1, 3, 8, 7}, {1, 3, 8, 7}, {0, 3, 8, 7}}},
+       {{1, 2, 8, 2, R}, {1, 2, 8, 2, L}, {1, 2, 8, 2, R}, {1, 2, 8, 2, R}, {1, 2, 8, 7, R}, {1, 2, 8, 7, L},
+        {1, 2, 8, 2, R}, {1, 0, 8, 2, L}, {1, 0, 8, 6, R}, {1, 3, 8, 6, L}, {1, 3, 8, 7, R}, {1, 3, 8, 7, L},
+        {0, 3, 8, 7, R}}},
   };
   for (const SceneCasts& c : kScenes) {
     ASSERT_EQ(static_cast<int32_t>(c.steps.size()), kLastStep[c.scene] + 1) << "scene " << c.scene;
@@ -538,6 +697,286 @@ TEST_F(StageScriptTest, EpilogueRunsItsPicturesAndHaltsItsMusic) {
   EXPECT_TRUE(story().input_locked);
   // The name row shows whole at once; only the two speech rows reveal.
   EXPECT_EQ(lengths[2], reveal_draws(kStoryEpilogue, 0) - 3 * 3 + 150);
+}
+
+// ---- Sound ------------------------------------------------------------------------
+
+// The music of each kind of scene, with the tracks loaded so that a playing
+// track is not started again. A pre-battle scene halts the title music and
+// starts the story music looped; a post-battle scene only starts the story
+// music; the epilogue loops its own track and halts it at its end; the ending
+// roll plays the opening tune once and halts the battle, last-battle and
+// story tracks on every frame and its own tune at its end.
+TEST_F(StageScriptTest, EachSceneStartsAndHaltsItsMusic) {
+  ASSERT_TRUE(loader_test::write_wav("track.wav"));
+  struct Case {
+    const char* what;
+    int32_t scene;
+    int32_t playing;  // track playing when the scene starts, or -1
+    std::vector<std::pair<int32_t, int32_t>> started;  // track and play type, in order
+    std::set<int32_t> halted;
+    std::set<int32_t> playing_after;
+  };
+  const Case kCases[] = {
+      {"stage 1 pre-battle after the title", kStoryStage1Pre, kTrackTitle, {{kTrackStory, 3}}, {kTrackTitle},
+       {kTrackStory}},
+      {"stage 2 pre-battle from silence", kStoryStage2Pre, -1, {{kTrackStory, 3}}, {kTrackTitle}, {kTrackStory}},
+      {"stage 9 pre-battle with the story music on", kStoryStage9Pre, kTrackStory, {}, {kTrackTitle}, {kTrackStory}},
+      {"stage 2 post-battle", kStoryStage2Post, -1, {{kTrackStory, 3}}, {}, {kTrackStory}},
+      {"stage 9 post-battle with the story music on", kStoryStage9Post, kTrackStory, {}, {}, {kTrackStory}},
+      {"the epilogue", kStoryEpilogue, -1, {{kTrackEpilogue, 3}}, {kTrackEpilogue}, {}},
+      {"the epilogue with its track on", kStoryEpilogue, kTrackEpilogue, {}, {kTrackEpilogue}, {}},
+      {"the ending roll over the story music", kStoryEndingRoll, kTrackStory, {{kTrackEnding, 1}},
+       {kTrackBattle, kTrackPinch, kTrackLastSpell, kTrackStory, kTrackLastBattle, kTrackEnding}, {}},
+      {"the ending roll with its tune on", kStoryEndingRoll, kTrackEnding, {},
+       {kTrackBattle, kTrackPinch, kTrackLastSpell, kTrackStory, kTrackLastBattle, kTrackEnding}, {}},
+  };
+  for (int32_t& handle : game->music_handles) handle = LoadSoundFile("track.wav", 3);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (const int32_t handle : game->music_handles) HaltSound(handle);
+    if (c.playing >= 0) StartSound(game->music_handles[c.playing], 3, 1);
+    std::vector<std::pair<int32_t, int32_t>> started;
+    std::set<int32_t> halted;
+    for (const FrameRecord& f : run_unattended(c.scene)) {
+      started.insert(started.end(), f.music_started.begin(), f.music_started.end());
+      halted.insert(f.music_halted.begin(), f.music_halted.end());
+    }
+    ASSERT_TRUE(story().scene_finished);
+    EXPECT_EQ(started, c.started);
+    EXPECT_EQ(halted, c.halted);
+    std::set<int32_t> playing_after;
+    for (int32_t k = 0; k < kMusicTrackCount; ++k) {
+      if (IsSoundPlaying(game->music_handles[k]) == 1) playing_after.insert(k);
+    }
+    EXPECT_EQ(playing_after, c.playing_after);
+  }
+}
+
+// Every sound effect of the story, at the frame of its step it plays on
+// (counted from 0) when nobody presses a key: a pause's clock is 1 on its
+// first frame after an automatic advance, and a pause that waits for a
+// portrait sliding in from an empty side holds its clock at 1 for the 31
+// frames of the slide.
+TEST_F(StageScriptTest, EverySoundEffectPlaysOnItsStepsFrame) {
+  struct Case {
+    int32_t scene;
+    std::vector<std::array<int32_t, 3>> played;  // sound, step, frame of the step
+  };
+  const Case kCases[] = {
+      {kStoryStage1Pre, {{kSoundFall, 5, 4}}},
+      {kStoryStage2Pre, {{kSoundBush, 2, 31}, {kSoundBush, 2, 50}, {kSoundBush, 4, 0}, {kSoundBush, 4, 19},
+                         {kSoundBush, 6, 0}}},
+      {kStoryStage9Post, {{kSoundStomach, 3, 0}}},
+      {kStoryStage2Post, {}},
+  };
+  for (const Case& c : kCases) {
+    std::vector<std::array<int32_t, 3>> played;
+    for (const FrameRecord& f : run_unattended(c.scene)) {
+      for (const int32_t handle : f.sounds_started) {
+        if (handle >= kSoundBase && handle < kSoundBase + kSoundEffectCount)
+          played.push_back({handle - kSoundBase, f.step, f.frame_of_step});
+      }
+    }
+    EXPECT_EQ(played, c.played) << "scene " << c.scene;
+  }
+}
+
+// ---- Name plates and fades ---------------------------------------------------------
+
+// Each name-plate step shows the plate of the character on its side: cell
+// CharacterId (story id - 1) of the sheet, at (0, 320) on the left and
+// (480, 320) on the right, and no other step shows one.
+TEST_F(StageScriptTest, EveryNamePlateStepShowsItsSidesCharacter) {
+  struct Case {
+    int32_t scene;
+    std::vector<std::array<int32_t, 3>> plates;  // step, cell, x
+  };
+  const Case kCases[] = {
+      {kStoryStage1Pre, {{1, 0, 0}, {12, 3, 480}}}, {kStoryStage1Post, {{6, 6, 480}}},
+      {kStoryStage2Pre, {{7, 5, 480}}},             {kStoryStage3Pre, {{7, 8, 480}}},
+      {kStoryStage4Pre, {{3, 4, 480}}},             {kStoryStage5Pre, {{4, 9, 480}}},
+      {kStoryStage6Pre, {{3, 2, 480}}},             {kStoryStage7Pre, {{2, 1, 480}}},
+      {kStoryStage9Pre, {{4, 7, 480}}},             {kStoryStage8Pre, {}},
+  };
+  for (const Case& c : kCases) {
+    std::vector<std::array<int32_t, 3>> plates;
+    for (const FrameRecord& f : run_unattended(c.scene)) {
+      for (const std::array<int32_t, 3>& p : f.plates) {
+        EXPECT_EQ(p[2], 320) << "scene " << c.scene << ", step " << f.step;
+        const std::array<int32_t, 3> plate{f.step, p[0], p[1]};
+        if (plates.empty() || plates.back() != plate) plates.push_back(plate);
+      }
+    }
+    EXPECT_EQ(plates, c.plates) << "scene " << c.scene;
+  }
+}
+
+// The fades at the edges of their clocks, read from the drawn frame with a
+// white fade picture over black: the opening fade lifts at 255 - 4 x clock
+// from clock 0, the closing fades fall at 4 x clock from clock 1 (they begin
+// after an automatic advance), clamped to 255.
+TEST_F(StageScriptTest, FadesCoverTheScreenAtTheirClocks) {
+  put_picture(kPicBlackBack, 0, 1, 1, 0xffffff);
+  expect_pixels({
+      {kStoryStage2Pre, -1, 0, 400, 300, 16, 255},
+      {kStoryStage2Pre, -1, 1, 400, 300, 16, 251},
+      {kStoryStage2Pre, -1, 63, 400, 300, 16, 3},
+      {kStoryStage2Pre, -1, 64, 400, 300, 16, 0},
+      {kStoryStage2Post, 3, 0, 400, 300, 16, 4},
+      {kStoryStage2Post, 3, 62, 400, 300, 16, 252},
+      {kStoryStage2Post, 3, 63, 400, 300, 16, 255},
+      {kStoryStage2Post, 3, 64, 400, 300, 16, 255},
+      {kStoryEpilogue, 26, 0, 400, 300, 16, 4},
+      {kStoryEpilogue, 26, 62, 400, 300, 16, 252},
+      {kStoryEpilogue, 26, 64, 400, 300, 16, 255},
+  });
+}
+
+// ---- The epilogue -------------------------------------------------------------------
+
+// The epilogue's pictures, read from row 0 of the drawn frame: the backdrop
+// (30 pixels, dark blue), then the artwork (epCG1 red, 14 pixels; epCG2
+// green, 17; epCG3 red, 20), then the frame (white, 10 pixels) on top. Each
+// text step shows its artwork with the page in its speaker's colour, the
+// speaker's name in row 0 of the page; the fade-in and the cross-fades blend
+// the artworks at 4 x clock.
+class EpilogueTest : public StageScriptTest {
+ protected:
+  void SetUp() override {
+    StageScriptTest::SetUp();
+    put_picture(kPicEpilogueBack, 0, 30, 1, kBackdrop);
+    put_picture(kPicEpilogueArt, 0, 14, 1, 0xff0000);
+    put_picture(kPicEpilogueArt, 1, 17, 1, 0x00ff00);
+    put_picture(kPicEpilogueArt, 2, 20, 1, 0xff0000);
+    put_picture(kPicEpilogueFrame, 0, 10, 1, 0xffffff);
+    present_frames = true;
+  }
+  static uint32_t px(int32_t x) { return headless::PixelAt(x, 0); }
+  static constexpr uint32_t kBackdrop = 0x000040;
+};
+
+TEST_F(EpilogueTest, EveryTextStepShowsItsArtworkAndItsSpeakersColour) {
+  struct Page {
+    std::vector<int32_t> steps;
+    int32_t art;      // 0..2: epCG1..epCG3
+    int32_t speaker;  // 0 the heroine, 1 Orrel, 2 Dwyla
+  };
+  const Page kPages[] = {
+      {{1, 3, 5}, 0, 1},           {{2, 4}, 0, 0},          {{7, 8, 12, 15}, 1, 0},
+      {{9, 10, 11, 13, 14}, 1, 1}, {{17}, 2, 2},            {{18, 20, 22, 24}, 2, 1},
+      {{19, 21, 23, 25}, 2, 0},
+  };
+  constexpr uint32_t kColours[3] = {0xCCCCFF, 0xFFCCCC, 0xCCFFCC};
+  const char* const kNames[3] = {"Hollin", "Orrel ", "Dwyla "};
+  constexpr uint32_t kArtColour[3] = {0xff0000, 0x00ff00, 0xff0000};
+  constexpr int32_t kArtWidth[3] = {14, 17, 20};
+  int32_t art_of[27];
+  int32_t speaker_of[27];
+  std::fill(std::begin(art_of), std::end(art_of), -1);
+  std::fill(std::begin(speaker_of), std::end(speaker_of), -1);
+  for (const Page& p : kPages) {
+    for (const int32_t step : p.steps) {
+      art_of[step] = p.art;
+      speaker_of[step] = p.speaker;
+    }
+  }
+  start(kStoryEpilogue);
+  int32_t pages = 0;
+  for (int32_t n = 0; n < kSceneFrameLimit && !story().scene_finished; ++n) {
+    const int32_t page = story().page;
+    const FrameRecord f = frame();
+    if (!f.ended_step || f.step < 0 || speaker_of[f.step] < 0) continue;
+    const int32_t step = f.step;
+    const int32_t art = art_of[step];
+    ++pages;
+    EXPECT_EQ(px(5), 0xffffffu) << "step " << step;  // the frame on top
+    EXPECT_EQ(px(kArtWidth[art] - 1), kArtColour[art]) << "step " << step;
+    EXPECT_EQ(px(kArtWidth[art]), kBackdrop) << "step " << step;
+    EXPECT_EQ(std::string(story().lines[kStoryEpilogue][3 * page]), kNames[speaker_of[step]]) << "step " << step;
+    int32_t counts[3] = {0, 0, 0};
+    for (int32_t y = 460; y < 600; ++y) {
+      for (int32_t x = 0; x < 800; ++x) {
+        const uint32_t p = headless::PixelAt(x, y);
+        for (int32_t k = 0; k < 3; ++k) counts[k] += p == kColours[k] ? 1 : 0;
+      }
+    }
+    for (int32_t k = 0; k < 3; ++k) {
+      if (k == speaker_of[step]) {
+        EXPECT_GT(counts[k], 0) << "step " << step;
+      } else {
+        EXPECT_EQ(counts[k], 0) << "step " << step << ", colour of speaker " << k;
+      }
+    }
+  }
+  EXPECT_EQ(pages, 23);
+}
+
+// The clock is the frame of the step + 1: each of these steps begins after
+// an automatic advance.
+TEST_F(EpilogueTest, FadeInAndCrossFadesBlendTheArtworksAtFourPerFrame) {
+  constexpr int32_t kRed = 16;
+  constexpr int32_t kGreen = 8;
+  constexpr int32_t e = kStoryEpilogue;
+  expect_pixels({
+      // Fade-in: epCG1's red over the backdrop at 4 x clock.
+      {e, 0, 0, 12, 0, kRed, 4},
+      {e, 0, 62, 12, 0, kRed, 252},
+      {e, 0, 63, 12, 0, kRed, 255},
+      // epCG1 to epCG2: epCG2 alone at 4 x clock, epCG1 over it at 255 - 4 x clock.
+      {e, 6, 0, 15, 0, kGreen, 4},
+      {e, 6, 0, 12, 0, kRed, 251},
+      {e, 6, 62, 15, 0, kGreen, 252},
+      {e, 6, 62, 12, 0, kRed, 3},
+      {e, 6, 63, 15, 0, kGreen, 255},
+      {e, 6, 63, 12, 0, kRed, 0},
+      // epCG2 to epCG3: epCG3 alone at 4 x clock, epCG2 over it at 255 - 4 x clock.
+      {e, 16, 0, 18, 0, kRed, 4},
+      {e, 16, 0, 15, 0, kGreen, 251},
+      {e, 16, 62, 18, 0, kRed, 252},
+      {e, 16, 62, 15, 0, kGreen, 3},
+  });
+}
+
+// ---- Keys ---------------------------------------------------------------------------
+
+// With Cancel held from the first frame, a locked fade runs its full length
+// and every other step lasts two frames, one showing the page whole and one
+// moving on; a key in the frame that unlocks already completes the next
+// step's page, so that step lasts one frame. A pause's sound keyed to clock 1
+// plays on the second frame after a key advance.
+TEST_F(StageScriptTest, HoldingCancelFinishesEachSceneInItsFrames) {
+  struct Case {
+    const char* what;
+    int32_t scene;
+    int32_t frames;
+    int32_t stomach_frame;  // 1-based, or 0 for none
+  };
+  const Case kCases[] = {
+      // Fade 65, title 1, 14 text and plate steps 2 each, and the call that ends it.
+      {"stage 3 pre-battle", kStoryStage3Pre, 65 + 1 + 2 * 14 + 1, 0},
+      // Music 1, step 0 1, two text steps 2 each, the closing fade from clock 0 to 65.
+      {"stage 2 post-battle", kStoryStage2Post, 1 + 1 + 2 * 2 + 66, 0},
+      // Music 1, step 0 1, 11 steps 2 each (the pause is step 3), the closing fade 66.
+      {"stage 9 post-battle", kStoryStage9Post, 1 + 1 + 2 * 11 + 66, 8},
+      // Music 1, fade-in 64, step 1 1, 24 text and cross-fade steps 2 each, the closing 66.
+      {"the epilogue", kStoryEpilogue, 1 + 64 + 1 + 2 * 24 + 66, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    start_story_scene(story(), c.scene);
+    int32_t frames = 0;
+    int32_t stomach_frame = 0;
+    while (!story().scene_finished && frames < kSceneFrameLimit) {
+      const FrameRecord f = frame(true);
+      ++frames;
+      for (const int32_t handle : f.sounds_started) {
+        if (handle == kSoundBase + kSoundStomach) stomach_frame = frames;
+      }
+    }
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(stomach_frame, c.stomach_frame);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "battle/input.h"
 #include "battle/player.h"
@@ -12,6 +14,7 @@
 #include "shell/difficulty_select.h"
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
+#include "shell/music.h"
 #include "shell/replay_store.h"
 #include "story/story_script.h"
 #include "support/headless_game.h"
@@ -125,6 +128,30 @@ TEST(StoryEngineTest, SlidesInPlaceAreLeftAlone) {
   handle_story_advance_key(*script);
   EXPECT_EQ(script->left_slide, 40);
   EXPECT_EQ(script->right_slide, 31);
+}
+
+// A press on a page still revealing, whichever row it has reached, shows the
+// page whole; only a press on a complete page moves to the next step and
+// turns the page.
+TEST(StoryEngineTest, APressCompletesAnyRevealingRowAndMovesOnOnlyFromACompletePage) {
+  struct Case {
+    int32_t lines_shown;
+    int32_t step_after, page_after, lines_shown_after;
+  };
+  constexpr Case kCases[] = {{0, 3, 0, 3}, {1, 3, 0, 3}, {2, 3, 0, 3}, {3, 4, 1, 0}};
+  for (const Case& c : kCases) {
+    auto script = built_script();
+    start_story_scene(*script, 0);
+    script->input_locked = false;
+    script->step = 3;
+    script->text_drawn = true;
+    script->left_slide = script->right_slide = 40;
+    script->lines_shown = c.lines_shown;
+    handle_story_advance_key(*script);
+    EXPECT_EQ(script->step, c.step_after) << "rows shown " << c.lines_shown;
+    EXPECT_EQ(script->page, c.page_after) << "rows shown " << c.lines_shown;
+    EXPECT_EQ(script->lines_shown, c.lines_shown_after) << "rows shown " << c.lines_shown;
+  }
 }
 
 // ---- Drawing -------------------------------------------------------------------
@@ -342,6 +369,129 @@ TEST_F(StoryDrawTest, TheListenerIsDrawnAtHalfBrightness) {
   }
 }
 
+// A page drawn is its rows, each a black shadow 2 pixels right of and below
+// its text: the dialogue at x 50 from y 440 in white, size 24; the epilogue
+// at x 90 from y 470, size 22, in its speaker's colour (the heroine light
+// blue, Orrel light red, Dwyla light green); rows 40 apart, every text edged
+// in (0, 0, 68). The expected frame is drawn by hand with those calls, both
+// over grey so that the black shadows show; a row still revealing shows the
+// two-byte units its frames have reached.
+TEST_F(StoryDrawTest, PagesDrawTheirRowsInTheirPlacesSizesAndColours) {
+  struct Case {
+    const char* what;
+    int32_t speaker;  // -1: a dialogue page
+    int32_t draws;    // fresh draws of the page, or 0 when a key completed it
+    std::array<const char*, 3> rows_shown;
+    int32_t x, y, size;
+    uint32_t colour;
+  };
+  const Case kCases[] = {
+      {"a whole dialogue page", -1, 0, {"Deal me in. ", "Cards fall today", "Ready?"}, 50, 440, 24, 0xFFFFFF},
+      {"row 0 at its 7th frame", -1, 7, {"Deal", "", ""}, 50, 440, 24, 0xFFFFFF},
+      {"row 1 at its 4th frame", -1, 22, {"Deal me in. ", "Ca", ""}, 50, 440, 24, 0xFFFFFF},
+      {"the heroine's epilogue page", 0, 0, {"Deal me in. ", "Cards fall today", "Ready?"}, 90, 470, 22, 0xCCCCFF},
+      {"Orrel's", 1, 0, {"Deal me in. ", "Cards fall today", "Ready?"}, 90, 470, 22, 0xFFCCCC},
+      {"Dwyla's", 2, 0, {"Deal me in. ", "Cards fall today", "Ready?"}, 90, 470, 22, 0xCCFFCC},
+      {"an epilogue speech at its 6th frame", 1, 6, {"Deal me in. ", "Card", ""}, 90, 470, 22, 0xFFCCCC},
+  };
+  constexpr uint32_t kGrey = 0x808080;
+  const auto band = [] {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 420; y < 600; ++y) {
+      for (int32_t x = 0; x < 800; ++x) pixels.push_back(headless::PixelAt(x, y));
+    }
+    return pixels;
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    start_story_scene(*script, 0);
+    set_page(*script, 0, 0, "Deal me in. ", "Cards fall today", "Ready?");
+    script->reveal_frames = 0;
+    script->lines_shown = c.draws == 0 ? 3 : 0;
+    for (int32_t n = 1; n < c.draws; ++n) {
+      c.speaker < 0 ? draw_dialogue_page(*script) : draw_epilogue_page(*script, c.speaker);
+    }
+    shown([&] {
+      DrawRectangle(0, 420, 800, 600, kGrey, 1);
+      c.speaker < 0 ? draw_dialogue_page(*script) : draw_epilogue_page(*script, c.speaker);
+    });
+    const std::vector<uint32_t> drawn = band();
+    shown([&] {
+      DrawRectangle(0, 420, 800, 600, kGrey, 1);
+      SetTextSize(c.size);
+      for (int32_t row = 2; row >= 0; --row) {
+        DrawTextLine(c.x + 2, c.y + 2 + 40 * row, c.rows_shown[static_cast<size_t>(row)], 0x000000, 0x000000);
+        DrawTextLine(c.x, c.y + 40 * row, c.rows_shown[static_cast<size_t>(row)], c.colour, 0x000044);
+      }
+    });
+    const std::vector<uint32_t> expected = band();
+    ASSERT_GT(std::count(expected.begin(), expected.end(), c.colour), 0);
+    ASSERT_GT(std::count(expected.begin(), expected.end(), 0x000044u), 0);
+    ASSERT_GT(std::count(expected.begin(), expected.end(), 0x000000u), 0);
+    EXPECT_TRUE(drawn == expected);
+  }
+}
+
+// When a side changes character, the one it replaces slides out with the
+// expression it had, 13 pixels a draw (left from -129 to -506, right from
+// 423 to 800), then the new one slides in with its own (left from -493,
+// right from 787) and stands on the 61st draw; here the two swap sides, and
+// an expression changed during the slide shows at once.
+TEST_F(StoryDrawTest, CharactersSwappingSidesSlideOutWithTheirOldExpressionsAndInWithTheirNew) {
+  const auto handle_of = [](int32_t id, int32_t expr) { return 40000 + 10 * id + expr; };
+  for (const int32_t id : {1, 4}) {
+    for (int32_t expr = 0; expr < 8; ++expr) {
+      game->images[image_slot(game->edition, kPicPortraits + id - 1)][expr] = handle_of(id, expr);
+    }
+  }
+  for (int32_t n = 0; n < 40; ++n) draw_story_portraits(*script, 1, 4, 2, 3, false);
+  struct Case {
+    int32_t draw;                // of the swapped cast
+    int32_t left_expr, right_expr;  // asked for on this and the draws before it
+    int32_t left_handle, left_x, right_handle, right_x;
+    bool in_place;
+  };
+  const Case kCases[] = {
+      {1, 0, 5, handle_of(1, 2), -129, handle_of(4, 3), 423, false},
+      {30, 0, 5, handle_of(1, 2), -506, handle_of(4, 3), 800, false},
+      {31, 0, 5, handle_of(4, 0), -493, handle_of(1, 5), 787, false},
+      {45, 6, 7, handle_of(4, 6), 13 * 15 - 506, handle_of(1, 7), 800 - 13 * 15, false},
+      {60, 6, 7, handle_of(4, 6), -116, handle_of(1, 7), 410, false},
+      {61, 6, 7, handle_of(4, 6), -106, handle_of(1, 7), 400, true},
+  };
+  int32_t drawn = 0;
+  for (const Case& c : kCases) {
+    bool in_place = false;
+    while (drawn < c.draw) {
+      headless::ClearLog();
+      in_place = draw_story_portraits(*script, 4, 1, c.left_expr, c.right_expr, true);
+      ++drawn;
+    }
+    std::vector<std::pair<int32_t, int32_t>> portraits;  // handle, x
+    for (const headless::LogEntry& e : headless::Log()) {
+      if (e.op == std::string_view("DrawImage") && e.handle >= 40000 && e.handle < 40100) {
+        EXPECT_EQ(e.y, 0) << "draw " << c.draw;
+        portraits.emplace_back(e.handle, e.x);
+      }
+    }
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{c.left_handle, c.left_x}, {c.right_handle, c.right_x}};
+    EXPECT_EQ(portraits, expected) << "draw " << c.draw;
+    EXPECT_EQ(in_place, c.in_place) << "draw " << c.draw;
+  }
+}
+
+// After the portraits the text window is drawn at (25, 400) at alpha 196,
+// at full brightness whichever side speaks.
+TEST_F(StoryDrawTest, TheTextWindowIsDrawnAtAlpha196AtFullBrightness) {
+  white_picture(kPicTextWindow, 0, 4);
+  for (const bool right_speaking : {false, true}) {
+    shown([&] { draw_story_portraits(*script, 1, 4, 0, 0, right_speaking); });
+    EXPECT_EQ(red_at(25, 400), 196) << right_speaking;
+    EXPECT_EQ(red_at(28, 400), 196) << right_speaking;
+    EXPECT_EQ(red_at(29, 400), 0) << right_speaking;
+  }
+}
+
 // ---- Ending roll ---------------------------------------------------------------
 
 class EndingRollTest : public StoryDrawTest {
@@ -462,6 +612,146 @@ TEST_F(EndingRollTest, RollFadesEachPictureAndLayersTheLaterOnesAtTheirClocks) {
     const uint32_t backdrop = headless::PixelAt(6, 0);
     EXPECT_EQ(static_cast<int32_t>((backdrop >> 8) & 0xff), 255 - c.backdrop) << "clock " << c.clock;
     EXPECT_EQ(static_cast<int32_t>(backdrop & 0xff), c.backdrop) << "clock " << c.clock;
+  }
+}
+
+// Ending n is n pixels wide and pure red, so the red run from x 0 of a
+// frame over black tells which picture it shows and at what alpha.
+void write_ending_strips() {
+  for (int32_t n = 1; n <= 11; ++n) {
+    ASSERT_TRUE(loader_test::write_png("Data/Ending" + std::to_string(n) + ".png", n, 1, 0xff0000));
+  }
+}
+
+struct RedRun {
+  int32_t width, red;
+  bool operator==(const RedRun&) const = default;
+};
+
+RedRun red_run_at_top() {
+  int32_t width = 0;
+  while (width < 800 && (headless::PixelAt(width, 0) >> 16) != 0) ++width;
+  return {width, static_cast<int32_t>(headless::PixelAt(0, 0) >> 16)};
+}
+
+// Up or Left, each alone or both, runs the clock 6 frames per frame in every
+// step once at least ten characters are unlocked, in the full edition only.
+// The 58th frame then shows Ending2 at clock 342 (alpha 4 x 6) instead of
+// Ending1 at clock 57 (alpha 4 x 57); the roll ends at the first clock above
+// 3360 (6 x 561 instead of 3361) and the fade at the first above 64 (6 x 11
+// instead of 65).
+TEST_F(EndingRollTest, UpOrLeftSpeedsTheRollUpInTheFullEditionOnceTenAreUnlocked) {
+  write_ending_strips();
+  struct Case {
+    const char* what;
+    const Edition* edition;
+    int32_t unlocked;
+    uint8_t bits;
+    bool fast;
+  };
+  const Case kCases[] = {
+      {"Up, ten unlocked", &kFullEdition, 10, kInputUp, true},
+      {"Left, ten unlocked", &kFullEdition, 10, kInputLeft, true},
+      {"Up and Left, all unlocked", &kFullEdition, 13, kInputUp | kInputLeft, true},
+      {"Up, nine unlocked", &kFullEdition, 9, kInputUp, false},
+      {"Left, nine unlocked", &kFullEdition, 9, kInputLeft, false},
+      {"Down", &kFullEdition, 10, kInputDown, false},
+      {"Right", &kFullEdition, 10, kInputRight, false},
+      {"Decide and Cancel", &kFullEdition, 10, kInputDecide | kInputCancel, false},
+      {"nothing held", &kFullEdition, 13, 0, false},
+      {"Up in the base edition", &kBaseEdition, 10, kInputUp, false},
+      {"Left in the base edition", &kBaseEdition, 10, kInputLeft, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    make_game(*c.edition);
+    game->players[0].input_source = kSourceNone2;
+    game->players[0].input_bits = c.bits;
+    game->unlocked_count = c.unlocked;
+    start_story_scene(*script, kStoryEndingRoll);
+    std::vector<int32_t> lengths(3, 0);  // frames of steps -1, 0 and 1
+    RedRun at58{};
+    for (int32_t n = 1; n < 10000 && !script->scene_finished; ++n) {
+      const int32_t step = script->step;
+      if (n == 58) ClearDrawTarget();
+      frame();
+      if (n == 58) {
+        PresentFrame();
+        at58 = red_run_at_top();
+      }
+      if (step >= -1 && step <= 1) ++lengths[static_cast<size_t>(step + 1)];
+    }
+    EXPECT_TRUE(script->scene_finished);
+    EXPECT_EQ(lengths, (std::vector<int32_t>{1, c.fast ? 561 : 3361, c.fast ? 11 : 65}));
+    EXPECT_TRUE(at58 == (c.fast ? RedRun{2, 24} : RedRun{1, 228})) << "width " << at58.width << ", red " << at58.red;
+  }
+}
+
+// Every frame of the roll, its close included, halts the two battle tracks,
+// the last-spell, last-battle and story tracks; the roll starts the opening
+// tune once, not looped, on its first frame and halts it on every call
+// once it has finished.
+TEST_F(EndingRollTest, EveryFrameSilencesTheOtherMusicAndTheEndSilencesItsOwn) {
+  for (int32_t k = 0; k < kMusicTrackCount; ++k) game->music_handles[k] = 6000 + k;
+  game->players[0].input_source = kSourceNone2;
+  game->players[0].input_bits = kInputUp;
+  game->unlocked_count = 10;
+  start_story_scene(*script, kStoryEndingRoll);
+  const std::vector<int32_t> silenced = {kTrackBattle, kTrackPinch, kTrackLastSpell, kTrackStory, kTrackLastBattle};
+  std::vector<int32_t> with_its_own = silenced;
+  with_its_own.push_back(kTrackEnding);
+  std::sort(with_its_own.begin(), with_its_own.end());
+  int32_t finished_frames = 0;
+  for (int32_t n = 1; n < 2000 && finished_frames < 2; ++n) {
+    const bool finished = script->step >= 2;
+    headless::ClearLog();
+    frame();
+    std::vector<int32_t> halted;
+    std::vector<std::array<int32_t, 3>> started;  // track, play type, restart
+    for (const headless::LogEntry& e : headless::Log()) {
+      if (e.op == std::string_view("HaltSound")) halted.push_back(e.handle - 6000);
+      if (e.op == std::string_view("StartSound")) started.push_back({e.handle - 6000, e.x, e.y});
+    }
+    std::sort(halted.begin(), halted.end());
+    EXPECT_EQ(halted, finished ? with_its_own : silenced) << "frame " << n;
+    if (n == 1) {
+      EXPECT_EQ(started, (std::vector<std::array<int32_t, 3>>{{kTrackEnding, 1, 1}}));
+    } else {
+      EXPECT_TRUE(started.empty()) << "frame " << n;
+    }
+    finished_frames += finished ? 1 : 0;
+  }
+  EXPECT_TRUE(script->scene_finished);
+}
+
+// The fade darkens Ending11 at 4 x clock (the fade picture here is white so
+// that its alpha shows) and the finished roll shows the fade picture alone,
+// opaque, on every call.
+TEST_F(EndingRollTest, TheFadeCoversEnding11AndTheFinishedRollShowsOnlyTheFadePicture) {
+  write_ending_strips();
+  white_picture(kPicBlackBack, 0, 1);
+  game->players[0].input_source = kSourceNone2;
+  game->players[0].input_bits = 0;
+  start_story_scene(*script, kStoryEndingRoll);
+  frame();  // loads the pictures
+  struct Case {
+    int32_t step, clock;
+    uint32_t over_black;     // at (400, 300)
+    uint32_t over_ending11;  // at (10, 0), where Ending11 alone lies
+  };
+  constexpr Case kCases[] = {
+      {1, 1, 0x040404, 0xff0404},     {1, 63, 0xfcfcfc, 0xfffcfc},    {1, 64, 0xffffff, 0xffffff},
+      {2, 0, 0xffffff, 0xffffff},     {2, 70, 0xffffff, 0xffffff},
+  };
+  for (const Case& c : kCases) {
+    script->step = c.step;
+    script->step_frames = c.clock;
+    shown([&] { run_ending_roll(*script); });
+    EXPECT_EQ(headless::PixelAt(400, 300), c.over_black) << "step " << c.step << ", clock " << c.clock;
+    EXPECT_EQ(headless::PixelAt(10, 0), c.over_ending11) << "step " << c.step << ", clock " << c.clock;
+    if (c.step == 1) {
+      EXPECT_EQ(headless::PixelAt(11, 0), c.over_black) << "clock " << c.clock;  // past Ending11
+    }
   }
 }
 
