@@ -394,17 +394,30 @@ TEST_F(CharacterSelectTest, TheTitlesTimerHoldsTheFirstPressFor21Frames) {
 }
 
 TEST_F(CharacterSelectTest, AHeldKeyActsEveryElevenFrames) {
-  GameState& g = make(3, 13);
-  g.players[0].repeat_timer = 0;
-  std::fill(std::begin(g.keys), std::end(g.keys), 0);
-  g.keys[kKeyN] = 1;
-  std::vector<int> moved_at;
-  for (int n = 1; n <= 23; ++n) {
-    const int32_t before = g.players[0].character;
-    g.run_character_select_scene();
-    if (g.players[0].character != before) moved_at.push_back(n);
+  struct Case {
+    const char* what;
+    int side;
+    int key;
+  };
+  // Every action sets the side's timer to 10; held on, the key acts again
+  // when the timer is below 0. Decide takes the grid, the handicap and the
+  // charge type in turn.
+  const Case cases[] = {{"player 0's Right", 0, kKeyN}, {"player 1's Right", 1, kSide1.right},
+                        {"player 0's Decide", 0, kSide0.decide}};
+  for (const Case& c : cases) {
+    GameState& g = make(3, 13);
+    Player& p = g.players[c.side];
+    std::fill(std::begin(g.keys), std::end(g.keys), 0);
+    g.keys[c.key] = 1;
+    std::vector<int> acted_at;
+    for (int n = 1; n <= 23; ++n) {
+      const int32_t position = p.character;
+      const int32_t step = p.select_step;
+      g.run_character_select_scene();
+      if (p.character != position || p.select_step != step) acted_at.push_back(n);
+    }
+    EXPECT_EQ(acted_at, (std::vector<int>{1, 12, 23})) << c.what;
   }
-  EXPECT_EQ(moved_at, (std::vector<int>{1, 12, 23}));
 }
 
 }  // namespace
