@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "battle/field.h"
@@ -199,22 +200,106 @@ TEST_F(RowChooserTest, DirectSteeringSwitchesToTheFirstCardMovesItAndDropsWhenBl
   }
 }
 
-TEST_F(RowChooserTest, RuleNumberChooserSeesThroughADisguise) {
-  // Shown 9, rule number 3: slot 17 completes the four 3s, slot 14 treats
-  // the card as a 9 and takes the row above.
+TEST_F(RowChooserTest, RuleNumberChooserReadsRuleNumbersWhereTheOthersReadShownOnes) {
+  struct Case {
+    const char* what;
+    std::function<void()> lay_out;
+    Plan by_rule;   // slot 17
+    Plan as_shown;  // slot 14
+  };
+  const Case cases[] = {
+      // Slot 17 completes the four 3s; slot 14 treats the card as a 9 and
+      // takes the row above.
+      {"the card shows 9, its rule number is 3",
+       [&] {
+         put_numbers(0, {3, 3, 3, 3, 0});
+         fall(2, 3, 2, 11, true).shown_number = 9;
+       },
+       {0, 4},
+       {1, 0}},
+      // Row 0 holds a 3, a pair of 2s is coming. With the second 7 read by
+      // its rule number, the first hopes for min(2, 4 empty cells) = 2, as
+      // much as the 2s, and is the row's best card; read as shown it hopes
+      // for 1, passes row 0 and is dumped into column 0 of row 1.
+      {"a coming 7 shows 9",
+       [&] {
+         put_numbers(0, {3});
+         fall(2, 7, 2, 11, true);
+         fall(2, 7).shown_number = 9;
+         queue_numbers({2, 2});
+       },
+       {0, 1},
+       {1, 0}},
+      // A spell shows the whole field blank, every card with suit 0 and
+      // number 0. Read by rule numbers row 0 is full and passed over, and the
+      // 3 completes the four 3s of row 1 (the empty-cell test reads the shown
+      // suit and finds column 0 first). As shown the field is empty and row 0
+      // takes the 3.
+      {"a blanked field",
+       [&] {
+         put_numbers(0, {1, 2, 3, 4, 6});
+         put_numbers(1, {3, 3, 3, 3, 0});
+         for (int column = 0; column < kFieldColumns; ++column)
+           for (int row = 0; row < kFieldRows; ++row) {
+             Card& cell = p().field[column][row];
+             cell.shown_suit = cell.shown_number = 0;
+           }
+         fall(2, 3, 2, 11, true);
+       },
+       {1, 0},
+       {0, 0}},
+  };
+  for (const Case& c : cases) {
+    for (const bool by_rule : {true, false}) {
+      clear_cards();
+      c.lay_out();
+      (by_rule ? cpu_place_17_hand_builder_alt : cpu_place_14_hand_builder)(cpu());
+      EXPECT_EQ(plan_of(p().falling[0]), by_rule ? c.by_rule : c.as_shown) << c.what << (by_rule ? ", slot 17" : "");
+    }
+  }
+}
+
+TEST_F(RowChooserTest, NumberChoosersCountTheFallingCardsOnlyWhileTheyAreStillToBePlaced) {
   using Routine = void (*)(CpuController&);
-  const struct {
+  struct Case {
+    const char* what;
     Routine routine;
     Plan expected;
-  } cases[] = {{cpu_place_17_hand_builder_alt, {0, 4}}, {cpu_place_14_hand_builder, {1, 0}}};
-  for (const auto& c : cases) {
+  };
+  // Row 0 holds a 3 in column 0; two 7s are falling, the first under
+  // control, and two 2s wait in the queue. Counted with the falling cards
+  // (itself included) the first 7 hopes for min(2, 4 empty cells) = 2, as
+  // much as the 2s, and is the row's best card: row 0, column 1. Without
+  // them it would hope for nothing, pass row 0 and be dumped into column 0
+  // of row 1.
+  const Case counting[] = {
+      {"first falling card", cpu_place_14_hand_builder, {0, 1}},
+      {"first falling card by rule number", cpu_place_17_hand_builder_alt, {0, 1}},
+      {"first of five cards", cpu_place_16_hand_builder_b, {0, 1}},
+  };
+  for (const Case& c : counting) {
     clear_cards();
-    put_numbers(0, {3, 3, 3, 3, 0});
-    Card& card = fall(2, 3, 2, 11, true);
-    card.shown_number = 9;
+    put_numbers(0, {3});
+    fall(2, 7, 2, 11, true);
+    fall(2, 7);
+    queue_numbers({2, 2});
     c.routine(cpu());
-    EXPECT_EQ(plan_of(card), c.expected);
+    EXPECT_EQ(plan_of(p().falling[0]), c.expected) << c.what;
   }
+
+  // The cursor chooser places the queue head, a 4 with another 4 behind it.
+  // Two 9s are falling over columns 3 and 4: its picture of the field has
+  // them in row 0 already, so they are not counted again as coming. A 4 then
+  // hopes for min(2, 3) = 2, as much as the pair of 9s, and takes column 0.
+  // Counted once more as coming, the 9s would hope for 4 and push the 4 up
+  // to row 1, over the 9s.
+  clear_cards();
+  fall(1, 9, 3, 11, false);
+  fall(1, 9, 4, 11, false);
+  queue_numbers({4, 4});
+  p().cursor_ready = true;
+  cpu_place_15_hand_builder_cursor(cpu());
+  EXPECT_EQ(plan_of(queued(1)), (Plan{0, 0}));
 }
 
 TEST_F(RowChooserTest, CursorChooserPlacesTheQueueHeadOverTheFallingCards) {
@@ -271,15 +356,25 @@ TEST_F(RowChooserTest, NumberChoosersCountAWildCardForEveryNumber) {
   EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 1}));
 
   // A wild card in the row adds to every number's value: five 6s and four
-  // empty cells make E = 4 + 1 wild = 5, weight 2E - (5 - 4) mod 4 = 9.
-  clear_cards();
-  put_field_card(0, 0, kSuitWild, 8);
-  fall(1, 6, 2, 11, true);
-  fall(1, 6, 3, 11, false);
-  queue_numbers({6, 6, 6});
-  cpu_place_16_hand_builder_b(cpu());
-  EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 1}));
-  EXPECT_EQ(p().falling[0].plan_weight, 9);
+  // empty cells make E = 4 + 1 wild = 5, weight 2E - (5 - 4) mod 4 = 9. A
+  // wild card that a spell shows as a disguised 15 counts as what it shows:
+  // E = 4, weight 7.
+  struct Case {
+    int shown_suit, shown_number;
+    int weight;
+  };
+  for (const Case& c : {Case{kSuitWild, 8, 9}, Case{kSuitDisguised, 15, 7}}) {
+    clear_cards();
+    Card& wild = put_field_card(0, 0, kSuitWild, 8);
+    wild.shown_suit = c.shown_suit;
+    wild.shown_number = c.shown_number;
+    fall(1, 6, 2, 11, true);
+    fall(1, 6, 3, 11, false);
+    queue_numbers({6, 6, 6});
+    cpu_place_16_hand_builder_b(cpu());
+    EXPECT_EQ(plan_of(p().falling[0]), (Plan{0, 1})) << c.shown_suit;
+    EXPECT_EQ(p().falling[0].plan_weight, c.weight) << c.shown_suit;
+  }
 }
 
 TEST_F(RowChooserTest, WeightedChooserStacksACardAlreadyBelowARowOnItsOwnLevel) {

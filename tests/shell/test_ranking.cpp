@@ -410,6 +410,146 @@ TEST_F(RankingTest, StartsFromTheFirstTableWhenLeftOutsideTheUnlockedRows) {
   }
 }
 
+// Scan codes of the default layouts: player 0's Decide and Cancel (layout 0)
+// and player 1's (layout 1); both layouts steer with the arrows.
+constexpr int kKeyZ = 44;
+constexpr int kKeyX = 45;
+constexpr int kKeyBackslash = 43;
+constexpr int kKeyRShift = 54;
+// A pad button no default binding reads.
+constexpr uint32_t kPadButton5 = 256;
+
+TEST_F(RankingTest, EachPlayerBrowsesFromItsOwnPadAndKeysWhateverSourceItCameWith) {
+  struct Case {
+    const char* what;
+    int32_t source0, source1;  // as the scene before left them
+    uint32_t pad1, pad2;
+    int key;                   // held on the keyboard; -1 none
+    int32_t row, difficulty;   // from row 0 and difficulty 0
+    bool to_title;
+  };
+  // Player 1 has made pad button 5 its Right.
+  const Case cases[] = {
+      {"player 1 after an arcade run, on its pad", kSourcePad1, kSourceCpu, 0, kPadDown, -1, 1, 0, false},
+      {"player 0 after a replay, on its pad", kSourceReplay, kSourcePad2, kPadRight, 0, -1, 0, 1, false},
+      {"player 1's own Right button", kSourcePad1, kSourcePad2, 0, kPadButton5, -1, 0, 1, false},
+      {"that button on pad 1 is nobody's Right", kSourcePad1, kSourcePad2, kPadButton5, 0, -1, 0, 0, false},
+      {"player 1's default Right on pad 2 is no longer its Right", kSourcePad1, kSourcePad2, 0, kPadRight, -1, 0, 0,
+       false},
+      {"player 1's Cancel key", kSourcePad1, kSourcePad2, 0, 0, kKeyRShift, 0, 0, true},
+      {"player 0's Cancel key", kSourcePad1, kSourceCpu, 0, 0, kKeyX, 0, 0, true},
+      {"player 1's Decide key is nobody's Cancel", kSourcePad1, kSourcePad2, 0, 0, kKeyBackslash, 0, 0, false},
+  };
+  GameState& g = make_game();
+  g.unlocked_count = 4;
+  g.players[1].pad_masks[kBindRight] = kPadButton5;
+  ScoreTable& t = table();
+  for (const Case& c : cases) {
+    g.scene = g.scene_id(Scene::Ranking);
+    t.row = 0;
+    t.difficulty = 0;
+    t.input_delay = 0;
+    g.players[0].input_source = c.source0;
+    g.players[1].input_source = c.source1;
+    if (c.key >= 0) headless::SetKey(c.key, true);
+    frame(c.pad1, c.pad2);
+    headless::ClearKeys();
+    EXPECT_EQ(t.row, c.row) << c.what;
+    EXPECT_EQ(t.difficulty, c.difficulty) << c.what;
+    EXPECT_EQ(g.in_scene(Scene::Title), c.to_title) << c.what;
+  }
+}
+
+TEST_F(RankingTest, OnlyPlayer0NamesTheEntryFromPad1AndItsOwnKeysWhateverSourceItHad) {
+  struct Case {
+    const char* what;
+    int32_t source0;
+    uint32_t pad1, pad2;
+    int key;  // -1 none
+    bool ends;  // Decide on END
+  };
+  const Case cases[] = {
+      {"pad 1", kSourcePad1, kPadDecide, 0, -1, true},
+      {"pad 1 with player 0 left on pad 2", kSourcePad2, kPadDecide, 0, -1, true},
+      {"pad 1 with player 0 left on a replay", kSourceReplay, kPadDecide, 0, -1, true},
+      {"player 0's Decide key with player 0 left on the CPU", kSourceCpu, 0, 0, kKeyZ, true},
+      {"pad 2", kSourcePad1, 0, kPadDecide, -1, false},
+      {"player 1's Decide key", kSourcePad2, 0, 0, kKeyBackslash, false},
+  };
+  GameState& g = make_game();
+  ScoreTable& t = table();
+  g.players[1].input_source = kSourcePad2;
+  int32_t score = 1000;
+  for (const Case& c : cases) {
+    enter_score(score--, 0);
+    g.players[0].input_source = c.source0;
+    step_until([&] { return t.input_delay < 0; }, [&] { frame(); }, kInputWaitLimit, "the name entry's delay");
+    ASSERT_EQ(t.glyph_cursor, kGlyphEndKey);
+    if (c.key >= 0) headless::SetKey(c.key, true);
+    frame(c.pad1, c.pad2);
+    headless::ClearKeys();
+    EXPECT_EQ(t.entering, !c.ends) << c.what;
+    t.entering = false;
+  }
+}
+
+TEST_F(RankingTest, AHeldKeyInTheNameEntryActsAgainOnceItsDelayIsBelowZero) {
+  struct Case {
+    const char* what;
+    uint32_t pad;
+    int32_t glyph_cursor;  // at the start
+    std::vector<int> acted;  // frames at which the entry set its delay
+    int32_t name_cursor, glyph_after;  // at the end
+  };
+  // A name of four glyphs, 45 frames held from a delay below 0: a move sets
+  // the delay to 10 and acts again 11 frames later, the other keys set 20
+  // and act 21 frames later. Up from END passes over the short rows 6 and 3.
+  const Case cases[] = {
+      {"Up", kPadUp, kGlyphEndKey, {1, 12, 23, 34, 45}, 4, 9},
+      {"Decide on A", kPadDecide, 40, {1, 22, 43}, 7, 40},
+      {"Cancel", kPadCancel, 40, {1, 22, 43}, 1, 40},
+      {"Pause", kPadPause, 40, {1, 22, 43}, 4, kGlyphEndKey},
+  };
+  make_game();
+  ScoreTable& t = table();
+  t.last_name_length = 4;
+  int32_t score = 1000;
+  for (const Case& c : cases) {
+    enter_score(score--, 0);
+    ASSERT_EQ(t.name_cursor, 4);
+    step_until([&] { return t.input_delay < 0; }, [&] { frame(); }, kInputWaitLimit, "the name entry's delay");
+    t.glyph_cursor = c.glyph_cursor;
+    std::vector<int> acted;
+    for (int f = 1; f <= 45; ++f) {
+      const int32_t before = t.input_delay;
+      frame(c.pad);
+      if (t.input_delay > before) acted.push_back(f);
+    }
+    EXPECT_EQ(acted, c.acted) << c.what;
+    EXPECT_EQ(t.name_cursor, c.name_cursor) << c.what;
+    EXPECT_EQ(t.glyph_cursor, c.glyph_after) << c.what;
+  }
+}
+
+TEST_F(RankingTest, TheGridCursorIsHeldOnEndOnlyOnceTheNameIsFull) {
+  struct Case {
+    int32_t name_length;
+    int32_t glyph_after;  // Up from A (row 4, column 0)
+  };
+  const Case cases[] = {{0, 30}, {7, 30}, {8, kGlyphEndKey}};
+  make_game();
+  ScoreTable& t = table();
+  int32_t score = 1000;
+  for (const Case& c : cases) {
+    t.last_name_length = c.name_length;
+    enter_score(score--, 0);
+    step_until([&] { return t.input_delay < 0; }, [&] { frame(); }, kInputWaitLimit, "the name entry's delay");
+    t.glyph_cursor = 40;
+    frame(kPadUp);
+    EXPECT_EQ(t.glyph_cursor, c.glyph_after) << c.name_length;
+  }
+}
+
 // A picture of the scene and of the name entry (see support/screenshot_session.h).
 TEST(RankingScreens, TableAndNameEntry) {
   const std::filesystem::path assets = screenshot_assets();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "support/headless_game.h"
+#include "support/pad_bits.h"
 #include "test_loader_support.h"
 #include "test_scene_menus_support.h"
 
@@ -165,6 +167,56 @@ TEST_F(CharacterSelectTest, VersusBothSidesConfirmThenTheMatchIsSetUp) {
   EXPECT_EQ(g.players[1].charge_type, 2);
   EXPECT_EQ(g.players[0].select_step, 0);
   EXPECT_EQ(g.players[0].lives, 0);
+}
+
+TEST_F(CharacterSelectTest, EachVersusSideChoosesWithItsOwnPadAndPlaysOnIt) {
+  GameState& g = make(3, 4);
+  Player& p0 = g.players[0];
+  Player& p1 = g.players[1];
+  // As the title leaves them for a versus match.
+  p0.input_source = kSourcePad1;
+  p1.input_source = kSourcePad2;
+  p0.character = p1.character = 1;
+  p0.handicap = p1.handicap = 2;
+  p0.charge_type = p1.charge_type = 0;
+  struct Frame {
+    uint32_t pad1, pad2;
+    int32_t position0, position1, step0, step1;
+  };
+  // Positions on the grid of four characters and the random square (4).
+  const Frame frames[] = {
+      {kPadRight, kPadLeft, 2, 0, 0, 0},
+      {0, kPadDown, 2, 3, 0, 0},
+      {kPadDecide, 0, 2, 3, 1, 0},
+      {0, kPadDecide, 2, 3, 1, 1},
+      {kPadUp, kPadDown, 2, 3, 1, 1},  // handicaps 3 and 1
+      {kPadDecide, kPadDecide, 2, 3, 2, 2},
+      {kPadRight, kPadLeft, 2, 3, 2, 2},  // charge types 1 and 2
+      {kPadDecide, 0, 2, 3, 3, 2},
+  };
+  for (size_t n = 0; n < std::size(frames); ++n) {
+    const Frame& f = frames[n];
+    headless::SetPadBits(1, f.pad1);
+    headless::SetPadBits(2, f.pad2);
+    press({});
+    EXPECT_EQ(p0.character, f.position0) << "frame " << n;
+    EXPECT_EQ(p1.character, f.position1) << "frame " << n;
+    EXPECT_EQ(p0.select_step, f.step0) << "frame " << n;
+    EXPECT_EQ(p1.select_step, f.step1) << "frame " << n;
+  }
+  headless::SetPadBits(1, 0);
+  headless::SetPadBits(2, kPadDecide);
+  press({});
+  ASSERT_EQ(g.scene, 3);
+  EXPECT_EQ(p0.character, 5);  // unlock_order[2]
+  EXPECT_EQ(p1.character, 8);  // unlock_order[3]
+  EXPECT_EQ(p0.handicap, 3);
+  EXPECT_EQ(p1.handicap, 1);
+  EXPECT_EQ(p0.charge_type, 1);
+  EXPECT_EQ(p1.charge_type, 2);
+  // The match is played from the pads the sides chose with.
+  EXPECT_EQ(p0.input_source, kSourcePad1);
+  EXPECT_EQ(p1.input_source, kSourcePad2);
 }
 
 TEST_F(CharacterSelectTest, LifeGaugeVersusStartsBothWithThreeLives) {
@@ -342,17 +394,30 @@ TEST_F(CharacterSelectTest, TheTitlesTimerHoldsTheFirstPressFor21Frames) {
 }
 
 TEST_F(CharacterSelectTest, AHeldKeyActsEveryElevenFrames) {
-  GameState& g = make(3, 13);
-  g.players[0].repeat_timer = 0;
-  std::fill(std::begin(g.keys), std::end(g.keys), 0);
-  g.keys[kKeyN] = 1;
-  std::vector<int> moved_at;
-  for (int n = 1; n <= 23; ++n) {
-    const int32_t before = g.players[0].character;
-    g.run_character_select_scene();
-    if (g.players[0].character != before) moved_at.push_back(n);
+  struct Case {
+    const char* what;
+    int side;
+    int key;
+  };
+  // Every action sets the side's timer to 10; held on, the key acts again
+  // when the timer is below 0. Decide takes the grid, the handicap and the
+  // charge type in turn.
+  const Case cases[] = {{"player 0's Right", 0, kKeyN}, {"player 1's Right", 1, kSide1.right},
+                        {"player 0's Decide", 0, kSide0.decide}};
+  for (const Case& c : cases) {
+    GameState& g = make(3, 13);
+    Player& p = g.players[c.side];
+    std::fill(std::begin(g.keys), std::end(g.keys), 0);
+    g.keys[c.key] = 1;
+    std::vector<int> acted_at;
+    for (int n = 1; n <= 23; ++n) {
+      const int32_t position = p.character;
+      const int32_t step = p.select_step;
+      g.run_character_select_scene();
+      if (p.character != position || p.select_step != step) acted_at.push_back(n);
+    }
+    EXPECT_EQ(acted_at, (std::vector<int>{1, 12, 23})) << c.what;
   }
-  EXPECT_EQ(moved_at, (std::vector<int>{1, 12, 23}));
 }
 
 }  // namespace
