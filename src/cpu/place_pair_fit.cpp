@@ -4,6 +4,7 @@
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "cpu/cpu_controller.h"
+#include "cpu/placement_think.h"
 #include "cpu/row_scan.h"
 #include "cpu/scratch_field.h"
 #include "cpu/steering.h"
@@ -46,20 +47,14 @@ bool stack_low_and_calm(const Player& player) { return player.chain == 0 && play
 }  // namespace
 
 void cpu_place_01_pair_fit(CpuController& cpu) {
-  if (!cpu_think_frame(cpu)) return;
-  Player& player = *cpu.player;
-  // Without the card in hand a stale drop request stays, and Decide with it.
-  if (!card_in_hand(cpu)) return;
-  build_scratch_field(player);
-  cpu.drop_request = false;
+  if (!begin_placement_think(cpu, PlacementHand::FallingCard)) return;
+  const Player& player = *cpu.player;
   steer_carefully(cpu, scan_pair_fit(player, kPairFitGaps, first_falling_number(player)).target);
 }
 
 void cpu_place_02_stack_then_pair(CpuController& cpu) {
-  if (!cpu_think_frame(cpu)) return;
-  Player& player = *cpu.player;
-  build_scratch_field(player);
-  cpu.drop_request = false;
+  if (!begin_placement_think(cpu, PlacementHand::Anything)) return;
+  const Player& player = *cpu.player;
   int32_t target;
   if (cpu.mode == kStackPhaseStack) {
     // Column 4 stays free while columns 0..3 grow.
@@ -74,10 +69,8 @@ void cpu_place_02_stack_then_pair(CpuController& cpu) {
 }
 
 void cpu_place_03_relaxed_then_pair(CpuController& cpu) {
-  if (!cpu_think_frame(cpu)) return;
-  Player& player = *cpu.player;
-  build_scratch_field(player);
-  cpu.drop_request = false;
+  if (!begin_placement_think(cpu, PlacementHand::Anything)) return;
+  const Player& player = *cpu.player;
   const int32_t number = first_falling_number(player);
   int32_t target;
   if (cpu.mode == kRelaxedPhaseRelaxed) {
@@ -92,11 +85,8 @@ void cpu_place_03_relaxed_then_pair(CpuController& cpu) {
 }
 
 void cpu_place_04_pair_fit_cursor(CpuController& cpu) {
-  if (!cpu_think_frame(cpu)) return;
+  if (!begin_placement_think(cpu, PlacementHand::SpawnCursor)) return;
   Player& player = *cpu.player;
-  build_scratch_field_with_falling(player);
-  cpu.drop_request = false;
-  if (!cpu_cursor_in_hand(cpu)) return;
   Card& head = player.queue[kQueueHead];
   head.plan_column = scan_pair_fit(player, kPairFitGaps, head.shown_number).target;
   cpu_steer_spawn_cursor(cpu);
@@ -132,9 +122,7 @@ void cpu_place_05_cursor_then_pair(CpuController& cpu) {
 }
 
 void cpu_place_08_pair_move_only(CpuController& cpu) {
-  if (!cpu_think_frame(cpu)) return;
-  Player& player = *cpu.player;
-  build_scratch_field(player);
-  cpu.drop_request = false;
+  if (!begin_placement_think(cpu, PlacementHand::Anything)) return;
+  const Player& player = *cpu.player;
   steer_plainly(cpu, scan_pair_fit(player, kPairFitGaps, first_falling_number(player)).target, false);
 }

@@ -4,8 +4,8 @@
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "cpu/cpu_controller.h"
+#include "cpu/placement_think.h"
 #include "cpu/row_scan.h"
-#include "cpu/scratch_field.h"
 #include "cpu/steering.h"
 
 namespace {
@@ -106,10 +106,8 @@ bool variety_rule_takes(const RowCensus& row, int32_t height, int32_t number) {
 }
 
 void cpu_place_06_pair_height_modes(CpuController& cpu) {
-  if (!cpu_think_frame(cpu)) return;
-  Player& player = *cpu.player;
-  build_scratch_field(player);
-  cpu.drop_request = false;
+  if (!begin_placement_think(cpu, PlacementHand::Anything)) return;
+  const Player& player = *cpu.player;
   const int32_t height = player.scratch_height;
   VarietyScan scan{ColumnRule::FirstGapRow, RowJudge::Variety, 1, height, first_falling_number(player)};
   int32_t target;
@@ -127,11 +125,8 @@ void cpu_place_06_pair_height_modes(CpuController& cpu) {
 }
 
 void cpu_place_07_pair_cursor_b(CpuController& cpu) {
-  if (!cpu_think_frame(cpu)) return;
+  if (!begin_placement_think(cpu, PlacementHand::SpawnCursor)) return;
   Player& player = *cpu.player;
-  build_scratch_field_with_falling(player);
-  cpu.drop_request = false;
-  if (!cpu_cursor_in_hand(cpu)) return;
   Card& head = player.queue[kQueueHead];
   const VarietyResult result = scan_rows(
       player, {ColumnRule::FirstGapRow, RowJudge::Variety, 1, player.scratch_height, head.shown_number});
@@ -140,29 +135,19 @@ void cpu_place_07_pair_cursor_b(CpuController& cpu) {
 }
 
 void cpu_place_09_pair_height_rules(CpuController& cpu) {
-  if (!cpu_think_frame(cpu)) return;
-  Player& player = *cpu.player;
-  build_scratch_field(player);
-  cpu.drop_request = false;
+  if (!begin_placement_think(cpu, PlacementHand::Anything)) return;
   // Only moves the card: never Down, never a drop.
-  steer_plainly(cpu, height_rules_target(player), false);
+  steer_plainly(cpu, height_rules_target(*cpu.player), false);
 }
 
 void cpu_place_10_pair_two_pass(CpuController& cpu) {
-  if (!cpu_think_frame(cpu)) return;
-  Player& player = *cpu.player;
-  // Without the card in hand a stale drop request stays, and Decide with it.
-  if (!card_in_hand(cpu)) return;
-  build_scratch_field(player);
-  cpu.drop_request = false;
-  steer_carefully(cpu, height_rules_target(player));
+  if (!begin_placement_think(cpu, PlacementHand::FallingCard)) return;
+  steer_carefully(cpu, height_rules_target(*cpu.player));
 }
 
 void cpu_place_11_pair_single_pass(CpuController& cpu) {
-  if (!cpu_think_frame(cpu)) return;
-  Player& player = *cpu.player;
-  build_scratch_field(player);
-  cpu.drop_request = false;
+  if (!begin_placement_think(cpu, PlacementHand::Anything)) return;
+  const Player& player = *cpu.player;
   const VarietyResult result = scan_rows(
       player, {ColumnRule::EveryGap, RowJudge::Variety, 1, player.scratch_height, first_falling_number(player)});
   steer_carefully(cpu, target_or_fallback(result.target));
