@@ -15,6 +15,7 @@
 #include "platform/sdl_reference.h"
 #include "support/jpeg_builder.h"
 #include "support/png_builder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -123,13 +124,13 @@ TEST(JpegReaderTest, ReadsColourFilesAsSdlDid) {
       p[1] = static_cast<uint8_t>(11 * y);
       p[2] = static_cast<uint8_t>(x * y);
     }
-  const std::string path = (std::filesystem::temp_directory_path() / "kvorn-jpeg-reader.jpg").string();
+  const TempWorkDir dir;
+  const std::string path = (dir.path() / "reference.jpg").string();
   ASSERT_EQ(IMG_SaveJPG(s, path.c_str(), 90), 0);
   SDL_FreeSurface(s);
   const ReferencePicture by_sdl = DecodeWithSdl(path);
   std::vector<uint8_t> file;
   ASSERT_TRUE(platform_internal::ReadPictureFile(path, &file));
-  std::filesystem::remove(path);
   ASSERT_TRUE(by_sdl.read);
   DecodedPicture read;
   ASSERT_TRUE(ReadJpeg(file, &read));

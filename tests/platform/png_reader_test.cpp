@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,8 +103,6 @@ bool ExpectedAlpha(const PngFile& f) {
   return false;
 }
 
-std::string TempPath(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
-
 void ExpectPixels(const DecodedPicture& read, const PngFile& f, const std::string& name) {
   ASSERT_EQ(read.w, static_cast<int>(f.w)) << name;
   ASSERT_EQ(read.h, static_cast<int>(f.h)) << name;
@@ -119,10 +116,7 @@ void ExpectPixels(const DecodedPicture& read, const PngFile& f, const std::strin
 // The same file through SDL_image, as the game took it: the same pixels and
 // the same alpha, so that drawing with the colour key shows the same.
 void ExpectAsSdl(const DecodedPicture& read, const std::vector<uint8_t>& bytes, const std::string& name) {
-  const std::string path = TempPath("kvorn-png-reference.png");
-  png_builder::WriteFile(path, bytes);
-  const ReferencePicture by_sdl = DecodeWithSdl(path);
-  std::filesystem::remove(path);
+  const ReferencePicture by_sdl = DecodeWithSdl(bytes);
   ASSERT_TRUE(by_sdl.read) << name;
   ASSERT_EQ(by_sdl.w, read.w) << name;
   ASSERT_EQ(by_sdl.h, read.h) << name;

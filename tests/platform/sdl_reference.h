@@ -21,9 +21,9 @@ struct ReferencePicture {
   std::vector<uint32_t> words;  // 0xAARRGGBB, row by row
 };
 
-inline ReferencePicture DecodeWithSdl(const std::string& path) {
+// Takes the surface IMG_Load made (or null).
+inline ReferencePicture ReferenceFromSdl(SDL_Surface* const loaded) {
   ReferencePicture out;
-  SDL_Surface* const loaded = IMG_Load(path.c_str());
   if (loaded == nullptr) return out;
   out.has_alpha = loaded->format->Amask != 0 || SDL_HasColorKey(loaded) == SDL_TRUE;
   SDL_Surface* const argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -38,4 +38,13 @@ inline ReferencePicture DecodeWithSdl(const std::string& path) {
   }
   SDL_FreeSurface(argb);
   return out;
+}
+
+inline ReferencePicture DecodeWithSdl(const std::string& path) { return ReferenceFromSdl(IMG_Load(path.c_str())); }
+
+// The same load from the file's bytes in memory: no file another test
+// process could write over at the same time.
+inline ReferencePicture DecodeWithSdl(const std::vector<uint8_t>& bytes) {
+  SDL_RWops* const rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  return ReferenceFromSdl(rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr);
 }
