@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -770,7 +771,7 @@ TEST_F(SaveNoticeTest, ReadOnlyFoldersAreToldAsPermissionDenied) {
   // Root writes into read-only folders: the checks run in a child that gives
   // root up for the nobody user, which owns the working folder.
   constexpr uid_t kNobody = 65534;
-  if (chown(".", kNobody, kNobody) != 0) GTEST_SKIP() << "root here has no nobody user to become";
+  ASSERT_EQ(chown(".", kNobody, kNobody), 0) << std::strerror(errno);
   EXPECT_EXIT(
       {
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0) std::_Exit(2);
