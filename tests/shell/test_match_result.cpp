@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/card.h"
@@ -18,6 +19,7 @@
 #include "shell/replay_store.h"
 #include "support/bounded_wait.h"
 #include "support/pad_bits.h"
+#include "support/expected_screen.h"
 #include "support/screenshot_session.h"
 #include "support/temp_dir.h"
 #include "match_scene_fixture.h"
@@ -514,11 +516,40 @@ TEST(MatchResultProgram, VersusMatchToTheMenuAndARematch) {
   EXPECT_EQ(run.characters[1], 3);
 }
 
-// A picture of both stage-bonus tallies (see support/screenshot_session.h).
-TEST(StageBonusScreens, BothTallies) {
-  const std::filesystem::path assets = screenshot_assets();
-  if (assets.empty()) GTEST_SKIP() << "KVORN_SCREENSHOT_ASSETS not set";
-  ScreenshotSession session(assets);
+// ---- Both stage-bonus tallies as the player sees them ----------------------
+
+// A line of a tally: its label picture by what it says, and the value its
+// digits show (0 for none).
+struct TallyLine {
+  const char* label;
+  int32_t value;
+};
+
+// The label pictures come from the two sheets of the full edition.
+const assetgen::Canvas& bonus_label(const std::string& label) {
+  const assetgen::Canvas* cell = stand_in_cell_labelled("Data3/bonus.png", label);
+  if (cell == nullptr) cell = stand_in_cell_labelled("Data/bonus2.png", label);
+  EXPECT_NE(cell, nullptr) << label;
+  static const assetgen::Canvas kNothing(1, 1);
+  return cell != nullptr ? *cell : kNothing;
+}
+
+// A tally from x: the heading at y 42, then a line every 30 pixels from y 72,
+// each value's digits 20 apart with the last one at x + 150.
+void expect_tally(ExpectedScreen& expected, int x, const std::vector<TallyLine>& lines) {
+  expected.draw(bonus_label("STAGE BONUS"), x, 42);
+  int y = 72;
+  for (const TallyLine& line : lines) {
+    expected.draw(bonus_label(line.label), x, y);
+    int digit_x = x + 150;
+    for (int32_t v = line.value; v > 0; v /= 10, digit_x -= 20)
+      expected.draw(stand_in_cells("Data/bonus_number.png")[static_cast<size_t>(v % 10)], digit_x, y);
+    y += 30;
+  }
+}
+
+TEST(StageBonusScreens, BothTalliesListTheirItemsValuesAndTotal) {
+  ScreenshotSession session;
   ASSERT_TRUE(session.started());
   GameState& game = session.game();
   game.mode = kMatchModeVersus;
@@ -540,7 +571,22 @@ TEST(StageBonusScreens, BothTallies) {
   draw_stage_bonus(game.players[0]);
   draw_stage_bonus(game.players[1]);
   PresentFrame();
-  EXPECT_TRUE(session.save("stage_bonus.png"));
+  session.keep("stage_bonus.png");
+
+  // Over nothing, left at x 42 and right at x 548: the seconds of the time
+  // budget, ten a link of the longest chain, the kept flags' items in the
+  // tally's order, the rule and the sum, unmultiplied in a versus match.
+  ExpectedScreen expected;
+  expect_tally(expected, 42,
+               {{"Time", 5000 / 60}, {"Chain", 30}, {"No Miss", 100}, {"No Quick", 50}, {"No Spell", 50},
+                {"Low Stacks", 50}, {"No Garbage", 100}, {"3+ of a Kind", 50}, {"No One Pair", 50},
+                {"----------------", 0}, {"TOTAL", 83 + 30 + 100 + 50 + 50 + 50 + 100 + 50 + 50}});
+  expect_tally(expected, 548,
+               {{"Time", 2000 / 60}, {"Chain", 70}, {"No Miss", 100}, {"No Quick", 50}, {"No Spell", 50},
+                {"Low Stacks", 50}, {"Rows 99+", 2000}, {"No Garbage", 100}, {"Pairs Only", 100},
+                {"No One Pair", 50}, {"----------------", 0},
+                {"TOTAL", 33 + 70 + 100 + 50 + 50 + 50 + 2000 + 100 + 100 + 50}});
+  EXPECT_TRUE(expected.shown());
 }
 
 }  // namespace
