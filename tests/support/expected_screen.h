@@ -17,6 +17,7 @@
 #include "assetgen/canvas.h"
 #include "assetgen/manifest.h"
 #include "platform/platform.h"
+#include "support/painted_cells.h"
 
 class ExpectedScreen {
  public:
@@ -99,19 +100,10 @@ class ExpectedScreen {
 inline const std::vector<assetgen::Canvas>& stand_in_cells(const std::string& path) {
   static std::map<std::string, std::vector<assetgen::Canvas>> painted;
   static const bool fonts = assetgen::start_fonts();
-  (void)fonts;
-  auto found = painted.find(path);
+  EXPECT_TRUE(fonts);
+  const auto found = painted.find(path);
   if (found != painted.end()) return found->second;
-  std::vector<assetgen::Canvas>& cells = painted[path];
-  const assetgen::AssetSpec* const spec = assetgen::find_asset(path);
-  EXPECT_NE(spec, nullptr) << path;
-  if (spec == nullptr) return cells;
-  for (int cell = 0; cell < spec->count; ++cell) {
-    assetgen::Canvas c(spec->cell_w, spec->cell_h);
-    spec->paint(c, cell, spec->labels.empty() ? std::string() : spec->labels[cell]);
-    cells.push_back(std::move(c));
-  }
-  return cells;
+  return painted.emplace(path, paint_cells(asset(path))).first->second;
 }
 
 // The cell of a picture file by the text it shows.
