@@ -17,7 +17,7 @@ using assetgen::AssetType;
 
 void expect_same_files(const Edition& edition, uint8_t mask) {
   const std::vector<AssetEntry>& loader = loader_asset_list(edition);
-  if (loader.empty()) GTEST_SKIP() << "the loader's list is not filled in yet";
+  ASSERT_FALSE(loader.empty()) << edition.name;
   std::set<std::string> loaded;
   for (const AssetEntry& entry : loader) {
     loaded.insert(entry.path);

@@ -12,6 +12,7 @@
 #include "battle/player_update.h"
 #include "platform/platform.h"
 #include "support/test_battle.h"
+#include "player_input_fixture.h"
 #include "test_attack_support.h"
 
 namespace {
@@ -34,18 +35,8 @@ void start_playback_of(const Player& recorded, Player& player) {
   start_input_playback(player);
 }
 
-class InputRecordingTest : public ::testing::Test {
+class InputRecordingTest : public PlayerInputFixture {
  protected:
-  void SetUp() override {
-    SelectBackend(Backend::Headless);
-    headless::SetPadBits(1, 0);
-    headless::SetPadBits(2, 0);
-  }
-  void TearDown() override {
-    headless::SetPadBits(1, 0);
-    headless::SetPadBits(2, 0);
-  }
-
   // Records a sequence of bits on player 0, as a live source leaves them.
   void record(const std::vector<uint8_t>& bits) {
     Player& p = game.players[0];
@@ -63,13 +54,6 @@ class InputRecordingTest : public ::testing::Test {
     start_playback_of(game.players[0], p);
     return p;
   }
-
-  uint8_t play(Player& p) {
-    poll_player_input(p);
-    return p.input_bits;
-  }
-
-  TestBattle game{kFullEdition};
 };
 
 TEST_F(InputRecordingTest, StartLeavesOnlyTheDummyRun) {
@@ -98,23 +82,23 @@ TEST_F(InputRecordingTest, RunsOfAShortSequenceAndTheirPlayback) {
 
   Player& p = playback_of_player0();
   for (const uint8_t expected : {0, 0, 4, 4, 4, 0}) {
-    EXPECT_EQ(play(p), expected);
+    EXPECT_EQ(poll(p), expected);
     EXPECT_TRUE(p.recording);
   }
   // The runs are used up: the last bits stay and playback switches off.
-  EXPECT_EQ(play(p), 0);
+  EXPECT_EQ(poll(p), 0);
   EXPECT_FALSE(p.recording);
-  EXPECT_EQ(play(p), 0);
+  EXPECT_EQ(poll(p), 0);
 }
 
 TEST_F(InputRecordingTest, LastBitsStayAfterTheRunsAreUsedUp) {
   record({kInputLeft, kInputLeft | kInputSpell});
   Player& p = playback_of_player0();
-  EXPECT_EQ(play(p), kInputLeft);
-  EXPECT_EQ(play(p), kInputLeft | kInputSpell);
-  EXPECT_EQ(play(p), kInputLeft | kInputSpell);
+  EXPECT_EQ(poll(p), kInputLeft);
+  EXPECT_EQ(poll(p), kInputLeft | kInputSpell);
+  EXPECT_EQ(poll(p), kInputLeft | kInputSpell);
   EXPECT_FALSE(p.recording);
-  EXPECT_EQ(play(p), kInputLeft | kInputSpell);
+  EXPECT_EQ(poll(p), kInputLeft | kInputSpell);
 }
 
 TEST_F(InputRecordingTest, ScriptedSequenceRoundTripsPollByPoll) {
@@ -146,9 +130,9 @@ TEST_F(InputRecordingTest, ScriptedSequenceRoundTripsPollByPoll) {
   Player& p = playback_of_player0();
   for (size_t t = 0; t < script.size(); ++t) {
     const uint8_t expected = static_cast<uint8_t>(script[t] & ~kInputPause);
-    ASSERT_EQ(play(p), expected) << "poll " << t;
+    ASSERT_EQ(poll(p), expected) << "poll " << t;
   }
-  play(p);
+  poll(p);
   EXPECT_FALSE(p.recording);
 }
 
@@ -165,7 +149,7 @@ TEST_F(InputRecordingTest, RunBoundariesAndSinglePollRuns) {
     int32_t run_index, run_frame;
   } steps[] = {{1, 1, 0}, {2, 2, 0}, {2, 2, 1}, {1, 3, 0}, {1, 3, 1}, {1, 3, 2}, {8, 4, 0}};
   for (const auto& s : steps) {
-    EXPECT_EQ(play(p), s.bits);
+    EXPECT_EQ(poll(p), s.bits);
     EXPECT_EQ(p.run_index, s.run_index);
     EXPECT_EQ(p.run_frame, s.run_frame);
   }
@@ -180,16 +164,16 @@ TEST_F(InputRecordingTest, FirstPollAlwaysOpensRunOne) {
   EXPECT_EQ(rec.run_bits[1], 0xFF);
   EXPECT_EQ(rec.run_lengths[1], 2);
   Player& p = playback_of_player0();
-  EXPECT_EQ(play(p), 0xEF);  // the recorded Pause bit never plays
-  EXPECT_EQ(play(p), 0xEF);
-  EXPECT_EQ(play(p), 0);
+  EXPECT_EQ(poll(p), 0xEF);  // the recorded Pause bit never plays
+  EXPECT_EQ(poll(p), 0xEF);
+  EXPECT_EQ(poll(p), 0);
 }
 
 TEST_F(InputRecordingTest, DummyRunAloneEndsPlaybackAtOnce) {
   record({});
   Player& p = playback_of_player0();
   p.input_bits = kInputUp;
-  EXPECT_EQ(play(p), kInputUp);
+  EXPECT_EQ(poll(p), kInputUp);
   EXPECT_FALSE(p.recording);
 }
 
@@ -201,10 +185,10 @@ TEST_F(InputRecordingTest, AFileWhoseDummyRunHasALengthPlaysItFromItsFirstPoll) 
   p.run_bits[0] = kInputRight;
   p.run_lengths[0] = 3;
   for (const uint8_t expected : {kInputRight, kInputRight, kInputLeft, kInputLeft}) {
-    EXPECT_EQ(play(p), expected);
+    EXPECT_EQ(poll(p), expected);
     EXPECT_TRUE(p.recording);
   }
-  EXPECT_EQ(play(p), kInputLeft);
+  EXPECT_EQ(poll(p), kInputLeft);
   EXPECT_FALSE(p.recording);
 }
 
@@ -221,16 +205,16 @@ TEST_F(InputRecordingTest, RecordingOffStoresNothing) {
 TEST_F(InputRecordingTest, ResumingAFinishedPlaybackGivesNoBits) {
   record({kInputRight, kInputRight});
   Player& p = playback_of_player0();
-  play(p);
-  play(p);
-  play(p);
+  poll(p);
+  poll(p);
+  poll(p);
   ASSERT_FALSE(p.recording);
   EXPECT_EQ(p.input_bits, kInputRight);
   // The pause scene's resume switches playback on again.
   p.recording = true;
-  EXPECT_EQ(play(p), 0);
+  EXPECT_EQ(poll(p), 0);
   EXPECT_FALSE(p.recording);
-  EXPECT_EQ(play(p), 0);
+  EXPECT_EQ(poll(p), 0);
 }
 
 TEST_F(InputRecordingTest, DamagedRunCountsNeverReadPastTheArrays) {
@@ -244,7 +228,7 @@ TEST_F(InputRecordingTest, DamagedRunCountsNeverReadPastTheArrays) {
   start_input_playback(p);
   int32_t polls = 0;
   while (p.recording && polls < kRecordingRuns + 10) {
-    play(p);
+    poll(p);
     ++polls;
   }
   EXPECT_EQ(polls, kRecordingRuns);
@@ -255,31 +239,31 @@ TEST_F(InputRecordingTest, DamagedRunCountsNeverReadPastTheArrays) {
   p.run_last = 5;
   p.run_index = -3;
   p.recording = true;
-  EXPECT_EQ(play(p), 0);
+  EXPECT_EQ(poll(p), 0);
   EXPECT_FALSE(p.recording);
 }
 
 TEST_F(InputRecordingTest, ReplayPauseComesFromPadOneAndTheKeyboardOnly) {
   record({kInputPause | kInputUp, kInputUp, kInputUp, kInputUp, kInputUp});
   Player& p = playback_of_player0();
-  EXPECT_EQ(play(p), kInputUp);  // recorded Pause is dropped
+  EXPECT_EQ(poll(p), kInputUp);  // recorded Pause is dropped
   headless::SetPadBits(1, static_cast<uint32_t>(p.pad_masks[kBindPause]));
-  EXPECT_EQ(play(p), kInputUp | kInputPause);
+  EXPECT_EQ(poll(p), kInputUp | kInputPause);
   headless::SetPadBits(1, 0);
   headless::SetPadBits(2, static_cast<uint32_t>(p.pad_masks[kBindPause]));
-  EXPECT_EQ(play(p), kInputUp);  // player 1's own pad does not count
+  EXPECT_EQ(poll(p), kInputUp);  // player 1's own pad does not count
   headless::SetPadBits(2, 0);
   game.keys[p.key_codes[kBindPause]] = 1;
-  EXPECT_EQ(play(p), kInputUp | kInputPause);
+  EXPECT_EQ(poll(p), kInputUp | kInputPause);
   game.keys[p.key_codes[kBindPause]] = 0;
-  EXPECT_EQ(play(p), kInputUp);
+  EXPECT_EQ(poll(p), kInputUp);
   // After the runs: the live test can only add the Pause bit.
-  EXPECT_EQ(play(p), kInputUp);
+  EXPECT_EQ(poll(p), kInputUp);
   EXPECT_FALSE(p.recording);
   game.keys[p.key_codes[kBindPause]] = 1;
-  EXPECT_EQ(play(p), kInputUp | kInputPause);
+  EXPECT_EQ(poll(p), kInputUp | kInputPause);
   game.keys[p.key_codes[kBindPause]] = 0;
-  EXPECT_EQ(play(p), kInputUp | kInputPause);
+  EXPECT_EQ(poll(p), kInputUp | kInputPause);
 }
 
 // A match of player 0 from a fixed seed, updated on its own: the live match

@@ -7,29 +7,15 @@
 #include "battle/input_recording.h"
 #include "battle/player.h"
 #include "platform/platform.h"
+#include "player_input_fixture.h"
 #include "support/test_battle.h"
 
 namespace {
 
-class PlayerInputTest : public ::testing::Test {
+class PlayerInputTest : public PlayerInputFixture {
  protected:
-  void SetUp() override {
-    SelectBackend(Backend::Headless);
-    headless::SetPadBits(1, 0);
-    headless::SetPadBits(2, 0);
-  }
-  void TearDown() override {
-    headless::SetPadBits(1, 0);
-    headless::SetPadBits(2, 0);
-  }
   void press(int32_t key) { game.keys[key] = 1; }
   void release_all() { std::memset(game.keys, 0, sizeof game.keys); }
-  uint8_t poll(Player& p) {
-    poll_player_input(p);
-    return p.input_bits;
-  }
-
-  TestBattle game{kFullEdition};
 };
 
 TEST_F(PlayerInputTest, GameBuildsFourLinkedPlayers) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "picture_folder_test.h"
 #include "platform/platform.h"
 
 namespace {
@@ -20,46 +21,8 @@ namespace {
 constexpr int kW = 800;
 constexpr int kH = 600;
 
-struct Rgba {
-  uint8_t r, g, b, a;
-};
-
-class FastBlitTest : public ::testing::Test {
+class FastBlitTest : public PictureFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kvorn-blit-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-    SetColourKey(0, 0, 0);
-  }
-  void TearDown() override {
-    StopPlatform();
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-
-  std::string WritePng(const std::string& name, int w, int h, bool with_alpha, Rgba (*at)(int, int)) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, with_alpha ? 32 : 24,
-                                                    with_alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
-    EXPECT_NE(s, nullptr);
-    for (int y = 0; y < h; ++y) {
-      auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
-      for (int x = 0; x < w; ++x) {
-        const Rgba p = at(x, y);
-        uint8_t* px = row + x * (with_alpha ? 4 : 3);
-        px[0] = p.r;
-        px[1] = p.g;
-        px[2] = p.b;
-        if (with_alpha) px[3] = p.a;
-      }
-    }
-    const std::string path = dir_ + "/" + name;
-    EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0);
-    SDL_FreeSurface(s);
-    return path;
-  }
-
   static std::vector<uint32_t> PresentedFrame() {
     std::vector<uint32_t> frame;
     frame.reserve(static_cast<size_t>(kW * kH));
@@ -77,13 +40,11 @@ class FastBlitTest : public ::testing::Test {
     PresentFrame();
     ClearDrawTarget();
   }
-
-  std::string dir_;
 };
 
 // A frame-like picture: transparent middle, a soft edge of every alpha, an
 // opaque border, colours that change along both axes.
-Rgba FramePixel(int x, int y) {
+Pixel FramePixel(int x, int y) {
   const int edge = std::min(std::min(x, 59 - x), std::min(y, 39 - y));
   const auto r = static_cast<uint8_t>(x * 4 + 3);
   const auto g = static_cast<uint8_t>(y * 6 + 1);
@@ -94,18 +55,18 @@ Rgba FramePixel(int x, int y) {
   return {r, g, b, 0};
 }
 
-Rgba OpaquePixel(int x, int y) {
+Pixel OpaquePixel(int x, int y) {
   return {static_cast<uint8_t>(200 - x), static_cast<uint8_t>(10 + y * 3), static_cast<uint8_t>(x * y), 255};
 }
 
 // No alpha channel; black is the colour key.
-Rgba KeyedPixel(int x, int y) {
+Pixel KeyedPixel(int x, int y) {
   if ((x + y) % 5 == 0) return {0, 0, 0, 255};
   return {static_cast<uint8_t>(x * 9), static_cast<uint8_t>(250 - y * 9), 77, 255};
 }
 
 // Four 16 x 12 cells, each with its own alpha ramp.
-Rgba SheetPixel(int x, int y) {
+Pixel SheetPixel(int x, int y) {
   const int cell = x / 16 + (y / 12) * 2;
   return {static_cast<uint8_t>(60 * cell + x), static_cast<uint8_t>(255 - y * 5), static_cast<uint8_t>(x * 8),
           static_cast<uint8_t>(((x % 16) * 17 + cell * 40) & 0xff)};
@@ -336,7 +297,7 @@ TEST_F(FastBlitTest, DirectBlitsMatchTheRendererPixelForPixel) {
   EXPECT_EQ(beyond_rounding, 0);
 
   // The first spot draws plainly: the frame's opaque corner lands as it is.
-  const Rgba corner = FramePixel(0, 0);
+  const Pixel corner = FramePixel(0, 0);
   EXPECT_EQ(got[100 * kW + 100], (uint32_t{corner.r} << 16) | (uint32_t{corner.g} << 8) | corner.b);
 }
 
@@ -348,18 +309,18 @@ TEST_F(FastBlitTest, TransparentRunsLeaveTheFrameUntouched) {
   DrawImage(10, 10, frame, 1);
   PresentFrame();
   EXPECT_EQ(headless::PixelAt(10 + 20, 10 + 20), 0x336699u);  // the hole
-  const Rgba island = FramePixel(40, 20);
+  const Pixel island = FramePixel(40, 20);
   EXPECT_EQ(headless::PixelAt(10 + 40, 10 + 20),
             (uint32_t{island.r} << 16) | (uint32_t{island.g} << 8) | island.b);
-  const Rgba border = FramePixel(59, 20);
+  const Pixel border = FramePixel(59, 20);
   EXPECT_EQ(headless::PixelAt(10 + 59, 10 + 20),
             (uint32_t{border.r} << 16) | (uint32_t{border.g} << 8) | border.b);
   EXPECT_EQ(headless::PixelAt(10 + 60, 10 + 20), 0x336699u);
 }
 
 // The key colour as transparency: the same pixels with alpha 0 where the key is.
-Rgba KeyedAsAlphaPixel(int x, int y) {
-  Rgba p = KeyedPixel(x, y);
+Pixel KeyedAsAlphaPixel(int x, int y) {
+  Pixel p = KeyedPixel(x, y);
   if (p.r == 0 && p.g == 0 && p.b == 0) p.a = 0;
   return p;
 }
@@ -409,7 +370,7 @@ TEST_F(FastBlitTest, AKeyedPictureDrawsExactlyAsItsAlphaTwin) {
   }
   EXPECT_EQ(differing, 0);
   // Not blank: an unkeyed pixel of the plain draw lands as it is.
-  const Rgba p = KeyedPixel(1, 0);
+  const Pixel p = KeyedPixel(1, 0);
   EXPECT_EQ(got[10 * kW + 11], (uint32_t{p.r} << 16) | (uint32_t{p.g} << 8) | p.b);
 }
 
@@ -417,7 +378,7 @@ TEST_F(FastBlitTest, AKeyedPictureDrawsExactlyAsItsAlphaTwin) {
 
 // Stripes 20 pixels wide, opaque and translucent in turn: dimmed it keeps an
 // opaque span and a mixed one per stripe, faint it is one mixed span a row.
-Rgba StripedPixel(int x, int y) {
+Pixel StripedPixel(int x, int y) {
   const bool opaque = (x / 20) % 2 == 0;
   return {static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 9), 90, static_cast<uint8_t>(opaque ? 255 : 100)};
 }

@@ -14,52 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "picture_folder_test.h"
 #include "platform/platform.h"
 
 namespace {
 
-struct Pixel {
-  uint8_t r, g, b, a;
-};
-
-class HeadlessDrawTest : public ::testing::Test {
+class HeadlessDrawTest : public PictureFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kvorn-platform-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-    SetColourKey(0, 0, 0);
-  }
-  void TearDown() override {
-    StopPlatform();
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-
-  // Writes a PNG with an alpha channel (RGBA) or without one (RGB).
-  std::string WritePng(const std::string& name, int w, int h, const std::vector<Pixel>& pixels,
-                       bool with_alpha) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
-        0, w, h, with_alpha ? 32 : 24, with_alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
-    EXPECT_NE(s, nullptr);
-    for (int y = 0; y < h; ++y) {
-      auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
-      for (int x = 0; x < w; ++x) {
-        const Pixel& p = pixels[static_cast<size_t>(y * w + x)];
-        uint8_t* px = row + x * (with_alpha ? 4 : 3);
-        px[0] = p.r;
-        px[1] = p.g;
-        px[2] = p.b;
-        if (with_alpha) px[3] = p.a;
-      }
-    }
-    const std::string path = dir_ + "/" + name;
-    EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0);
-    SDL_FreeSurface(s);
-    return path;
-  }
-
   std::string SolidPng(const std::string& name, int w, int h, Pixel p, bool with_alpha = true) {
     return WritePng(name, w, h, std::vector<Pixel>(static_cast<size_t>(w * h), p), with_alpha);
   }
@@ -69,8 +30,6 @@ class HeadlessDrawTest : public ::testing::Test {
     SetDrawBrightness(255, 255, 255);
     DrawRectangle(x1, y1, x2, y2, colour, 1);
   }
-
-  std::string dir_;
 };
 
 void ExpectNear(uint32_t got, uint32_t want, int tolerance) {

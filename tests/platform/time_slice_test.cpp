@@ -106,8 +106,10 @@ bool real_time_allowed() {
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Root may, and the suite runs as root where it is checked; elsewhere a
+// real-time priority limit (ulimit -r) lets a user run it.
 TEST(TimeSliceTest, ARealTimePolicyIsKept) {
-  if (!real_time_allowed()) GTEST_SKIP() << "no real-time policy for this process";
+  ASSERT_TRUE(real_time_allowed()) << "this test needs a real-time policy: run it as root or with ulimit -r 2";
   const SliceCase cases[] = {
       {"round robin", SCHED_RR, false, 0, 1, false},
       {"first in first out, reset-on-fork", SCHED_FIFO, true, 0, 2, false},

@@ -276,14 +276,13 @@ TEST(HeadlessRunnerTest, BadOptionsExitWith2) {
   EXPECT_NE(out.find("usage:"), std::string::npos);
 }
 
-#ifdef KVORN_HAVE_ASSETGEN
 // Under an address-space limit of 700 MB (ulimit counts kilobytes) a versus
 // match of two CPU sides loads the stand-in pictures, plays and draws exactly
-// as without a limit: the same state and the same pixels at frame 599.
+// as without a limit: the same state and the same pixels at frame 599. Not
+// built under the address sanitizer: it reserves terabytes of shadow memory as
+// the game starts, which no address-space limit of a game's size admits.
+#if defined(KVORN_HAVE_ASSETGEN) && !KVORN_UNDER_ADDRESS_SANITIZER
 TEST(HeadlessRunnerTest, UnderAnAddressSpaceLimitAMatchPlaysAndDrawsAsWithoutOne) {
-  // The address sanitizer reserves terabytes of shadow memory as the game
-  // starts, which no address-space limit of a game's size admits.
-  if (kUnderAddressSanitizer) GTEST_SKIP() << "no address-space limit under the address sanitizer";
   TempWorkDir dir;
   const std::filesystem::path assets = dir.path() / "assets";
   ASSERT_TRUE(assetgen::generate_assets(assets.string(), {}));
@@ -309,6 +308,6 @@ TEST(HeadlessRunnerTest, UnderAnAddressSpaceLimitAMatchPlaysAndDrawsAsWithoutOne
   ASSERT_FALSE(pixels[0].empty());
   EXPECT_TRUE(pixels[1] == pixels[0]) << "the screenshots differ";
 }
-#endif  // KVORN_HAVE_ASSETGEN
+#endif
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/card.h"
@@ -18,8 +19,10 @@
 #include "shell/replay_store.h"
 #include "support/bounded_wait.h"
 #include "support/pad_bits.h"
+#include "support/expected_screen.h"
 #include "support/screenshot_session.h"
 #include "support/temp_dir.h"
+#include "match_scene_fixture.h"
 
 namespace {
 
@@ -27,50 +30,27 @@ namespace {
 // loading any picture.
 constexpr int32_t kWinHandle = 9108;
 constexpr int32_t kLoseHandle = 9109;
-constexpr int32_t kMenuHandleBase = 9500;  // + SystemMenu cell
 constexpr int32_t kMoveSound = 7000;
 constexpr int32_t kChooseSound = 7007;
 
-class MatchResultTest : public ::testing::Test {
+class MatchResultTest : public MatchSceneFixture {
  protected:
   void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-    game = std::make_unique<GameState>(kFullEdition);
-    game->draw_frame = true;
+    MatchSceneFixture::SetUp();
     game->images[108][0] = kWinHandle;
     game->images[109][0] = kLoseHandle;
-    for (int32_t i = 0; i < 12; ++i) game->images[110][i] = kMenuHandleBase + i;
     game->se_handles[0] = kMoveSound;
     game->se_handles[7] = kChooseSound;
-    headless::ClearKeys();
-    release();
-  }
-  void TearDown() override {
-    game.reset();
-    StopPlatform();
-  }
-
-  void step() {
-    ReadKeyboardSnapshot(game->keys);
-    const SceneHandler handler = game->scene_handlers[game->scene];
-    (game.get()->*handler)();
-  }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) step();
   }
   void release() {
     headless::SetPadBits(1, 0);
     headless::SetPadBits(2, 0);
   }
-  int32_t scene_id(Scene s) const { return game->scene_id(s); }
-
   // A versus match between characters 0 and 3 that the given side loses after
   // 40 updates; the result scene runs from the next frame.
   void lose_match(int loser) {
-    start_versus_match_for_test(*game, 0, 3);
-    steps(161);
-    ASSERT_TRUE(game->in_scene(Scene::Match));
+    start_match();
+    if (HasFatalFailure()) return;
     steps(39);
     game->players[loser].defeat_pending = true;
     step();
@@ -107,17 +87,6 @@ class MatchResultTest : public ::testing::Test {
     press(kPadDecide);
   }
 
-  bool drew(int handle, int x, int y) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == "DrawImage" && e.handle == handle && e.x == x && e.y == y) return true;
-    return false;
-  }
-  int count_of(const char* op, int handle) const {
-    int n = 0;
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == op && e.handle == handle) ++n;
-    return n;
-  }
   std::vector<int32_t> fall_offsets(int player) const {
     std::vector<int32_t> v;
     const Player& p = game->players[player];
@@ -132,9 +101,6 @@ class MatchResultTest : public ::testing::Test {
       for (int32_t r = 0; r < kFieldRows; ++r) v.push_back(p.field[c][r].suit * 100 + p.field[c][r].number);
     return v;
   }
-
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
 };
 
 TEST_F(MatchResultTest, WinLoseTimelineDropsTheLosersFieldThenOpensTheVersusMenuAt150) {
@@ -156,8 +122,8 @@ TEST_F(MatchResultTest, WinLoseTimelineDropsTheLosersFieldThenOpensTheVersusMenu
   EXPECT_EQ(game->cursor, 0);
   EXPECT_FALSE(game->players[0].recording);
   EXPECT_FALSE(game->players[1].recording);
-  EXPECT_TRUE(drew(kWinHandle, 0, 200));
-  EXPECT_TRUE(drew(kLoseHandle, 540, 200));
+  EXPECT_TRUE(drew("DrawImage", kWinHandle, 0, 200));
+  EXPECT_TRUE(drew("DrawImage", kLoseHandle, 540, 200));
 
   const std::vector<int32_t> winner = fall_offsets(0);
   const std::vector<int32_t> loser = fall_offsets(1);
@@ -179,17 +145,17 @@ TEST_F(MatchResultTest, WinLoseTimelineDropsTheLosersFieldThenOpensTheVersusMenu
   EXPECT_EQ(game->frame, 149);
   EXPECT_EQ(game->input_cooldown, 30);
   EXPECT_EQ(count_of("DrawImage", kMenuHandleBase + 2), 0);
-  EXPECT_TRUE(drew(kWinHandle, 0, 200));
+  EXPECT_TRUE(drew("DrawImage", kWinHandle, 0, 200));
 
   // f 150: the save dialog holds the scene at this frame while it runs.
   headless::ClearLog();
   steps(3);
   EXPECT_EQ(game->frame, 149);
   EXPECT_EQ(game->input_cooldown, 30);
-  EXPECT_TRUE(drew(kMenuHandleBase + 6, 200, 250));  // its yes and no
-  EXPECT_TRUE(drew(kMenuHandleBase + 7, 200, 300));
+  EXPECT_TRUE(drew("DrawImage", kMenuHandleBase + 6, 200, 250));  // its yes and no
+  EXPECT_TRUE(drew("DrawImage", kMenuHandleBase + 7, 200, 300));
   EXPECT_EQ(count_of("DrawImage", kMenuHandleBase + 2), 0);
-  EXPECT_TRUE(drew(kWinHandle, 0, 200));
+  EXPECT_TRUE(drew("DrawImage", kWinHandle, 0, 200));
 
   // Declined: the versus menu, cells 2..5, in the same frame.
   headless::SetPadBits(1, kPadCancel);
@@ -198,7 +164,7 @@ TEST_F(MatchResultTest, WinLoseTimelineDropsTheLosersFieldThenOpensTheVersusMenu
   headless::SetPadBits(1, kPadDecide);
   EXPECT_EQ(game->frame, 150);
   EXPECT_EQ(game->input_cooldown, 29);
-  for (int32_t k = 0; k < kVersusMenuItems; ++k) EXPECT_TRUE(drew(kMenuHandleBase + 2 + k, 200, 300 + 50 * k));
+  for (int32_t k = 0; k < kVersusMenuItems; ++k) EXPECT_TRUE(drew("DrawImage", kMenuHandleBase + 2 + k, 200, 300 + 50 * k));
   steps(29);  // f 179: Decide held, still not listening
   EXPECT_TRUE(game->in_scene(Scene::MatchResult));
   EXPECT_EQ(count_of("StartSound", kChooseSound), 0);
@@ -214,8 +180,8 @@ TEST_F(MatchResultTest, BothSidesLosingShowTwoLosesAndDropBothFields) {
   const std::vector<int32_t> right = fall_offsets(1);
   headless::ClearLog();
   steps(2);
-  EXPECT_TRUE(drew(kLoseHandle, 0, 200));
-  EXPECT_TRUE(drew(kLoseHandle, 540, 200));
+  EXPECT_TRUE(drew("DrawImage", kLoseHandle, 0, 200));
+  EXPECT_TRUE(drew("DrawImage", kLoseHandle, 540, 200));
   EXPECT_EQ(count_of("DrawImage", kWinHandle), 0);
   EXPECT_EQ(fall_offsets(0)[5], left[5] - 10);
   EXPECT_EQ(fall_offsets(1)[5], right[5] - 10);
@@ -550,11 +516,40 @@ TEST(MatchResultProgram, VersusMatchToTheMenuAndARematch) {
   EXPECT_EQ(run.characters[1], 3);
 }
 
-// A picture of both stage-bonus tallies (see support/screenshot_session.h).
-TEST(StageBonusScreens, BothTallies) {
-  const std::filesystem::path assets = screenshot_assets();
-  if (assets.empty()) GTEST_SKIP() << "KVORN_SCREENSHOT_ASSETS not set";
-  ScreenshotSession session(assets);
+// ---- Both stage-bonus tallies as the player sees them ----------------------
+
+// A line of a tally: its label picture by what it says, and the value its
+// digits show (0 for none).
+struct TallyLine {
+  const char* label;
+  int32_t value;
+};
+
+// The label pictures come from the two sheets of the full edition.
+const assetgen::Canvas& bonus_label(const std::string& label) {
+  const assetgen::Canvas* cell = stand_in_cell_labelled("Data3/bonus.png", label);
+  if (cell == nullptr) cell = stand_in_cell_labelled("Data/bonus2.png", label);
+  EXPECT_NE(cell, nullptr) << label;
+  static const assetgen::Canvas kNothing(1, 1);
+  return cell != nullptr ? *cell : kNothing;
+}
+
+// A tally from x: the heading at y 42, then a line every 30 pixels from y 72,
+// each value's digits 20 apart with the last one at x + 150.
+void expect_tally(ExpectedScreen& expected, int x, const std::vector<TallyLine>& lines) {
+  expected.draw(bonus_label("STAGE BONUS"), x, 42);
+  int y = 72;
+  for (const TallyLine& line : lines) {
+    expected.draw(bonus_label(line.label), x, y);
+    int digit_x = x + 150;
+    for (int32_t v = line.value; v > 0; v /= 10, digit_x -= 20)
+      expected.draw(stand_in_cells("Data/bonus_number.png")[static_cast<size_t>(v % 10)], digit_x, y);
+    y += 30;
+  }
+}
+
+TEST(StageBonusScreens, BothTalliesListTheirItemsValuesAndTotal) {
+  ScreenshotSession session;
   ASSERT_TRUE(session.started());
   GameState& game = session.game();
   game.mode = kMatchModeVersus;
@@ -576,7 +571,22 @@ TEST(StageBonusScreens, BothTallies) {
   draw_stage_bonus(game.players[0]);
   draw_stage_bonus(game.players[1]);
   PresentFrame();
-  EXPECT_TRUE(session.save("stage_bonus.png"));
+  session.keep("stage_bonus.png");
+
+  // Over nothing, left at x 42 and right at x 548: the seconds of the time
+  // budget, ten a link of the longest chain, the kept flags' items in the
+  // tally's order, the rule and the sum, unmultiplied in a versus match.
+  ExpectedScreen expected;
+  expect_tally(expected, 42,
+               {{"Time", 5000 / 60}, {"Chain", 30}, {"No Miss", 100}, {"No Quick", 50}, {"No Spell", 50},
+                {"Low Stacks", 50}, {"No Garbage", 100}, {"3+ of a Kind", 50}, {"No One Pair", 50},
+                {"----------------", 0}, {"TOTAL", 83 + 30 + 100 + 50 + 50 + 50 + 100 + 50 + 50}});
+  expect_tally(expected, 548,
+               {{"Time", 2000 / 60}, {"Chain", 70}, {"No Miss", 100}, {"No Quick", 50}, {"No Spell", 50},
+                {"Low Stacks", 50}, {"Rows 99+", 2000}, {"No Garbage", 100}, {"Pairs Only", 100},
+                {"No One Pair", 50}, {"----------------", 0},
+                {"TOTAL", 33 + 70 + 100 + 50 + 50 + 50 + 2000 + 100 + 100 + 50}});
+  EXPECT_TRUE(expected.shown());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/bounded_wait.h"
 #include "support/pad_bits.h"
 #include "support/temp_dir.h"
+#include "match_scene_fixture.h"
 
 namespace {
 
@@ -24,52 +25,22 @@ constexpr int32_t kFrameHandle = 9000;
 constexpr int32_t kQueueFrameHandle = 9001;
 constexpr int32_t kBannerHandle = 9137;
 constexpr int32_t kPlateHandle = 9114;
-constexpr int32_t kMenuHandleBase = 9500;  // + SystemMenu cell
 constexpr int32_t kLevelIconHandle = 9760;  // + level
 constexpr int32_t kSpellIconHandle = 9800;  // + SpellKind
 
-class MatchScenesTest : public ::testing::Test {
+class MatchScenesTest : public MatchSceneFixture {
  protected:
   void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-    game = std::make_unique<GameState>(kFullEdition);
-    game->draw_frame = true;
+    MatchSceneFixture::SetUp();
     game->images[0][0] = kFrameHandle;
     game->images[1][0] = kQueueFrameHandle;
     for (int32_t i = 0; i < 9; ++i) game->images[137][i] = kBannerHandle + 100 * i;
     for (int32_t i = 0; i < 13; ++i) game->images[114][i] = kPlateHandle + 100 * i;
-    for (int32_t i = 0; i < 12; ++i) game->images[110][i] = kMenuHandleBase + i;
     for (int32_t i = 0; i < 5; ++i) game->images[76][i] = kLevelIconHandle + i;
     for (int32_t i = 0; i < 83; ++i) game->images[74][i] = kSpellIconHandle + i;
-    headless::ClearKeys();
-    headless::SetPadBits(1, 0);
-    headless::SetPadBits(2, 0);
-  }
-  void TearDown() override {
-    game.reset();
-    StopPlatform();
-  }
-
-  // One frame of the loop as far as the scene sees it.
-  void step() {
-    ReadKeyboardSnapshot(game->keys);
-    const SceneHandler handler = game->scene_handlers[game->scene];
-    (game.get()->*handler)();
-  }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) step();
   }
   void hold(uint32_t pad1_bits) { headless::SetPadBits(1, pad1_bits); }
 
-  int32_t scene_id(Scene s) const { return game->scene_id(s); }
-
-  // A versus match that has just reached the match scene.
-  void start_match() {
-    start_versus_match_for_test(*game, 0, 3);
-    steps(161);
-    ASSERT_EQ(game->scene, scene_id(Scene::Match));
-  }
   // Pauses a running match with a short press and waits out the cooldown.
   void pause_and_settle() {
     hold(kPadPause);
@@ -88,20 +59,6 @@ class MatchScenesTest : public ::testing::Test {
                kInputWaitLimit, "the pause menu's input cooldown");
   }
 
-  bool drew(const char* op, int handle, int x, int y) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == op && e.handle == handle && e.x == x && e.y == y) return true;
-    return false;
-  }
-  int count_of(const char* op, int handle) const {
-    int n = 0;
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == op && e.handle == handle) ++n;
-    return n;
-  }
-
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
 };
 
 TEST_F(MatchScenesTest, IntroEnteredAtZeroSlidesInAndReachesTheMatchAfter220Frames) {

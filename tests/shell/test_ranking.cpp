@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/player.h"
@@ -13,6 +15,7 @@
 #include "shell/score_table.h"
 #include "support/bounded_wait.h"
 #include "support/pad_bits.h"
+#include "support/expected_screen.h"
 #include "support/screenshot_session.h"
 #include "support/temp_dir.h"
 
@@ -550,40 +553,105 @@ TEST_F(RankingTest, TheGridCursorIsHeldOnEndOnlyOnceTheNameIsFull) {
   }
 }
 
-// A picture of the scene and of the name entry (see support/screenshot_session.h).
-TEST(RankingScreens, TableAndNameEntry) {
-  const std::filesystem::path assets = screenshot_assets();
-  if (assets.empty()) GTEST_SKIP() << "KVORN_SCREENSHOT_ASSETS not set";
-  ScreenshotSession session(assets);
+// ---- The scene as the player sees it (see support/screenshot_session.h) -----
+
+// A place's line: its number from x 105, the name's glyphs 30 apart from
+// x 200, the score's nine digits ending at x 655 and the continues at x 675,
+// lines 40 apart from y 150; glyphs 20 apart elsewhere.
+constexpr int kGlyphStep = 20;
+constexpr int place_y(int place) { return 150 + 40 * place; }
+
+struct Place {
+  const char* name;
+  int32_t score;
+  int32_t continues;
+};
+
+void expect_place(ExpectedScreen& expected, int place, int y, const Place& p, int name_cursor) {
+  spell(expected, 105, y, kGlyphStep, two_digits(place + 1));
+  spell(expected, 200, y, 30, glyph_codes(p.name),
+        [name_cursor](int i) { return name_cursor < 0 || i == name_cursor ? kPlain : kDimmed; });
+  std::string digits = std::to_string(p.score);
+  digits.insert(0, 9 - digits.size(), '0');
+  spell(expected, 655 - 8 * kGlyphStep, y, kGlyphStep, digits);
+  spell(expected, 675, y, kGlyphStep, std::to_string(p.continues));
+}
+
+void put_place(ScoreTable& t, int place, const Place& p) {
+  t.scores[0][1][place] = p.score;
+  t.continues[0][1][place] = p.continues;
+  const std::vector<int32_t> codes = glyph_codes(p.name);
+  std::copy(codes.begin(), codes.end(), t.names[0][1][place]);
+}
+
+// Over the dimmed background: the header, the row's character and the
+// difficulty on their plates, then the ten places, all plain.
+void expect_labels(ExpectedScreen& expected, const GameState& game) {
+  expected.draw(stand_in_cells("Data/Normals.png")[0], 560, 60);
+  expected.draw(stand_in_cells("Data3/NewCharaName.png")[static_cast<size_t>(game.unlock_order[0])], 240, 60);
+}
+
+TEST(RankingScreens, TheTableShowsEachPlacesNumberNameScoreAndContinues) {
+  ScreenshotSession session;
   ASSERT_TRUE(session.started());
   GameState& game = session.game();
   ScoreTable& t = *game.scores;
-  const auto backup = std::make_unique<ScoreTable>(t);
-  const int32_t names[3][8] = {{45, 17, 20, 24, 24, 20, 14, 76},
-                               {43, 30, 24, 31, 10, 76, 76, 76},
-                               {50, 16, 20, 23, 10, 76, 76, 76}};
-  for (int32_t p = 0; p < 3; ++p) {
-    t.scores[0][1][p] = 1234567 / (p + 1);
-    t.continues[0][1][p] = p;
-    std::memcpy(t.names[0][1][p], names[p], sizeof names[p]);
-  }
+  const Place places[kScorePlaces] = {
+      {"Fhkooke ", 1234567, 0}, {"Duova   ", 617283, 1}, {"Kgkna   ", 411522, 9}, {"--------", 0, 0},
+      {"--------", 0, 0},       {"--------", 0, 0},     {"--------", 0, 0},     {"--------", 0, 0},
+      {"--------", 0, 0},       {"--------", 0, 0},
+  };
+  for (int p = 0; p < kScorePlaces; ++p) put_place(t, p, places[p]);
   t.row = 0;
   t.difficulty = 1;
   game.scene = game.scene_id(Scene::Ranking);
+  session.present_menu_background();
+  ExpectedScreen expected = ExpectedScreen::presented();
   session.frame();
-  EXPECT_TRUE(session.save("ranking.png"));
+  session.keep("ranking.png");
 
+  spell(expected, 270, 10, kGlyphStep, "Score");
+  spell(expected, 390, 10, kGlyphStep, "Ranking");
+  expect_labels(expected, game);
+  for (int p = 0; p < kScorePlaces; ++p) expect_place(expected, p, place_y(p), places[p], -1);
+  EXPECT_TRUE(expected.shown());
+}
+
+TEST(RankingScreens, TheNameEntryShowsTheNewPlaceWithItsCursorAndTheGrid) {
+  ScreenshotSession session;
+  ASSERT_TRUE(session.started());
+  GameState& game = session.game();
+  ScoreTable& t = *game.scores;
+  put_place(t, 0, {"Fhkooke ", 1234567, 0});
   game.difficulty = 1;
   game.players[0].character = 0;
   game.players[0].score = 2000000;
+  game.players[0].continues = 4;
   ASSERT_TRUE(insert_high_score(t, game.players[0]));
-  t.names[0][1][0][0] = 45;
-  t.names[0][1][0][1] = 10;
+  ASSERT_EQ(t.new_place, 0);
+  const std::vector<int32_t> name = glyph_codes("Fa      ");
+  std::copy(name.begin(), name.end(), t.names[0][1][0]);
   t.name_cursor = 2;
   t.glyph_cursor = 33;
+  game.scene = game.scene_id(Scene::Ranking);
+  session.present_menu_background();
+  ExpectedScreen expected = ExpectedScreen::presented();
   session.frame();
-  EXPECT_TRUE(session.save("ranking_name_entry.png"));
-  *game.scores = *backup;  // leave the folder's Score.dat as it was
+  session.keep("ranking_name_entry.png");
+
+  // "Rank In !!", the plates, the new place on the first line with only its
+  // cursor's glyph plain, and the grid as the replays' name entry has it.
+  spell(expected, 300, 10, kGlyphStep, "Rank");
+  spell(expected, 400, 10, kGlyphStep, "In");
+  spell(expected, 460, 10, kGlyphStep, "!!");
+  expect_labels(expected, game);
+  expect_place(expected, 0, place_y(0), {"Fa      ", 2000000, 4}, 2);
+  for (int32_t glyph = 0; glyph < 80; ++glyph) {
+    const int row = glyph / 10;
+    draw_glyph(expected, 250 + 30 * (glyph % 10), row == 0 ? 494 : 158 + 42 * row, glyph,
+               glyph == 33 ? kPlain : kDimmed);
+  }
+  EXPECT_TRUE(expected.shown());
 }
 
 }  // namespace

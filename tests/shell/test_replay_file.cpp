@@ -514,7 +514,7 @@ long resident_kib() {
 
 TEST_F(ReplayFileTest, AnEmptyStoreStaysSmallInMemory) {
   const long before = resident_kib();
-  if (before < 0) GTEST_SKIP() << "no /proc";
+  ASSERT_GE(before, 0) << "the resident size comes from /proc/self/statm";
   auto store = std::make_unique<ReplayStore>();
   write_file("Replay/replay03.dat", bytes_of(two_stage_file()));
   construct_replay_store(*store, kFullEdition);

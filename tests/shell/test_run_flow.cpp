@@ -542,7 +542,9 @@ TEST_F(RunFlowTest, ClearingTheExtraRoutesUnlocksOnlyFromBelowTheirBosses) {
 // Decide held from the match's last frame through the result and 600 frames
 // of the save dialog answers nothing: no slot, no file changes. Let go and
 // pressed again, it acts on the frame of the press, and fresh presses go on
-// through the slot list and the name entry to a saved replay.
+// through the slot list and the name entry to a saved replay. The same holds
+// for the second dialog of one game, reached as a player reaches it: a match
+// saved, then a rematch (or the retry of a lost stage) lost with Decide held.
 TEST_F(RunFlowTest, AKeyHeldFromTheMatchNeverAnswersTheSaveDialog) {
   constexpr int kKeyZ = 44;
   constexpr int kHeldDialogFrames = 600;
@@ -551,11 +553,16 @@ TEST_F(RunFlowTest, AKeyHeldFromTheMatchNeverAnswersTheSaveDialog) {
     int32_t mode;
     bool key;  // Z on the keyboard, else pad 1's Decide button
     int32_t held_frame;  // the result frame the dialog holds the scene at
+    int32_t dialogs;     // dialogs of the game, each held into; all but the last one's match saved
   };
   const Case cases[] = {
-      {"versus dialog, Z held", kMatchModeVersus, true, kResultContinueFrame - 1},
-      {"run dialog of a lost arcade stage, pad Decide held", kMatchModeArcade, false, kResultContinueFrame},
-      {"run dialog of a lost story stage, Z held", kMatchModeStory, true, kResultContinueFrame},
+      {"versus dialog, Z held", kMatchModeVersus, true, kResultContinueFrame - 1, 1},
+      {"run dialog of a lost arcade stage, pad Decide held", kMatchModeArcade, false, kResultContinueFrame, 1},
+      {"run dialog of a lost story stage, Z held", kMatchModeStory, true, kResultContinueFrame, 1},
+      {"second versus dialog after a saved match and a rematch, Z held", kMatchModeVersus, true,
+       kResultContinueFrame - 1, 2},
+      {"second run dialog after a saved lost arcade stage and its retry, pad Decide held", kMatchModeArcade, false,
+       kResultContinueFrame, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -578,10 +585,6 @@ TEST_F(RunFlowTest, AKeyHeldFromTheMatchNeverAnswersTheSaveDialog) {
       for (int32_t i = 0; i < kReplaySlotCount; ++i) out.push_back(replay_fixture::read_file(replay_file_name(i)));
       return out;
     };
-    const auto slots_before = slot_bytes();
-    const auto files_before = files();
-    ASSERT_FALSE(files_before[0].empty());
-
     const auto hold_decide = [&](bool down) {
       if (c.key)
         headless::SetKey(kKeyZ, down);
@@ -590,58 +593,77 @@ TEST_F(RunFlowTest, AKeyHeldFromTheMatchNeverAnswersTheSaveDialog) {
     };
     start_versus_match_for_test(*game, game->unlock_order[0], game->unlock_order[1]);
     steps(200);
-    ASSERT_TRUE(game->in_scene(Scene::Match));
-    hold_decide(true);
-    game->players[0].defeat_pending = true;
-    step_until([&] { return game->in_scene(Scene::MatchResult); }, [&] { step(); }, 100, "the result");
-    game->mode = c.mode;
-    game->stage = 2;
-    game->players[0].continues = 0;
-    game->players[0].lives = 0;
-    steps(kResultContinueFrame);
-    ASSERT_EQ(game->frame, c.held_frame) << "the dialog holds the result";
-    for (int i = 0; i < kHeldDialogFrames; ++i) {
-      step();
-      ASSERT_EQ(game->frame, c.held_frame) << "dialog frame " << i;
-    }
-    EXPECT_TRUE(game->in_scene(Scene::MatchResult));
-    EXPECT_EQ(store.menu_state, 0);
-    EXPECT_EQ(store.yes_no, 0);
-    EXPECT_FALSE(store.naming);
-    EXPECT_EQ(store.selected, 0);
-    EXPECT_EQ(slot_bytes(), slots_before);
-    EXPECT_EQ(files(), files_before);
+    for (int32_t dialog = 1; dialog <= c.dialogs; ++dialog) {
+      SCOPED_TRACE(testing::Message() << "dialog " << dialog << " of the game");
+      ASSERT_TRUE(game->in_scene(Scene::Match));
+      const auto slots_before = slot_bytes();
+      const auto files_before = files();
+      ASSERT_FALSE(files_before[0].empty());
+      hold_decide(true);
+      game->players[0].defeat_pending = true;
+      step_until([&] { return game->in_scene(Scene::MatchResult); }, [&] { step(); }, 100, "the result");
+      if (dialog == 1) {
+        game->mode = c.mode;
+        game->stage = 2;
+        game->players[0].continues = 0;
+        // A run keeps a life for each stage lost before the last one: each is retried.
+        game->players[0].lives = c.mode == kMatchModeVersus ? 0 : c.dialogs - 1;
+      }
+      steps(kResultContinueFrame);
+      ASSERT_EQ(game->frame, c.held_frame) << "the dialog holds the result";
+      for (int i = 0; i < kHeldDialogFrames; ++i) {
+        step();
+        ASSERT_EQ(game->frame, c.held_frame) << "dialog frame " << i;
+      }
+      EXPECT_TRUE(game->in_scene(Scene::MatchResult));
+      EXPECT_EQ(store.menu_state, 0);
+      EXPECT_EQ(store.yes_no, 0);
+      EXPECT_FALSE(store.naming);
+      EXPECT_EQ(store.selected, 0);
+      EXPECT_EQ(slot_bytes(), slots_before);
+      EXPECT_EQ(files(), files_before);
 
-    // Let go for a frame, then pressed: yes to saving at once.
-    hold_decide(false);
-    step();
-    EXPECT_EQ(store.menu_state, 0);
-    hold_decide(true);
-    step();
-    EXPECT_EQ(store.menu_state, 1) << "the slot list";
-    // Slot 0, yes to it, and END at once: a replay with a blank name.
-    for (const int32_t state_after : {2, 0}) {
+      // Let go for a frame, then pressed: yes to saving at once.
       hold_decide(false);
       step();
+      EXPECT_EQ(store.menu_state, 0);
       hold_decide(true);
       step();
-      EXPECT_EQ(store.menu_state, state_after);
+      EXPECT_EQ(store.menu_state, 1) << "the slot list";
+      // Slot 0, yes to it, and END at once: a replay with a blank name.
+      for (const int32_t state_after : {2, 0}) {
+        hold_decide(false);
+        step();
+        hold_decide(true);
+        step();
+        EXPECT_EQ(store.menu_state, state_after);
+      }
+      hold_decide(false);
+      ASSERT_TRUE(store.naming);
+      ReplaySlot& saved = store.slots[0];
+      step_until([&] { return saved.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the name entry");
+      hold_decide(true);
+      step();
+      hold_decide(false);
+      EXPECT_FALSE(store.naming);
+      // A versus replay is its one match; a run's holds every stage of the run so far.
+      EXPECT_EQ(saved.stage_count, c.mode == kMatchModeVersus ? 1 : dialog);
+      EXPECT_EQ(saved.captured_live, c.mode == kMatchModeVersus);
+      for (int32_t i = 0; i < kNameLength; ++i) EXPECT_EQ(saved.name[i], kNameGlyphBlank);
+      EXPECT_EQ(replay_fixture::read_file(replay_file_name(0)), write_replay_slot(saved, kFullEdition));
+      EXPECT_NE(replay_fixture::read_file(replay_file_name(0)), files_before[0]);
+      step();
+      EXPECT_NE(game->frame, c.held_frame) << "the result goes on";
+      if (dialog == c.dialogs) break;
+
+      // On to the next match of the game: the versus menu's rematch (second
+      // item), or the retry a key starts after a lost stage with a life left.
+      if (c.mode == kMatchModeVersus) press(kPadDown);
+      press(kPadDecide);
+      ASSERT_TRUE(game->in_scene(Scene::MatchIntro));
+      step_until([&] { return game->in_scene(Scene::Match); }, [&] { step(); }, 300, "the next match");
+      steps(39);
     }
-    hold_decide(false);
-    ASSERT_TRUE(store.naming);
-    ReplaySlot& saved = store.slots[0];
-    step_until([&] { return saved.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the name entry");
-    hold_decide(true);
-    step();
-    hold_decide(false);
-    EXPECT_FALSE(store.naming);
-    EXPECT_EQ(saved.stage_count, 1);
-    EXPECT_EQ(saved.captured_live, c.mode == kMatchModeVersus);
-    for (int32_t i = 0; i < kNameLength; ++i) EXPECT_EQ(saved.name[i], kNameGlyphBlank);
-    EXPECT_EQ(replay_fixture::read_file(replay_file_name(0)), write_replay_slot(saved, kFullEdition));
-    EXPECT_NE(replay_fixture::read_file(replay_file_name(0)), files_before[0]);
-    step();
-    EXPECT_NE(game->frame, c.held_frame) << "the result goes on";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,6 +26,7 @@
 #include "support/bounded_wait.h"
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
+#include "support/expected_screen.h"
 #include "support/screenshot_session.h"
 
 namespace {
@@ -770,7 +772,7 @@ TEST_F(SaveNoticeTest, ReadOnlyFoldersAreToldAsPermissionDenied) {
   // Root writes into read-only folders: the checks run in a child that gives
   // root up for the nobody user, which owns the working folder.
   constexpr uid_t kNobody = 65534;
-  if (chown(".", kNobody, kNobody) != 0) GTEST_SKIP() << "root here has no nobody user to become";
+  ASSERT_EQ(chown(".", kNobody, kNobody), 0) << std::strerror(errno);
   EXPECT_EXIT(
       {
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0) std::_Exit(2);
@@ -780,15 +782,44 @@ TEST_F(SaveNoticeTest, ReadOnlyFoldersAreToldAsPermissionDenied) {
       testing::ExitedWithCode(0), "");
 }
 
-// Pictures of the three notices over their scenes (see
-// support/screenshot_session.h); what the test changes is put back.
-TEST(SaveNoticeScreens, ReplayRankingAndSettings) {
-  const std::filesystem::path assets = screenshot_assets();
-  if (assets.empty()) GTEST_SKIP() << "KVORN_SCREENSHOT_ASSETS not set";
-  ScreenshotSession session(assets);
+// ---- The notices as the player sees them (see support/screenshot_session.h) --
+
+// A notice as its rules lay it out over the scene under it: one line of
+// letters 12 pixels wide (all these fit in the 720 a line may take), padded 24
+// across and 16 down in a line of 32, centred on the screen; a box of #101018
+// with a one-pixel border of #D0D0D0, the text centred in it in white with a
+// black edge at size 24, smooth. Nothing outside the box changes: the scene's
+// own frame and the kit's lettering are the pixels to expect, exactly.
+ExpectedScreen notice_over(const ExpectedScreen& scene, const std::string& text) {
+  const int text_width = static_cast<int>(text.size()) * 12;
+  EXPECT_LE(text_width, 720) << text;
+  const int width = text_width + 2 * 24;
+  const int height = 32 + 2 * 16;
+  const int left = (800 - width) / 2;
+  const int top = (600 - height) / 2;
+  // The lettering as the kit draws it over the box's colour.
+  ClearDrawTarget();
+  DrawRectangle(left, top, left + width, top + height, 0x101018, 1);
+  SetTextStyle(2);
+  SetTextSize(24);
+  DrawTextLine(left + 24, top + 16 + (32 - 24) / 2, text.c_str(), 0xFFFFFF, 0x000000);
+  PresentFrame();
+  ExpectedScreen expected = scene;
+  expected.copy(ExpectedScreen::presented(), left, top, left + width, top + height);
+  expected.fill(left, top, left + width, top + 1, 0xD0D0D0);
+  expected.fill(left, top + height - 1, left + width, top + height, 0xD0D0D0);
+  expected.fill(left, top, left + 1, top + height, 0xD0D0D0);
+  expected.fill(left + width - 1, top, left + width, top + height, 0xD0D0D0);
+  return expected;
+}
+
+// Each of the three notices over the scene that could not save: the replay's
+// over its name entry, the ranking's over the new entry, the settings' over
+// the options. Every file's write fails on a folder at its temporary name.
+TEST(SaveNoticeScreens, EachNoticeShowsItsBoxAndTextOverTheSceneThatCouldNotSave) {
+  ScreenshotSession session;
   ASSERT_TRUE(session.started());
   GameState& game = session.game();
-  const bool had_replay_folder = std::filesystem::exists(kReplayFolder);
   const std::string replay = replay_file_name(14);
   for (const std::string& path : {replay, std::string(kScoreFile), std::string(kConfigFileName)})
     block_writes_to(path);
@@ -798,57 +829,73 @@ TEST(SaveNoticeScreens, ReplayRankingAndSettings) {
     headless::SetPadBits(1, 0);
   };
 
-  // The replay: named and ended, over its name entry.
-  ReplayStore& store = *game.replays;
-  ReplaySlot& slot = store.slots[14];
-  capture_stage_into_replay(slot);
-  slot.name[0] = 40;  // "A"
-  slot.name_cursor = 1;
-  slot.input_delay = 0;
-  store.selected = 14;
-  store.naming = true;
-  // Open with nothing held: a key already down when a dialog opens does not count.
-  ReadKeyboardSnapshot(game.keys);
-  EXPECT_FALSE(run_replay_save_menu(game));
-  ClearDrawTarget();
-  headless::SetPadBits(1, kPadDecide);
-  ReadKeyboardSnapshot(game.keys);
-  EXPECT_FALSE(run_replay_save_menu(game));
-  headless::SetPadBits(1, 0);
-  PresentFrame();
-  EXPECT_TRUE(session.save("save_notice_replay.png"));
-  EXPECT_STREQ(game.save_notice.text, "Could not save the replay: is a directory");
-  game.save_notice = SaveNotice{};
-  slot.marker = 0;  // leave no file behind
-
-  // The ranking: a new entry, over its name entry.
-  ScoreTable& t = *game.scores;
-  const auto backup = std::make_unique<ScoreTable>(t);
-  game.difficulty = 1;
-  game.players[0].character = 0;
-  game.players[0].score = 2000000;
-  ASSERT_TRUE(insert_high_score(t, game.players[0]));
-  game.scene = game.scene_id(Scene::Ranking);
-  session.frame();
-  EXPECT_TRUE(session.save("save_notice_ranking.png"));
-  EXPECT_STREQ(game.save_notice.text, "Could not save the ranking: is a directory");
-  game.save_notice = SaveNotice{};
-  *game.scores = *backup;
-
-  // The settings: leaving the options.
-  game.scene = game.scene_id(Scene::Options);
-  game.cursor = 0;
-  game.windowed_edit = game.windowed;
-  session.frame();
-  press(kPadCancel);
-  session.frame();
-  EXPECT_TRUE(session.save("save_notice_settings.png"));
-  EXPECT_STREQ(game.save_notice.text, "Could not save the settings: is a directory");
-  game.save_notice = SaveNotice{};
-
+  {
+    SCOPED_TRACE("the replay");
+    ReplayStore& store = *game.replays;
+    ReplaySlot& slot = store.slots[14];
+    capture_stage_into_replay(slot);
+    slot.name[0] = 40;  // "A"
+    slot.name_cursor = 1;
+    slot.input_delay = 0;
+    store.selected = 14;
+    store.naming = true;
+    // Opened with nothing held (a key already down when a dialog opens does
+    // not count): the name entry alone.
+    ReadKeyboardSnapshot(game.keys);
+    ClearDrawTarget();
+    EXPECT_FALSE(run_replay_save_menu(game));
+    PresentFrame();
+    const ExpectedScreen expected = notice_over(ExpectedScreen::presented(), "Could not save the replay: is a directory");
+    ClearDrawTarget();
+    headless::SetPadBits(1, kPadDecide);
+    ReadKeyboardSnapshot(game.keys);
+    EXPECT_FALSE(run_replay_save_menu(game));
+    headless::SetPadBits(1, 0);
+    PresentFrame();
+    session.keep("save_notice_replay.png");
+    EXPECT_STREQ(game.save_notice.text, "Could not save the replay: is a directory");
+    EXPECT_TRUE(expected.shown(0));
+    game.save_notice = SaveNotice{};
+  }
+  {
+    SCOPED_TRACE("the ranking");
+    game.difficulty = 1;
+    game.players[0].character = 0;
+    game.players[0].score = 2000000;
+    ASSERT_TRUE(insert_high_score(*game.scores, game.players[0]));
+    game.scene = game.scene_id(Scene::Ranking);
+    // The entry as it shows without the notice, then with it.
+    const int32_t counter = game.bg_counter;
+    const SaveNotice notice = game.save_notice;
+    game.save_notice = SaveNotice{};
+    session.frame();
+    const ExpectedScreen expected = notice_over(ExpectedScreen::presented(), "Could not save the ranking: is a directory");
+    game.save_notice = notice;
+    game.bg_counter = counter;
+    session.frame();
+    session.keep("save_notice_ranking.png");
+    EXPECT_STREQ(game.save_notice.text, "Could not save the ranking: is a directory");
+    EXPECT_TRUE(expected.shown(0));
+    game.save_notice = SaveNotice{};
+  }
+  {
+    SCOPED_TRACE("the settings");
+    game.scene = game.scene_id(Scene::Options);
+    game.cursor = 0;
+    game.windowed_edit = game.windowed;
+    const int32_t counter = game.bg_counter;
+    session.frame();
+    const ExpectedScreen expected = notice_over(ExpectedScreen::presented(), "Could not save the settings: is a directory");
+    press(kPadCancel);
+    game.bg_counter = counter;
+    session.frame();
+    session.keep("save_notice_settings.png");
+    EXPECT_STREQ(game.save_notice.text, "Could not save the settings: is a directory");
+    EXPECT_TRUE(expected.shown(0));
+    game.save_notice = SaveNotice{};
+  }
   for (const std::string& path : {replay, std::string(kScoreFile), std::string(kConfigFileName)})
     unblock_writes_to(path);
-  if (!had_replay_folder) std::filesystem::remove_all(kReplayFolder);
 }
 
 }  // namespace

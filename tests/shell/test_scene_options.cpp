@@ -7,9 +7,11 @@
 
 #include "../support/temp_dir.h"
 #include "battle/player.h"
+#include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/file_io.h"
 #include "shell/game_state.h"
+#include "support/sound_files.h"
 #include "test_scene_menus_support.h"
 
 namespace {
@@ -161,21 +163,74 @@ class OptionsTest : public ::testing::Test {
   std::unique_ptr<GameState> game;
 };
 
-TEST_F(OptionsTest, VolumeStepsOf51StopAtTheEnds) {
+// What the player hears of a step: every handle of the row's kind plays at
+// the new volume, the other kind's handles as before. Each handle holds a
+// steady tone of 25500, which the mixer plays at 25500 * volume / 255: 100 per
+// unit of volume.
+TEST_F(OptionsTest, AVolumeStepReachesExactlyTheHandlesOfItsKind) {
+  constexpr int16_t kTone = 25500;
+  constexpr int32_t kPerVolume = kTone / 255;
+  constexpr int32_t kUntouched = 100;  // a volume no step gives
+  ASSERT_TRUE(sound_files::WriteWav("tone.wav", std::vector<int16_t>(64, kTone)));
   GameState& g = *game;
-  g.cursor = 2;
-  tap({kKeyRight});
-  EXPECT_EQ(g.music_volume, 255);
-  std::vector<int32_t> seen;
-  for (int i = 0; i < 6; ++i) {
-    tap({kKeyLeft});
-    seen.push_back(g.music_volume);
+  std::vector<int32_t*> handles;
+  for (int32_t& h : g.se_handles) handles.push_back(&h);
+  for (int32_t& h : g.music_handles) handles.push_back(&h);
+  for (int32_t* h : handles) {
+    *h = LoadSoundFile("tone.wav", 1);
+    ASSERT_GT(*h, 0);
   }
-  EXPECT_EQ(seen, (std::vector<int32_t>{204, 153, 102, 51, 0, 0}));
-  EXPECT_EQ(g.se_volume, 255);
-  g.cursor = 1;
-  tap({kKeyLeft});
-  EXPECT_EQ(g.se_volume, 204);
+  const auto heard = [&](int32_t handle) {
+    for (int32_t* h : handles) HaltSound(*h);
+    StartSound(handle, 1, 1);
+    int16_t out[2] = {};
+    platform_internal::MixAudio(out, 1);
+    HaltSound(handle);
+    return int32_t{out[0]};
+  };
+  struct Kind {
+    const char* what;
+    int32_t row;
+    int32_t GameState::*volume;
+    const int32_t* stepped;
+    size_t stepped_count;
+    const int32_t* other;
+    size_t other_count;
+  };
+  const Kind kinds[] = {
+      {"sound effects", 1, &GameState::se_volume, g.se_handles, std::size(g.se_handles), g.music_handles,
+       std::size(g.music_handles)},
+      {"music", 2, &GameState::music_volume, g.music_handles, std::size(g.music_handles), g.se_handles,
+       std::size(g.se_handles)},
+  };
+  struct Step {
+    int key;
+    int32_t from, to;
+  };
+  const Step steps[] = {
+      {kKeyLeft, 255, 204}, {kKeyLeft, 204, 153}, {kKeyLeft, 153, 102}, {kKeyLeft, 102, 51},
+      {kKeyLeft, 51, 0},    {kKeyLeft, 0, 0},  // no step below silence
+      {kKeyRight, 0, 51},   {kKeyRight, 51, 102}, {kKeyRight, 102, 153}, {kKeyRight, 153, 204},
+      {kKeyRight, 204, 255}, {kKeyRight, 255, 255},  // nor above full
+  };
+  for (const Kind& k : kinds) {
+    for (const Step& s : steps) {
+      SCOPED_TRACE(testing::Message() << k.what << ": " << (s.key == kKeyLeft ? "Left" : "Right") << " from "
+                                      << s.from);
+      g.se_volume = kUntouched;
+      g.music_volume = kUntouched;
+      g.*k.volume = s.from;
+      for (size_t i = 0; i < k.stepped_count; ++i) SetSoundVolume(s.from, k.stepped[i]);
+      for (size_t i = 0; i < k.other_count; ++i) SetSoundVolume(kUntouched, k.other[i]);
+      g.cursor = k.row;
+      g.input_cooldown = -1;
+      run_frame({s.key});
+      EXPECT_EQ(g.*k.volume, s.to);
+      for (size_t i = 0; i < k.stepped_count; ++i) EXPECT_EQ(heard(k.stepped[i]), kPerVolume * s.to) << "handle " << i;
+      for (size_t i = 0; i < k.other_count; ++i)
+        EXPECT_EQ(heard(k.other[i]), kPerVolume * kUntouched) << "handle " << i << " of the other kind";
+    }
+  }
 }
 
 TEST_F(OptionsTest, ToggledTwiceLeavesWithoutRestart) {

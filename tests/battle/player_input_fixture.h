@@ -1,0 +1,32 @@
+// A test of the players' input on a battle of its own: the headless backend
+// for the pads, both pads let go before and after.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "battle/input.h"
+#include "battle/player.h"
+#include "platform/platform.h"
+#include "support/test_battle.h"
+
+class PlayerInputFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    headless::SetPadBits(1, 0);
+    headless::SetPadBits(2, 0);
+  }
+  void TearDown() override {
+    headless::SetPadBits(1, 0);
+    headless::SetPadBits(2, 0);
+  }
+  // One poll of the player's source; the bits it gives.
+  uint8_t poll(Player& p) {
+    poll_player_input(p);
+    return p.input_bits;
+  }
+
+  TestBattle game{kFullEdition};
+};

@@ -1,0 +1,69 @@
+// A test of the match scenes (intro, match, pause, result) on the headless
+// platform: a game of the full edition in a folder of its own, drawing every
+// frame, the system menu's cells given stand-in handles that drawing logs, so
+// positions can be checked without loading any picture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/platform.h"
+#include "shell/game_state.h"
+#include "shell/match_scenes.h"
+#include "support/temp_dir.h"
+
+class MatchSceneFixture : public ::testing::Test {
+ protected:
+  static constexpr int32_t kMenuHandleBase = 9500;  // + SystemMenu cell
+
+  void SetUp() override {
+    SelectBackend(Backend::Headless);
+    ASSERT_EQ(StartPlatform(), 0);
+    game = std::make_unique<GameState>(kFullEdition);
+    game->draw_frame = true;
+    for (int32_t i = 0; i < 12; ++i) game->images[110][i] = kMenuHandleBase + i;
+    headless::ClearKeys();
+    headless::SetPadBits(1, 0);
+    headless::SetPadBits(2, 0);
+  }
+  void TearDown() override {
+    game.reset();
+    StopPlatform();
+  }
+
+  // One frame of the loop as far as the scene sees it.
+  void step() {
+    ReadKeyboardSnapshot(game->keys);
+    const SceneHandler handler = game->scene_handlers[game->scene];
+    (game.get()->*handler)();
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) step();
+  }
+  int32_t scene_id(Scene s) const { return game->scene_id(s); }
+
+  // A versus match between characters 0 and 3 that has just reached the
+  // match scene.
+  void start_match() {
+    start_versus_match_for_test(*game, 0, 3);
+    steps(161);
+    ASSERT_TRUE(game->in_scene(Scene::Match));
+  }
+
+  bool drew(const char* op, int handle, int x, int y) const {
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == op && e.handle == handle && e.x == x && e.y == y) return true;
+    return false;
+  }
+  int count_of(const char* op, int handle) const {
+    int n = 0;
+    for (const headless::LogEntry& e : headless::Log())
+      if (e.op == op && e.handle == handle) ++n;
+    return n;
+  }
+
+  TempWorkDir dir;
+  std::unique_ptr<GameState> game;
+};
