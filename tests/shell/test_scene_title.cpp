@@ -20,27 +20,33 @@ using namespace menus_test;
 
 // ---- Whole runs from start-up -------------------------------------------------
 
-TEST(TitleRunTest, HoldingSpaceSkipsTheLogoAndQuitsThroughTheQuitItem) {
+TEST(TitleRunTest, SpaceHeldFromTheLogoActsInTheTitleOnlyOncePressedAgain) {
   TempWorkDir dir;
   ScriptedRun script;
-  script.hold(1, 100000, kKeySpace);
+  script.hold(1, 200, kKeySpace);
+  script.tap(203, kKeySpace);
+  script.tap(205, kKeySpace);
   // A quit that never comes closes the window instead of hanging the suite.
   script.close_after = kSceneWaitLimit;
   ASSERT_EQ(run(script), 0);
   ASSERT_LT(script.frames.size(), static_cast<size_t>(kSceneWaitLimit))
       << "the quit item never ended the program";
 
-  // Loader 0..93, the logo's one frame at 94 (Space skips it), then the title:
-  // Space acts as Cancel once the skip's cooldown of 20 has run out (frame 115,
-  // to the quit item) and again 21 frames later (frame 136, quit).
-  ASSERT_EQ(script.frames.size(), 137u);
+  // Loader 0..93, the logo's one frame at 94 (Space skips it), then the title
+  // from 95 on. The Space that skipped the logo is still down there: the title
+  // counts its idle frames as if nothing were held until it is let go (201).
+  // Pressed again it acts as Cancel at once (203, to the quit item), and the
+  // next press quits (205).
+  ASSERT_EQ(script.frames.size(), 206u);
   EXPECT_EQ(script.first_in(0), 93);
   EXPECT_EQ(script.frames[93].frame, -90);
   EXPECT_EQ(script.first_in(1), 94);
-  EXPECT_EQ(script.frames[114].frame, 20);
-  EXPECT_EQ(script.frames[115].frame, 0);  // the jump to quit restarts the idle count
-  EXPECT_EQ(script.frames[116].frame, 1);
-  for (int64_t n = 94; n <= 136; ++n) EXPECT_EQ(script.frames[n].scene, 1) << n;
+  EXPECT_EQ(script.frames[95].frame, 1);
+  EXPECT_EQ(script.frames[200].frame, 106);
+  EXPECT_EQ(script.frames[202].frame, 108);
+  EXPECT_EQ(script.frames[203].frame, 0);  // the jump to quit restarts the idle count
+  EXPECT_EQ(script.frames[204].frame, 1);
+  for (int64_t n = 94; n <= 205; ++n) EXPECT_EQ(script.frames[n].scene, 1) << n;
 
   // The normal end writes the configuration with its defaults.
   const auto config = file_bytes(dir.path() / "config.dat");
@@ -178,11 +184,13 @@ TEST(TitleRunTest, DemoConfiguresBothCpuSidesFromItsDrawsInOrder) {
 
 class TitleTest : public HeadlessGameTest {
  protected:
+  // A title that has been showing for a frame with nothing held, so that the
+  // keys of the next frame are fresh presses.
   GameState& make(const Edition& edition, int32_t unlocked) {
     make_game(edition);
     game->scene = game->scene_id(Scene::Title);
     game->unlocked_count = unlocked;
-    game->input_cooldown = -1;
+    frame_with({});
     return *game;
   }
   // One title frame with exactly these keys down.
