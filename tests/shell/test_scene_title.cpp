@@ -9,9 +9,14 @@
 #include "cpu/cpu_controller.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
+#include "shell/match_result.h"
+#include "shell/match_scenes.h"
 #include "shell/replay_store.h"
+#include "shell/score_table.h"
+#include "story/story_script.h"
 #include "support/bounded_wait.h"
 #include "support/headless_game.h"
+#include "support/pad_bits.h"
 #include "test_scene_menus_support.h"
 
 namespace {
@@ -413,6 +418,164 @@ TEST_F(TitleTest, BaseEditionDrawsItsSevenItemsInTwoColumns) {
     ++found;
   }
   EXPECT_EQ(found, 7);
+}
+
+// ---- Ways into the title ------------------------------------------------------
+
+class TitleEntryTest : public HeadlessGameTest {
+ protected:
+  void step() {
+    ReadKeyboardSnapshot(game->keys);
+    (game.get()->*game->scene_handlers[game->scene])();
+  }
+  void steps_in_title(GameState& g, int n) {
+    for (int i = 0; i < n && g.in_scene(Scene::Title); ++i) step();
+  }
+  // Keys (by scan code) and pad 1 bits down for the next frames.
+  void hold(std::initializer_list<int> keys, uint32_t pad1 = 0) {
+    headless::ClearKeys();
+    for (const int k : keys) headless::SetKey(k, true);
+    headless::SetPadBits(1, pad1);
+  }
+};
+
+// Every way back into the title starts its idle count afresh, whatever the
+// scene before had counted: the title's first frame is its frame 1, and the
+// demo starts on its 901st, 900 frames later.
+TEST_F(TitleEntryTest, EveryWayInStartsTheIdleCountAfreshAndTheDemo900FramesLater) {
+  // What each scene before has counted when it is left (the count of a result
+  // scene that has waited at its prompts).
+  constexpr int32_t kFrameBefore = 231;
+  struct WayIn {
+    const char* name;
+    void (*set_up)(GameState&);
+    uint32_t pad1;  // held until the title comes
+  };
+  const WayIn kWays[] = {
+      {"end of a run (continue declined)",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::MatchResult);
+         g.mode = kMatchModeStory;
+         g.stage = 2;
+         g.players[0].result = 2;
+         g.players[0].lives = 0;
+         g.players[0].continues = 1;
+         g.players[0].score = 0;
+         g.cursor = 1;  // "no"
+       },
+       kPadDecide},
+      {"ranking",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::Ranking);
+         g.scores->entering = false;
+         g.scores->input_delay = -1;
+       },
+       kPadCancel},
+      {"options",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::Options);
+         g.windowed_edit = g.windowed;
+       },
+       kPadCancel},
+      {"pause",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::Pause);
+         g.mode = kMatchModeVersus;
+         g.players[0].select_step = kPauseConfirmTitle;
+         g.cursor = 1;  // "yes"
+       },
+       kPadDecide},
+      {"replay menu",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::ReplayMenu);
+         g.mode = kMatchModeReplayViewer;
+         g.replays->menu_state = 0;  // the slot list
+         g.replays->input_delay = -1;
+       },
+       kPadCancel},
+      {"result scene (versus menu)",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::MatchResult);
+         g.mode = kMatchModeVersus;
+         g.cursor = kVersusToTitle;
+       },
+       kPadDecide},
+      {"story (the run ends after the ending roll)",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::StoryDialogue);
+         g.mode = kMatchModeStory;
+         g.stage = 9;
+         g.story_phase = 3;  // the ending roll
+         g.story->current_scene = -1;  // ends at once
+         g.players[0].continues = 1;  // no save dialog, no ninth stage
+         g.players[0].score = 0;
+       },
+       0},
+  };
+  for (const WayIn& way : kWays) {
+    GameState& g = make_game(kFullEdition);
+    g.draw_frame = false;
+    hold({});
+    way.set_up(g);
+    g.frame = kFrameBefore;
+    g.input_cooldown = -1;
+    hold({}, way.pad1);
+    step_until([&] { return !g.in_scene(Scene::MatchResult) && !g.in_scene(Scene::Ranking) &&
+                            !g.in_scene(Scene::Options) && !g.in_scene(Scene::Pause) &&
+                            !g.in_scene(Scene::ReplayMenu) && !g.in_scene(Scene::StoryDialogue); },
+               [&] { step(); }, kInputWaitLimit, way.name);
+    ASSERT_TRUE(g.in_scene(Scene::Title)) << way.name << ": scene " << g.scene;
+    hold({});
+
+    step();
+    EXPECT_EQ(g.frame, 1) << way.name;
+    steps_in_title(g, 899);
+    EXPECT_TRUE(g.in_scene(Scene::Title)) << way.name;
+    EXPECT_EQ(g.frame, 900) << way.name;
+    step();
+    EXPECT_TRUE(g.in_scene(Scene::MatchIntro)) << way.name;
+    EXPECT_TRUE(g.demo) << way.name;
+    EXPECT_EQ(g.frame, 59) << way.name;
+  }
+}
+
+// Cancel leaves the options without a cooldown; the title that follows takes
+// the same key only once it has been let go, tapped or held: its cursor stays
+// on the first item and the game goes on. A fresh press then acts at once, and
+// held, again 21 frames later (the quit item quits).
+TEST_F(TitleEntryTest, CancelTappedOrHeldOutOfTheOptionsDoesNotActInTheTitle) {
+  struct Case {
+    const char* what;
+    int32_t held;  // frames X is down, the options' last one first
+  };
+  // 0.4 s is 24 frames of 17 ms.
+  constexpr Case kCases[] = {{"tapped", 3}, {"held 0.4 s", 24}};
+  for (const Case& c : kCases) {
+    GameState& g = make_game(kFullEdition);
+    g.scene = g.scene_id(Scene::Options);
+    g.windowed_edit = g.windowed;
+    g.input_cooldown = -1;
+    hold({kKeyX});
+    step();
+    ASSERT_TRUE(g.in_scene(Scene::Title)) << c.what;
+    for (int32_t n = 1; n < c.held; ++n) step();
+    hold({});
+    for (int32_t n = 0; n < 60; ++n) step();
+    EXPECT_TRUE(g.in_scene(Scene::Title)) << c.what;
+    EXPECT_EQ(g.cursor, 0) << c.what;
+    EXPECT_FALSE(g.quit_requested) << c.what;
+    EXPECT_EQ(g.frame, c.held - 1 + 60) << c.what;
+
+    hold({kKeyX});
+    step();
+    EXPECT_EQ(g.cursor, 6) << c.what;
+    EXPECT_FALSE(g.quit_requested) << c.what;
+    for (int32_t n = 1; n <= 20; ++n) step();
+    EXPECT_FALSE(g.quit_requested) << c.what;
+    step();
+    EXPECT_TRUE(g.quit_requested) << c.what;
+    hold({});
+  }
 }
 
 }  // namespace
