@@ -56,12 +56,10 @@ inline void count_down_menu_cooldown(GameState& game, uint8_t bits) {
   game.input_cooldown -= 1;
 }
 
-// Opens a closed gate with what each side holds now; true when it was closed,
-// that is on the first frame of the scene or dialog behind it.
-inline bool open_entry_gate(EntryGate& gate, uint8_t bits0, uint8_t bits1) {
-  if (gate.open) return false;
-  gate = EntryGate{true, {bits0, bits1}};
-  return true;
+// On the first frame of the scene or dialog behind a closed gate: opens it
+// with what each side holds then.
+inline void open_entry_gate(EntryGate& gate, uint8_t bits0, uint8_t bits1) {
+  if (!gate.open) gate = EntryGate{true, {bits0, bits1}};
 }
 
 // The bits of side `side` to act on: what it holds now less what it already
