@@ -519,11 +519,9 @@ TEST_F(TitleEntryTest, EveryWayInStartsTheIdleCountAfreshAndTheDemo900FramesLate
     way.set_up(g);
     g.frame = kFrameBefore;
     g.input_cooldown = -1;
+    const int32_t before = g.scene;
     hold({}, way.pad1);
-    step_until([&] { return !g.in_scene(Scene::MatchResult) && !g.in_scene(Scene::Ranking) &&
-                            !g.in_scene(Scene::Options) && !g.in_scene(Scene::Pause) &&
-                            !g.in_scene(Scene::ReplayMenu) && !g.in_scene(Scene::StoryDialogue); },
-               [&] { step(); }, kInputWaitLimit, way.name);
+    step_until([&] { return g.scene != before; }, [&] { step(); }, kInputWaitLimit, way.name);
     ASSERT_TRUE(g.in_scene(Scene::Title)) << way.name << ": scene " << g.scene;
     hold({});
 
