@@ -3,5 +3,6 @@
 
 int main() {
   SelectBackend(Backend::Sdl);
+  RequireDisplay(true);
   return run_program(kBaseEdition);
 }

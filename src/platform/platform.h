@@ -21,6 +21,10 @@ void SetScreenMode(int width, int height, int bits, int hz);
 void SetWindowIcon(int resource);
 void SetWindowTitle(const char* title);
 void ChangeWindowMode(int windowed);  // 1 windowed, 0 full screen
+// For the window programs: where SDL finds no display and would fall back to
+// a video driver that shows nothing (offscreen, dummy) that SDL_VIDEODRIVER
+// did not name, the start fails with one line on stderr naming the display.
+void RequireDisplay(bool required);
 
 // 0 on success; -1 on failure or while another copy of either edition runs.
 int StartPlatform();

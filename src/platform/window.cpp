@@ -34,6 +34,7 @@ struct Settings {
   bool windowed = true;
   std::string title;
   int icon = 0;
+  bool display_required = false;
 };
 Settings g_settings;
 
@@ -251,6 +252,34 @@ bool OpenWindowAndRenderer() {
   return true;
 }
 
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// With no display to reach, SDL falls back to a driver that draws nowhere:
+// the game would run unseen until killed. Whoever names such a driver in
+// SDL_VIDEODRIVER asked for it.
+bool OnlyAStandInDisplay() {
+  if (EnvironmentSet("SDL_VIDEODRIVER")) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  constexpr const char* kStandIns[] = {"offscreen", "dummy"};
+  for (const char* stand_in : kStandIns) {
+    if (driver != nullptr && SDL_strcmp(driver, stand_in) == 0) return true;
+  }
+  return false;
+}
+
+void SayThereIsNoDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!EnvironmentSet(name)) continue;
+    std::fprintf(stderr, "kvorn: no display to open the window on (%s %s cannot be reached)\n", name,
+                 std::getenv(name));
+    return;
+  }
+  std::fprintf(stderr, "kvorn: no display to open the window on (DISPLAY is not set)\n");
+}
+
 // The window shows the frame the blitter draws, uploaded once a frame and
 // scaled by the renderer.
 int StartSdl() {
@@ -260,6 +289,10 @@ int StartSdl() {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
     std::fprintf(stderr, "kvorn: SDL_Init failed: %s\n", SDL_GetError());
+    return -1;
+  }
+  if (g_settings.display_required && OnlyAStandInDisplay()) {
+    SayThereIsNoDisplay();
     return -1;
   }
   if (!OpenWindowAndRenderer()) return -1;
@@ -385,6 +418,7 @@ void SetScreenMode(int, int, int, int) {
 void SetWindowIcon(int resource) { g_settings.icon = resource; }
 void SetWindowTitle(const char* title) { g_settings.title = title != nullptr ? title : ""; }
 void ChangeWindowMode(int windowed) { g_settings.windowed = windowed != 0; }
+void RequireDisplay(bool required) { g_settings.display_required = required; }
 
 int StartPlatform() {
   if (g_session.started) StopPlatform();

@@ -17,6 +17,14 @@ constexpr int32_t kMaxSceneTable = 32;
 struct GameState;
 using SceneHandler = void (GameState::*)();
 
+// Where a scene or a dialog opened with keys down: what each side held then
+// counts in it only once let go, so a key held through the way in never acts
+// in a place the player has not seen yet (see menu.h).
+struct EntryGate {
+  bool open{};
+  uint8_t held[2]{};
+};
+
 // The battle's part of the game (edition, scene, mode, stage, difficulty,
 // frame, pictures, sounds, deck, players, effects, keys, replay playback)
 // lives in the BattleContext it is.
@@ -64,11 +72,11 @@ struct GameState : BattleContext {
   // Up while a file kept at once could not be written; the scene that made the
   // change holds it (see save_notice.h).
   SaveNotice save_notice{};
-  // A replay save dialog is under way, and the input bits that were down when
-  // it opened: they count in it only once let go, so a key held through the
-  // end of a match never answers a dialog the player has not seen.
-  bool save_dialog_open{};
-  uint8_t save_dialog_held{};
+  // A replay save dialog is under way: a key held through the end of a match
+  // never answers it.
+  EntryGate save_dialog_entry{};
+  // The title is showing: every way back into it starts it afresh.
+  EntryGate title_entry{};
 
   // Scene handlers, one per Scene.
   void run_logo_scene();

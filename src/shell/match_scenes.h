@@ -34,6 +34,10 @@ enum PauseItem : int32_t {
   kPauseToTitle = 3,
 };
 
+// Escape pauses and resumes as the Pause key does. It is read from the
+// keyboard, not from the input bits, so no replay ever holds it.
+bool escape_down();
+
 // A versus match between two characters (by CharacterId), entered the way
 // the character select enters it: both on their pads, pictures loaded, the
 // intro at its set-up frame. For tests and the headless runner.

@@ -56,6 +56,19 @@ inline void count_down_menu_cooldown(GameState& game, uint8_t bits) {
   game.input_cooldown -= 1;
 }
 
+// On the first frame of the scene or dialog behind a closed gate: opens it
+// with what each side holds then.
+inline void open_entry_gate(EntryGate& gate, uint8_t bits0, uint8_t bits1) {
+  if (!gate.open) gate = EntryGate{true, {bits0, bits1}};
+}
+
+// The bits of side `side` to act on: what it holds now less what it already
+// held when the gate opened and has not let go since.
+inline uint8_t fresh_bits(EntryGate& gate, int32_t side, uint8_t bits) {
+  gate.held[side] &= bits;
+  return static_cast<uint8_t>(bits & ~gate.held[side]);
+}
+
 // Draws at half opacity unless `plain`.
 inline void draw_dimmed_unless(bool plain, int32_t x, int32_t y, int32_t handle) {
   if (!plain) SetBlendMode(1, kHalfOpacity);

@@ -157,12 +157,8 @@ uint8_t menu_input(int32_t& delay, uint8_t bits) {
 // when the dialog opened and has not been let go since.
 uint8_t save_dialog_input(GameState& game) {
   const uint8_t bits = poll_first_player(game);
-  if (!game.save_dialog_open) {
-    game.save_dialog_open = true;
-    game.save_dialog_held = bits;
-  }
-  game.save_dialog_held &= bits;
-  return static_cast<uint8_t>(bits & ~game.save_dialog_held);
+  open_entry_gate(game.save_dialog_entry, bits, 0);
+  return fresh_bits(game.save_dialog_entry, 0, bits);
 }
 
 int32_t wrapped(int32_t value, int32_t count) {
@@ -390,7 +386,7 @@ bool save_dialog_frame(GameState& game, SaveInto save_into) {
 bool run_save_dialog(GameState& game, SaveInto save_into) {
   const bool ended = save_dialog_frame(game, save_into);
   // The next dialog opens afresh, with whatever is held then.
-  if (ended) game.save_dialog_open = false;
+  if (ended) game.save_dialog_entry = EntryGate{};
   return ended;
 }
 

@@ -16,16 +16,15 @@
 namespace {
 
 constexpr int32_t kPauseCooldown = 30;
-constexpr int32_t kEscapeScanCode = 1;
 constexpr int32_t kLostResult = 2;
 constexpr int32_t kDemoEndCooldown = 30;
 constexpr int32_t kLogoEntryFrame = -90;
 constexpr int32_t kProgressBarHeight = 5;
 constexpr int32_t kScreenWidth = 800;
 
-bool pause_wanted(const GameState& game) {
+bool pause_wanted(const GameState& game, bool escape) {
   const uint8_t bits = game.players[0].input_bits | game.players[1].input_bits;
-  return (bits & kInputPause) != 0 || IsKeyDown(kEscapeScanCode);
+  return (bits & kInputPause) != 0 || escape;
 }
 
 bool decide_held(const GameState& game) {
@@ -50,13 +49,16 @@ bool run_match_update(GameState& game) {
   Player& p0 = game.players[0];
   Player& p1 = game.players[1];
   game.frame += 1;
-  if (p0.input_bits == 0 && p1.input_bits == 0) game.input_cooldown = 0;
+  // Escape held counts as a key held: held through a resume, it pauses again
+  // only once the cooldown has run out, as the Pause key does.
+  const bool escape = escape_down();
+  if (p0.input_bits == 0 && p1.input_bits == 0 && !escape) game.input_cooldown = 0;
   game.input_cooldown -= 1;
   update_match_music(game, p0.own_spell_running || p1.own_spell_running, p0.danger_10 || p1.danger_10);
 
   draw_dimmed_scene_background(game);
 
-  if (pause_wanted(game) && game.input_cooldown < 0) {
+  if (pause_wanted(game, escape) && game.input_cooldown < 0) {
     game.scene = game.scene_id(Scene::Pause);
     game.cursor = 0;
     p0.select_step = kPauseMenu;
@@ -153,6 +155,11 @@ void run_demo_step(GameState& game) {
 }
 
 }  // namespace
+
+bool escape_down() {
+  constexpr int32_t kEscapeScanCode = 1;
+  return IsKeyDown(kEscapeScanCode);
+}
 
 void GameState::run_match_scene() {
   bg_overlay_on = true;

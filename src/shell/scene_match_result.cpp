@@ -302,9 +302,8 @@ void start_ending_roll(GameState& game) {
   game.story_phase = kStoryPhaseEnding;
 }
 
-// The way out of a run: the ranking when the score entered it, else the title.
-// The frame count goes on as the result scene left it, so the title's idle
-// count towards the attract demo starts from there.
+// The way out of a run: the ranking when the score entered it, else the title
+// (which starts its own count afresh).
 void end_lost_run(GameState& game) {
   const bool ranked = game.scores != nullptr && insert_high_score(*game.scores, game.players[0]);
   game.input_cooldown = kTitleCooldown;

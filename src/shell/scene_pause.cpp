@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "shell/character_pictures.h"
 #include "shell/game_state.h"
+#include "shell/match_result.h"
 #include "shell/match_scenes.h"
 #include "shell/music.h"
 #include "shell/replay_store.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int32_t kPausedTracks[] = {kTrackBattle, kTrackPinch, kTrackLastSpell, kTrackLastBattle};
 constexpr int32_t kUnselected = 128;
-constexpr int32_t kEscapeScanCode = 1;
 constexpr int32_t kMoveCooldown = 10;
 constexpr int32_t kStepCooldown = 30;
 constexpr int32_t kResumeCooldown = 30;
@@ -98,8 +98,14 @@ void resume_match(GameState& game) {
   p0.recording = true;
   p1.recording = true;
   p0.select_step = kPauseMenu;
-  p0.input_bits = game.paused_input_bits[0];
-  p1.input_bits = game.paused_input_bits[1];
+  // The match goes on from the bits it had, as a replay of it does. The Pause
+  // bit alone is the one just read, which no update of the battle looks at:
+  // a Pause held through the resume keeps the match's cooldown running,
+  // whichever key paused the match.
+  for (int32_t k = 0; k < 2; ++k) {
+    Player& p = game.players[k];
+    p.input_bits = static_cast<uint8_t>((game.paused_input_bits[k] & ~kInputPause) | (p.input_bits & kInputPause));
+  }
   if (game.replay_playback) {
     p0.input_source = kSourceReplay;
     p1.input_source = kSourceReplay;
@@ -112,12 +118,6 @@ void resume_match(GameState& game) {
   } else if (game.mode == kMatchModeExtra) {
     p1.input_source = kSourceBoss;
   }
-}
-
-int32_t grid_position(const GameState& game, int32_t character) {
-  for (int32_t i = 0; i < game.unlocked_count; ++i)
-    if (game.unlock_order[i] == character) return i;
-  return game.unlocked_count;
 }
 
 // What both ways out of the match share.
@@ -137,11 +137,13 @@ void leave_match(GameState& game) {
 }
 
 void leave_to_character_select(GameState& game) {
+  // The pictures go by character id: the ids become grid positions only once
+  // the playing characters' pictures are freed.
+  leave_match(game);
   for (int32_t k = 0; k < 2; ++k) {
     Player& p = game.players[k];
-    p.character = grid_position(game, p.character);
+    p.character = select_grid_position(game, p.character);
   }
-  leave_match(game);
   game.scene = game.scene_id(Scene::CharacterSelect);
 }
 
@@ -246,7 +248,7 @@ void GameState::run_pause_scene() {
   }
 
   const uint8_t bits = p0.input_bits | p1.input_bits;
-  if (((bits & kInputPause) != 0 || IsKeyDown(kEscapeScanCode)) && input_cooldown < 0) {
+  if (((bits & kInputPause) != 0 || escape_down()) && input_cooldown < 0) {
     resume_match(*this);
     return;
   }

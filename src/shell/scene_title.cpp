@@ -246,22 +246,29 @@ void GameState::run_title_scene() {
   set_default_bindings(players[0], kSinglePlayerLayout);
   keep_title_music(*this, kTitleStoppedTracks);
 
+  // Whatever the way in, the title starts afresh: the idle count towards the
+  // demo from 0, and the keys still down from the scene before act here only
+  // once they have been let go.
+  if (!title_entry.open) frame = 0;
   frame += 1;
   draw_background(*this);
   reset_for_next_game(*this);
 
   poll_both_players(*this);
-  const uint8_t bits = either_player_bits(*this);
+  open_entry_gate(title_entry, players[0].input_bits, players[1].input_bits);
+  const auto bits = static_cast<uint8_t>(fresh_bits(title_entry, 0, players[0].input_bits) |
+                                         fresh_bits(title_entry, 1, players[1].input_bits));
   count_down_menu_cooldown(*this, bits);
 
   draw_title_menu(*this);
 
-  if (input_cooldown < 0 && !act_on_input(*this, bits)) return;
-
-  const int32_t last = last_shown_item(*this);
-  if (cursor < 0) cursor = last;
-  if (cursor > last) cursor = 0;
-
-  // A choice made on this very frame wins over the demo.
-  if (frame > kDemoIdleFrames && in_scene(Scene::Title) && !quit_requested) start_demo(*this);
+  const bool quitting = input_cooldown < 0 && !act_on_input(*this, bits);
+  if (!quitting) {
+    const int32_t last = last_shown_item(*this);
+    if (cursor < 0) cursor = last;
+    if (cursor > last) cursor = 0;
+    // A choice made on this very frame wins over the demo.
+    if (frame > kDemoIdleFrames && in_scene(Scene::Title) && !quit_requested) start_demo(*this);
+  }
+  if (!in_scene(Scene::Title) || quit_requested) title_entry = EntryGate{};
 }

@@ -21,9 +21,7 @@ class MatchSceneFixture : public ::testing::Test {
   void SetUp() override {
     SelectBackend(Backend::Headless);
     ASSERT_EQ(StartPlatform(), 0);
-    game = std::make_unique<GameState>(kFullEdition);
-    game->draw_frame = true;
-    for (int32_t i = 0; i < 12; ++i) game->images[110][i] = kMenuHandleBase + i;
+    new_game(kFullEdition);
     headless::ClearKeys();
     headless::SetPadBits(1, 0);
     headless::SetPadBits(2, 0);
@@ -32,6 +30,17 @@ class MatchSceneFixture : public ::testing::Test {
     game.reset();
     StopPlatform();
   }
+
+  // A fresh game of the edition in place of the one before, with the
+  // stand-in handles.
+  void new_game(const Edition& edition) {
+    game = std::make_unique<GameState>(edition);
+    game->draw_frame = true;
+    for (int32_t i = 0; i < 12; ++i) game->images[110][i] = kMenuHandleBase + i;
+    add_stand_ins();
+  }
+  // Where a test file keeps stand-in handles of its own.
+  virtual void add_stand_ins() {}
 
   // One frame of the loop as far as the scene sees it.
   void step() {

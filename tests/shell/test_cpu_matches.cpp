@@ -38,9 +38,9 @@ TEST_F(CpuMatchTest, AttractDemoPlaysTwoCpuSidesThatSteerTheirCards) {
   GameState& g = *h.game;
   headless::SetClock(5150);
   g.scene = g.scene_id(Scene::Title);
-  g.frame = 900;
   g.input_cooldown = 0;
-  for (int n = 0; n < 400 && !g.in_scene(Scene::Match); ++n) h.frame();
+  // The title waits out its 900 idle frames, then the demo's intro runs.
+  for (int n = 0; n < 1400 && !g.in_scene(Scene::Match); ++n) h.frame();
   ASSERT_TRUE(g.in_scene(Scene::Match));
   ASSERT_TRUE(g.demo);
   for (int n = 0; n < 4000 && g.in_scene(Scene::Match); ++n) h.frame();

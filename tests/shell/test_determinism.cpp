@@ -83,6 +83,20 @@ TEST_F(DeterminismTest, PausedLiveMatchAndFastForwardedPlayback) {
   round_trip(match, playback);
 }
 
+// Paused with Escape while player 1 steers left, player 1 steering right in
+// the menu, and resumed with the Pause button held on into the match: the
+// first update after the resume sees the bits the match had (player 0's card
+// follows player 1's under mirror control), and neither Escape nor the held
+// Pause reaches the replay, which plays back update for update.
+TEST_F(DeterminismTest, MatchPausedWithEscapeAndResumedUnderAHeldPausePlaysBackInStep) {
+  MatchPlan match;
+  match.script_seed = 71;
+  match.pause_at = 500;
+  match.pause_keys = PauseKeys{.escape = true, .pad2_at_pause = kPadLeft, .pad2_while_paused = kPadRight, .resume_held = 20};
+  match.mirror_control0 = true;
+  round_trip(match, PlaybackPlan{});
+}
+
 TEST_F(DeterminismTest, ViewerPausesAndDrawsThePlayback) {
   MatchPlan match;
   match.script_seed = 31;

@@ -202,6 +202,17 @@ struct StackerScript {
   }
 };
 
+// How a pause is taken and left: with the pad's Pause button or with Escape;
+// what each pad holds around it; how many frames the Pause button stays down
+// from the resume on (the match runs on under it).
+struct PauseKeys {
+  bool escape = false;
+  uint32_t pad2_at_pause = 0;  // held in the match's last poll before the pause
+  uint32_t pad1_while_paused = 0;
+  uint32_t pad2_while_paused = 0;
+  int32_t resume_held = 1;
+};
+
 struct MatchPlan {
   const Edition* edition = &kFullEdition;
   int32_t character[2] = {0, 3};
@@ -211,6 +222,10 @@ struct MatchPlan {
   uint32_t script_seed = 1;
   int32_t decide_per_mille = 120;
   int32_t pause_at = -1;  // match update at which the live player pauses
+  PauseKeys pause_keys;
+  // Player 0's card follows player 1's Left and Right from the first update
+  // on, live and in the playback alike.
+  bool mirror_control0 = false;
   int32_t frame_limit = 40000;
   // Noise of the stacking sides (per mille); -1: random keys only.
   int32_t stacker_noise = -1;
@@ -246,6 +261,7 @@ class Harness {
   }
 
   void frame(uint32_t pad1 = 0, uint32_t pad2 = 0) {
+    if (mirror_control0 && game->in_scene(Scene::Match) && game->frame == 0) game->players[0].mirror_control = true;
     headless::SetPadBits(1, pad1);
     headless::SetPadBits(2, pad2);
     ReadKeyboardSnapshot(game->keys);
@@ -257,14 +273,18 @@ class Harness {
   // pause is taken during a cut-in freeze or an input cooldown, so the key is
   // held until the pause comes; a resume press without it would pause instead.
   // A match that ends first is not paused at all.
-  void pause_and_resume(uint32_t pad1_while_paused = 0) {
-    step_until([&] { return !game->in_scene(Scene::Match); }, [&] { frame(kPadPause); }, kInputWaitLimit,
-               "the pause scene");
+  void pause_and_resume(const PauseKeys& keys) {
+    constexpr int kEscapeKey = 1;
+    if (keys.pad2_at_pause != 0) frame(0, keys.pad2_at_pause);
+    headless::SetKey(kEscapeKey, keys.escape);
+    step_until([&] { return !game->in_scene(Scene::Match); },
+               [&] { frame(keys.escape ? 0 : kPadPause, keys.pad2_at_pause); }, kInputWaitLimit, "the pause scene");
+    headless::SetKey(kEscapeKey, false);
     if (!game->in_scene(Scene::Pause)) return;
-    for (int i = 0; i < 45; ++i) frame(pad1_while_paused);
+    for (int i = 0; i < 45; ++i) frame(keys.pad1_while_paused, keys.pad2_while_paused);
     step_until([&] { return game->input_cooldown < 0; }, [&] { frame(); }, kInputWaitLimit,
                "the pause menu's input cooldown");
-    frame(kPadPause);
+    for (int i = 0; i < keys.resume_held && !game->in_scene(Scene::MatchResult); ++i) frame(kPadPause);
   }
 
   void note_progress(MatchEnd& end) {
@@ -272,6 +292,7 @@ class Harness {
   }
 
   MatchEnd play_live(const MatchPlan& plan) {
+    mirror_control0 = plan.mirror_control0;
     MatchEnd end;
     Recorder::install(*game, end);
     headless::SetClock(plan.clock);
@@ -289,7 +310,7 @@ class Harness {
       if (game->in_scene(Scene::Match)) {
         if (!paused && plan.pause_at >= 0 && game->frame >= plan.pause_at) {
           paused = true;
-          pause_and_resume();
+          pause_and_resume(plan.pause_keys);
           continue;
         }
         if (plan.stacker_noise >= 0)
@@ -337,7 +358,7 @@ class Harness {
       if (game->in_scene(Scene::MatchResult) || game->in_scene(Scene::Title)) break;
       if (game->in_scene(Scene::Match) && !paused && plan.pause_at >= 0 && game->frame >= plan.pause_at) {
         paused = true;
-        pause_and_resume(kPadDown);
+        pause_and_resume(PauseKeys{.pad1_while_paused = kPadDown});
         continue;
       }
       frame(plan.fast_forward && game->in_scene(Scene::Match) ? kPadDecide : 0);
@@ -359,6 +380,8 @@ class Harness {
   }
 
   std::unique_ptr<GameState> game;
+  // Kept from the live match for its playback.
+  bool mirror_control0 = false;
 };
 
 // Index of the first digest that differs (or the shorter length); -1 when equal.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "battle/assets.h"
 #include "battle/card.h"
 #include "battle/input.h"
 #include "battle/player.h"
@@ -30,8 +32,8 @@ constexpr int32_t kSpellIconHandle = 9800;  // + SpellKind
 
 class MatchScenesTest : public MatchSceneFixture {
  protected:
-  void SetUp() override {
-    MatchSceneFixture::SetUp();
+  // Pictures the tests look for, at handles that drawing logs.
+  void add_stand_ins() override {
     game->images[0][0] = kFrameHandle;
     game->images[1][0] = kQueueFrameHandle;
     for (int32_t i = 0; i < 9; ++i) game->images[137][i] = kBannerHandle + 100 * i;
@@ -252,6 +254,55 @@ TEST_F(MatchScenesTest, PauseAndResumeWithTheirCooldowns) {
   EXPECT_EQ(game->scene, scene_id(Scene::Pause));
 }
 
+// The Pause key (Space) and Escape both pause and resume. A key held through
+// a resume pauses again once the resume's cooldown of 30 has run out, 31
+// updates later, whichever key paused the match; let go sooner, it does not.
+// The Pause key reaches the match through the polls, one update late, while
+// Escape is read in the update itself: Pause held for the resume frame and 30
+// updates still pauses at the 31st, Escape has to be down in it.
+TEST_F(MatchScenesTest, AKeyHeldThroughAResumePausesAgain31UpdatesLaterWhicheverKeyPaused) {
+  constexpr int kSpace = 57;
+  constexpr int kEscape = 1;
+  struct Case {
+    int pause_key, resume_key;
+    int32_t held;          // frames the resume key is down, the resume's own first
+    int32_t paused_again;  // updates from the resume to the next pause; 0: none in 100
+  };
+  constexpr Case kCases[] = {
+      {kSpace, kSpace, 100, 31},  {kSpace, kEscape, 100, 31}, {kEscape, kSpace, 100, 31},
+      {kEscape, kEscape, 100, 31}, {kSpace, kSpace, 7, 0},      {kSpace, kEscape, 7, 0},
+      {kEscape, kSpace, 7, 0},     {kEscape, kEscape, 7, 0},    {kEscape, kSpace, 31, 31},
+      {kEscape, kSpace, 30, 0},    {kSpace, kEscape, 32, 31},   {kSpace, kEscape, 31, 0},
+  };
+  for (const Case& c : kCases) {
+    const std::string what = std::string(c.pause_key == kSpace ? "Space" : "Escape") + " paused, " +
+                             (c.resume_key == kSpace ? "Space" : "Escape") + " held " + std::to_string(c.held);
+    new_game(kFullEdition);
+    start_match();
+    steps(10);
+    // A quick press, as long as a player's.
+    headless::SetKey(c.pause_key, true);
+    steps(7);
+    headless::SetKey(c.pause_key, false);
+    ASSERT_EQ(game->scene, scene_id(Scene::Pause)) << what;
+    step_until([&] { return game->input_cooldown < 0; }, [&] { step(); }, kInputWaitLimit,
+               "the pause menu's input cooldown");
+
+    headless::SetKey(c.resume_key, true);
+    step();
+    ASSERT_EQ(game->scene, scene_id(Scene::Match)) << what;
+    const int32_t resumed_at = game->frame;
+    int32_t paused_again = 0;
+    for (int32_t update = 1; update <= 100 && paused_again == 0; ++update) {
+      if (update == c.held) headless::SetKey(c.resume_key, false);
+      step();
+      if (game->in_scene(Scene::Pause)) paused_again = game->frame - resumed_at;
+    }
+    headless::SetKey(c.resume_key, false);
+    EXPECT_EQ(paused_again, c.paused_again) << what;
+  }
+}
+
 TEST_F(MatchScenesTest, ReleasingEverythingAfterAResumeEndsTheCooldownInTheNextUpdate) {
   start_match();
   pause_and_settle();
@@ -463,6 +514,40 @@ TEST_F(MatchScenesTest, QuitToCharacterSelectTurnsCharactersIntoGridPositions) {
   EXPECT_EQ(game->players[0].select_step, 0);
   EXPECT_EQ(game->players[0].repeat_timer, 20);
   EXPECT_EQ(game->players[1].input_source, kSourcePad2);
+}
+
+// The pictures go by character: the playing characters' are freed before the
+// characters become grid positions. Frell (8) and Gorrin (9) stand at grid
+// positions 3 and 5 of the unlock order; the pictures of the characters there
+// (Pesk and Wembra) are left alone.
+TEST_F(MatchScenesTest, QuitToCharacterSelectFreesThePlayingCharactersPictures) {
+  constexpr int32_t kStandIn = 7000;  // + 100 x slot offset + character
+  for (const Edition* edition : {&kFullEdition, &kBaseEdition}) {
+    new_game(*edition);
+    game->unlocked_count = 10;
+    start_versus_match_for_test(*game, 8, 9);
+    steps(161);
+    pause_and_settle();
+    press(kPadDown);
+    press(kPadDown);
+    press(kPadDecide);
+    ASSERT_EQ(game->players[0].select_step, kPauseConfirmSelect) << edition->name;
+    press(kPadDown);
+    for (int32_t s = 0; s < 4; ++s)
+      for (int32_t id = 0; id < 10; ++id) game->images[image_slot(*edition, kPicFieldArt + s)][id] = kStandIn + 100 * s + id;
+    hold(kPadDecide);
+    step();
+    hold(0);
+    ASSERT_EQ(game->scene, scene_id(Scene::CharacterSelect)) << edition->name;
+    EXPECT_EQ(game->players[0].character, 3) << edition->name;
+    EXPECT_EQ(game->players[1].character, 5) << edition->name;
+    for (int32_t s = 0; s < 4; ++s)
+      for (int32_t id = 0; id < 10; ++id) {
+        const bool played = id == 8 || id == 9;
+        EXPECT_EQ(game->images[image_slot(*edition, kPicFieldArt + s)][id], played ? 0 : kStandIn + 100 * s + id)
+            << edition->name << " slot " << kPicFieldArt + s << " character " << id;
+      }
+  }
 }
 
 TEST_F(MatchScenesTest, PauseMenuCursorWrapsOverItsFourItems) {

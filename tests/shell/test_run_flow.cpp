@@ -217,15 +217,17 @@ TEST_F(RunFlowTest, DecliningTheContinueWithScoreZeroLeadsToTheTitle) {
   decline_save();
   press(kPadDown);
   step_until([&] { return game->input_cooldown < 0; }, [&] { step(); }, kInputWaitLimit, "the result menu's input cooldown");
-  const int32_t result_frame = game->frame;
   press(kPadDecide);
   EXPECT_TRUE(game->in_scene(Scene::Title));
   EXPECT_EQ(game->input_cooldown, 30);
   EXPECT_EQ(game->cursor, 0);
-  // The count goes on from the result scene's: the title's idle frames
-  // towards the demo start there.
-  EXPECT_EQ(game->frame, result_frame + 1);
   EXPECT_FALSE(game->scores->entering);
+  // Whatever the result scene had counted, the title's idle count towards the
+  // demo starts afresh on its first frame.
+  ASSERT_GT(game->frame, 150);
+  step();
+  EXPECT_TRUE(game->in_scene(Scene::Title));
+  EXPECT_EQ(game->frame, 1);
 }
 
 TEST_F(RunFlowTest, DecliningTheContinueEntersTheRunsScoreInTheRanking) {

@@ -21,8 +21,10 @@ using namespace menus_test;
 // ---- Whole runs from start-up -------------------------------------------------
 
 // Title frames start at 440 (frame 1); the title's cooldown is -1 after any
-// frame without input, so taps two frames apart all act.
-constexpr int64_t kFirstTitleFrame = 440;
+// frame without input, so taps two frames apart all act. A key already down
+// on the title's first frame was pressed before the title showed and acts
+// only once let go: the scripts press from the frame after it.
+constexpr int64_t kFirstTitleKeyFrame = 441;
 
 // Taps, one frame each with a free frame between, from `at`; returns the
 // frame after the last tap's free frame.
@@ -38,15 +40,15 @@ TEST(OptionsRunTest, VolumesChangedInTheOptionsReachConfigDat) {
   TempWorkDir dir;
   ScriptedRun script;
   // Title: Up wraps to quit (6), Left to options (5), Decide.
-  int64_t at = taps(script, kFirstTitleFrame, {kKeyUp, kKeyLeft, kKeyZ});
+  int64_t at = taps(script, kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
   // Options: down to the effect volume, one step down; music volume, two down;
   // Cancel leaves. Then Cancel twice in the title quits.
   at = taps(script, at, {kKeyDown, kKeyLeft, kKeyDown, kKeyLeft, kKeyLeft, kKeyX, kKeyX, kKeyX});
   script.close_after = at + 10;
   ASSERT_EQ(run(script), 0);
 
-  EXPECT_EQ(script.frames[kFirstTitleFrame + 4].scene, 8);
-  EXPECT_EQ(script.frames[kFirstTitleFrame + 5].scene, 8);
+  EXPECT_EQ(script.frames[kFirstTitleKeyFrame + 4].scene, 8);
+  EXPECT_EQ(script.frames[kFirstTitleKeyFrame + 5].scene, 8);
   EXPECT_EQ(script.frames[at - 5].scene, 1);  // back in the title
   EXPECT_EQ(script.frames.size(), static_cast<size_t>(at - 1));  // the last Cancel quit
 
@@ -60,7 +62,7 @@ TEST(OptionsRunTest, VolumesChangedInTheOptionsReachConfigDat) {
 TEST(OptionsRunTest, WindowModeChangeRestartsThroughTheLoader) {
   TempWorkDir dir;
   ScriptedRun script;
-  int64_t at = taps(script, kFirstTitleFrame, {kKeyUp, kKeyLeft, kKeyZ});
+  int64_t at = taps(script, kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
   // Options: Decide toggles the window mode, Up to exit (5), Decide leaves.
   at = taps(script, at, {kKeyZ, kKeyUp, kKeyZ});
   const int64_t left_at = at - 2;
@@ -89,7 +91,7 @@ TEST(OptionsRunTest, WindowModeChangeRestartsThroughTheLoader) {
 TEST(OptionsRunTest, KeyConfigSwapReachesConfigDat) {
   TempWorkDir dir;
   ScriptedRun script;
-  int64_t at = taps(script, kFirstTitleFrame, {kKeyUp, kKeyLeft, kKeyZ});
+  int64_t at = taps(script, kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
   // Options: Down three times to the key configuration, Decide.
   at = taps(script, at, {kKeyDown, kKeyDown, kKeyDown, kKeyZ});
   // Key configuration: Down to the Cancel row, then pad 1 button 3 (the one

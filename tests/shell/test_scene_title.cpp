@@ -9,9 +9,14 @@
 #include "cpu/cpu_controller.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
+#include "shell/match_result.h"
+#include "shell/match_scenes.h"
 #include "shell/replay_store.h"
+#include "shell/score_table.h"
+#include "story/story_script.h"
 #include "support/bounded_wait.h"
 #include "support/headless_game.h"
+#include "support/pad_bits.h"
 #include "test_scene_menus_support.h"
 
 namespace {
@@ -20,27 +25,33 @@ using namespace menus_test;
 
 // ---- Whole runs from start-up -------------------------------------------------
 
-TEST(TitleRunTest, HoldingSpaceSkipsTheLogoAndQuitsThroughTheQuitItem) {
+TEST(TitleRunTest, SpaceHeldFromTheLogoActsInTheTitleOnlyOncePressedAgain) {
   TempWorkDir dir;
   ScriptedRun script;
-  script.hold(1, 100000, kKeySpace);
+  script.hold(1, 200, kKeySpace);
+  script.tap(203, kKeySpace);
+  script.tap(205, kKeySpace);
   // A quit that never comes closes the window instead of hanging the suite.
   script.close_after = kSceneWaitLimit;
   ASSERT_EQ(run(script), 0);
   ASSERT_LT(script.frames.size(), static_cast<size_t>(kSceneWaitLimit))
       << "the quit item never ended the program";
 
-  // Loader 0..93, the logo's one frame at 94 (Space skips it), then the title:
-  // Space acts as Cancel once the skip's cooldown of 20 has run out (frame 115,
-  // to the quit item) and again 21 frames later (frame 136, quit).
-  ASSERT_EQ(script.frames.size(), 137u);
+  // Loader 0..93, the logo's one frame at 94 (Space skips it), then the title
+  // from 95 on. The Space that skipped the logo is still down there: the title
+  // counts its idle frames as if nothing were held until it is let go (201).
+  // Pressed again it acts as Cancel at once (203, to the quit item), and the
+  // next press quits (205).
+  ASSERT_EQ(script.frames.size(), 206u);
   EXPECT_EQ(script.first_in(0), 93);
   EXPECT_EQ(script.frames[93].frame, -90);
   EXPECT_EQ(script.first_in(1), 94);
-  EXPECT_EQ(script.frames[114].frame, 20);
-  EXPECT_EQ(script.frames[115].frame, 0);  // the jump to quit restarts the idle count
-  EXPECT_EQ(script.frames[116].frame, 1);
-  for (int64_t n = 94; n <= 136; ++n) EXPECT_EQ(script.frames[n].scene, 1) << n;
+  EXPECT_EQ(script.frames[95].frame, 1);
+  EXPECT_EQ(script.frames[200].frame, 106);
+  EXPECT_EQ(script.frames[202].frame, 108);
+  EXPECT_EQ(script.frames[203].frame, 0);  // the jump to quit restarts the idle count
+  EXPECT_EQ(script.frames[204].frame, 1);
+  for (int64_t n = 94; n <= 205; ++n) EXPECT_EQ(script.frames[n].scene, 1) << n;
 
   // The normal end writes the configuration with its defaults.
   const auto config = file_bytes(dir.path() / "config.dat");
@@ -178,11 +189,13 @@ TEST(TitleRunTest, DemoConfiguresBothCpuSidesFromItsDrawsInOrder) {
 
 class TitleTest : public HeadlessGameTest {
  protected:
+  // A title that has been showing for a frame with nothing held, so that the
+  // keys of the next frame are fresh presses.
   GameState& make(const Edition& edition, int32_t unlocked) {
     make_game(edition);
     game->scene = game->scene_id(Scene::Title);
     game->unlocked_count = unlocked;
-    game->input_cooldown = -1;
+    frame_with({});
     return *game;
   }
   // One title frame with exactly these keys down.
@@ -405,6 +418,162 @@ TEST_F(TitleTest, BaseEditionDrawsItsSevenItemsInTwoColumns) {
     ++found;
   }
   EXPECT_EQ(found, 7);
+}
+
+// ---- Ways into the title ------------------------------------------------------
+
+class TitleEntryTest : public HeadlessGameTest {
+ protected:
+  void step() {
+    ReadKeyboardSnapshot(game->keys);
+    (game.get()->*game->scene_handlers[game->scene])();
+  }
+  void steps_in_title(GameState& g, int n) {
+    for (int i = 0; i < n && g.in_scene(Scene::Title); ++i) step();
+  }
+  // Keys (by scan code) and pad 1 bits down for the next frames.
+  void hold(std::initializer_list<int> keys, uint32_t pad1 = 0) {
+    headless::ClearKeys();
+    for (const int k : keys) headless::SetKey(k, true);
+    headless::SetPadBits(1, pad1);
+  }
+};
+
+// Every way back into the title starts its idle count afresh, whatever the
+// scene before had counted: the title's first frame is its frame 1, and the
+// demo starts on its 901st, 900 frames later.
+TEST_F(TitleEntryTest, EveryWayInStartsTheIdleCountAfreshAndTheDemo900FramesLater) {
+  // What each scene before has counted when it is left (the count of a result
+  // scene that has waited at its prompts).
+  constexpr int32_t kFrameBefore = 231;
+  struct WayIn {
+    const char* name;
+    void (*set_up)(GameState&);
+    uint32_t pad1;  // held until the title comes
+  };
+  const WayIn kWays[] = {
+      {"end of a run (continue declined)",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::MatchResult);
+         g.mode = kMatchModeStory;
+         g.stage = 2;
+         g.players[0].result = 2;
+         g.players[0].lives = 0;
+         g.players[0].continues = 1;
+         g.players[0].score = 0;
+         g.cursor = 1;  // "no"
+       },
+       kPadDecide},
+      {"ranking",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::Ranking);
+         g.scores->entering = false;
+         g.scores->input_delay = -1;
+       },
+       kPadCancel},
+      {"options",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::Options);
+         g.windowed_edit = g.windowed;
+       },
+       kPadCancel},
+      {"pause",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::Pause);
+         g.mode = kMatchModeVersus;
+         g.players[0].select_step = kPauseConfirmTitle;
+         g.cursor = 1;  // "yes"
+       },
+       kPadDecide},
+      {"replay menu",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::ReplayMenu);
+         g.mode = kMatchModeReplayViewer;
+         g.replays->menu_state = 0;  // the slot list
+         g.replays->input_delay = -1;
+       },
+       kPadCancel},
+      {"result scene (versus menu)",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::MatchResult);
+         g.mode = kMatchModeVersus;
+         g.cursor = kVersusToTitle;
+       },
+       kPadDecide},
+      {"story (the run ends after the ending roll)",
+       [](GameState& g) {
+         g.scene = g.scene_id(Scene::StoryDialogue);
+         g.mode = kMatchModeStory;
+         g.stage = 9;
+         g.story_phase = 3;  // the ending roll
+         g.story->current_scene = -1;  // ends at once
+         g.players[0].continues = 1;  // no save dialog, no ninth stage
+         g.players[0].score = 0;
+       },
+       0},
+  };
+  for (const WayIn& way : kWays) {
+    GameState& g = make_game(kFullEdition);
+    g.draw_frame = false;
+    hold({});
+    way.set_up(g);
+    g.frame = kFrameBefore;
+    g.input_cooldown = -1;
+    const int32_t before = g.scene;
+    hold({}, way.pad1);
+    step_until([&] { return g.scene != before; }, [&] { step(); }, kInputWaitLimit, way.name);
+    ASSERT_TRUE(g.in_scene(Scene::Title)) << way.name << ": scene " << g.scene;
+    hold({});
+
+    step();
+    EXPECT_EQ(g.frame, 1) << way.name;
+    steps_in_title(g, 899);
+    EXPECT_TRUE(g.in_scene(Scene::Title)) << way.name;
+    EXPECT_EQ(g.frame, 900) << way.name;
+    step();
+    EXPECT_TRUE(g.in_scene(Scene::MatchIntro)) << way.name;
+    EXPECT_TRUE(g.demo) << way.name;
+    EXPECT_EQ(g.frame, 59) << way.name;
+  }
+}
+
+// Cancel leaves the options without a cooldown; the title that follows takes
+// the same key only once it has been let go, tapped or held: its cursor stays
+// on the first item and the game goes on. A fresh press then acts at once, and
+// held, again 21 frames later (the quit item quits).
+TEST_F(TitleEntryTest, CancelTappedOrHeldOutOfTheOptionsDoesNotActInTheTitle) {
+  struct Case {
+    const char* what;
+    int32_t held;  // frames X is down, the options' last one first
+  };
+  // 0.4 s is 24 frames of 17 ms.
+  constexpr Case kCases[] = {{"tapped", 3}, {"held 0.4 s", 24}};
+  for (const Case& c : kCases) {
+    GameState& g = make_game(kFullEdition);
+    g.scene = g.scene_id(Scene::Options);
+    g.windowed_edit = g.windowed;
+    g.input_cooldown = -1;
+    hold({kKeyX});
+    step();
+    ASSERT_TRUE(g.in_scene(Scene::Title)) << c.what;
+    for (int32_t n = 1; n < c.held; ++n) step();
+    hold({});
+    for (int32_t n = 0; n < 60; ++n) step();
+    EXPECT_TRUE(g.in_scene(Scene::Title)) << c.what;
+    EXPECT_EQ(g.cursor, 0) << c.what;
+    EXPECT_FALSE(g.quit_requested) << c.what;
+    EXPECT_EQ(g.frame, c.held - 1 + 60) << c.what;
+
+    hold({kKeyX});
+    step();
+    EXPECT_EQ(g.cursor, 6) << c.what;
+    EXPECT_FALSE(g.quit_requested) << c.what;
+    for (int32_t n = 1; n <= 20; ++n) step();
+    EXPECT_FALSE(g.quit_requested) << c.what;
+    step();
+    EXPECT_TRUE(g.quit_requested) << c.what;
+    hold({});
+  }
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// The window programs started where there is no display say so and end,
+// instead of running unseen on a driver that draws nowhere.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+// A display number no X server serves here: its socket is absent.
+std::string unserved_display() {
+  for (int n = 97; n > 50; --n) {
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) return ":" + std::to_string(n);
+  }
+  return "";
+}
+
+TEST(NoDisplayTest, TheWindowProgramsSayWhichDisplayIsMissingAndEndWithoutWritingAFile) {
+  const std::string unserved = unserved_display();
+  ASSERT_FALSE(unserved.empty());
+  struct Case {
+    std::string display;  // empty: DISPLAY is not set either
+    std::string said;
+  };
+  const Case kCases[] = {
+      {"", "kvorn: no display to open the window on (DISPLAY is not set)\n"},
+      {unserved, "kvorn: no display to open the window on (DISPLAY " + unserved + " cannot be reached)\n"},
+  };
+  for (const char* edition : {"kvorn", "kvorn-base"}) {
+    const std::filesystem::path program = std::filesystem::path(KVORN_HEADLESS_BIN).parent_path() / edition;
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
+    for (const Case& c : kCases) {
+      TempWorkDir work;
+      const std::filesystem::path runtime = work.path() / "runtime";
+      std::filesystem::create_directory(runtime);
+      std::filesystem::create_directory(work.path() / "game");
+      // The child runs in the game's folder with neither display variable and
+      // no video driver asked for; a program that ran on regardless is ended.
+      const std::string display = c.display.empty() ? "" : " DISPLAY='" + c.display + "'";
+      const std::string cmd = "cd '" + (work.path() / "game").string() +
+                              "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" +
+                              runtime.string() + "'" + display + " timeout 30 '" + program.string() +
+                              "' 2>&1 >/dev/null </dev/null";
+      FILE* pipe = popen(cmd.c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      std::string said;
+      std::array<char, 4096> buf;
+      size_t n;
+      while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) said.append(buf.data(), n);
+      const int status = pclose(pipe);
+
+      const std::string what = std::string(edition) + (c.display.empty() ? " without DISPLAY" : " on " + c.display);
+      ASSERT_TRUE(WIFEXITED(status)) << what;
+      EXPECT_EQ(WEXITSTATUS(status), 255) << what;
+      EXPECT_EQ(said, c.said) << what;
+      // No file of the game's (settings, scores, replays, log) was written.
+      EXPECT_TRUE(std::filesystem::is_empty(work.path() / "game")) << what;
+    }
+  }
+}
+
+}  // namespace
