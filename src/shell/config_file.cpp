@@ -86,10 +86,10 @@ void read_config_file(GameState& game) {
   std::vector<uint8_t> bytes;
   // Nothing past the fields is ever used, however large the file: a padded
   // file still gives its settings.
-  const FileRead read = read_file_head(kConfigFileName, kConfigFileSize, bytes);
+  const FileRead read = ReadFileHead(kConfigFileName, kConfigFileSize, bytes);
   if (read == FileRead::Read || read == FileRead::TooLarge) decode_config(game, bytes);
 }
 
 WriteResult write_config_file(const GameState& game) {
-  return write_file_atomically(kConfigFileName, encode_config(game));
+  return WriteFileAtomically(kConfigFileName, encode_config(game));
 }

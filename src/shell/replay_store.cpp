@@ -354,7 +354,7 @@ void construct_replay_store(ReplayStore& store, const Edition& edition) {
   for (int32_t i = 0; i < kReplaySlotCount; ++i) {
     std::vector<uint8_t> bytes;
     ReplaySlot& slot = store.slots[i];
-    switch (read_file_up_to(replay_file_name(i), kReplayFileMaxBytes, bytes)) {
+    switch (ReadFileUpTo(replay_file_name(i), kReplayFileMaxBytes, bytes)) {
       case FileRead::Read:
         read_replay_slot(slot, bytes, edition);
         break;
@@ -390,7 +390,7 @@ int prepare_replay_folder(bool create) {
 
 WriteResult write_slot_file(const ReplaySlot& slot, int32_t index, const Edition& edition) {
   if (slot.file_left_alone) return {};
-  return write_file_atomically(replay_file_name(index), replay_file_bytes(slot, edition));
+  return WriteFileAtomically(replay_file_name(index), replay_file_bytes(slot, edition));
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ void load_score_file(ScoreTable& scores) {
   scores.file_layout = own;
   std::vector<uint8_t> bytes;
   // No layout reaches further than the larger one, however large the file.
-  const FileRead read = read_file_head(kScoreFile, std::max(own.size(), other.size()), bytes);
+  const FileRead read = ReadFileHead(kScoreFile, std::max(own.size(), other.size()), bytes);
   if (read == FileRead::Missing || read == FileRead::Unreadable) {
     fill_empty(scores);
     return;
@@ -122,7 +122,7 @@ WriteResult save_score_file(const ScoreTable& scores) {
     }
   for (const int32_t g : scores.last_name) out.i32(g);
   out.i32(scores.last_name_length);
-  return write_file_atomically(kScoreFile, out.bytes);
+  return WriteFileAtomically(kScoreFile, out.bytes);
 }
 
 bool insert_high_score(ScoreTable& scores, const Player& player) {

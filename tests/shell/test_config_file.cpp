@@ -14,6 +14,7 @@
 #include "shell/game_state.h"
 #include "support/bytes_read.h"
 #include "support/temp_dir.h"
+#include "support/whole_file.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST_F(ConfigFileTest, APaddedFileIsReadForItsFieldsOnly) {
     }
     std::filesystem::resize_file("config.dat", size);
     std::vector<uint8_t> head;
-    ASSERT_EQ(read_file_head("config.dat", kConfigFileSize, head), FileRead::TooLarge) << size;
+    ASSERT_EQ(ReadFileHead("config.dat", kConfigFileSize, head), FileRead::TooLarge) << size;
     EXPECT_EQ(head, file) << size;
     auto game = std::make_unique<GameState>(kFullEdition);
     const int64_t before = bytes_read_by_process();

@@ -24,6 +24,7 @@
 #include "support/bounded_child.h"
 #include "support/bytes_read.h"
 #include "support/temp_dir.h"
+#include "support/whole_file.h"
 #include "test_replay_fixtures.h"
 
 namespace {
@@ -434,7 +435,7 @@ TEST(KeptFileReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLimi
     const char* what;
     What at_the_name;
     size_t file_size;  // of the file, or the one linked to
-    bool head;         // read_file_head, else read_file_up_to
+    bool head;         // ReadFileHead, else ReadFileUpTo
     FileRead want;
     size_t want_bytes;   // the file's first bytes handed back
     size_t most_read;    // bytes the reading may take from the file
@@ -504,7 +505,7 @@ TEST(KeptFileReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLimi
     const ChildOutcome outcome = RunBounded(kChildLimits, [&](std::FILE* report) {
       std::vector<uint8_t> bytes{0xEE};  // what was there before must go
       const int64_t before = bytes_read_by_process();
-      const FileRead got = row.head ? read_file_head(name, kLimit, bytes) : read_file_up_to(name, kLimit, bytes);
+      const FileRead got = row.head ? ReadFileHead(name, kLimit, bytes) : ReadFileUpTo(name, kLimit, bytes);
       const int64_t read = before >= 0 ? bytes_read_by_process() - before : -1;
       ByteWriter w;
       w.i32(static_cast<int32_t>(got));

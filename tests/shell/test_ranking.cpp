@@ -15,6 +15,7 @@
 #include "support/pad_bits.h"
 #include "support/screenshot_session.h"
 #include "support/temp_dir.h"
+#include "support/whole_file.h"
 
 namespace {
 

@@ -553,7 +553,7 @@ TEST_F(ReplayFileTest, AFileLargerThanAnyReplayIsNeitherReadNorRewritten) {
   write_file(path, bytes_of(two_stage_file()));
   ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kReplayFileMaxBytes)), 0);
   std::vector<uint8_t> bytes;
-  EXPECT_EQ(read_file_up_to(path, kReplayFileMaxBytes, bytes), FileRead::Read);
+  EXPECT_EQ(ReadFileUpTo(path, kReplayFileMaxBytes, bytes), FileRead::Read);
   EXPECT_EQ(bytes.size(), kReplayFileMaxBytes);
   auto store = std::make_unique<ReplayStore>();
   construct_replay_store(*store, kFullEdition);

@@ -26,6 +26,7 @@
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
 #include "support/screenshot_session.h"
+#include "support/whole_file.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ constexpr int32_t kGlyphHandleBase = 9600;  // + glyph code
 // "Is a directory" for every user, root included. The file inside keeps the
 // start-up clean-up of temporary files from taking it away.
 void block_writes_to(const std::string& path) {
-  std::filesystem::create_directories(temporary_path(path));
-  std::ofstream(temporary_path(path) + "/keep") << "x";
+  std::filesystem::create_directories(TemporaryPath(path));
+  std::ofstream(TemporaryPath(path) + "/keep") << "x";
 }
-void unblock_writes_to(const std::string& path) { std::filesystem::remove_all(temporary_path(path)); }
+void unblock_writes_to(const std::string& path) { std::filesystem::remove_all(TemporaryPath(path)); }
 
 // Every file under the working folder with its bytes, the blocking folders
 // left out.

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "shell/file_io.h"
 #include "shell/game_state.h"
+#include "support/whole_file.h"
 #include "test_scene_menus_support.h"
 
 namespace {
