@@ -1,6 +1,7 @@
 #include "platform/file_access.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,15 +151,25 @@ int OpenFreshTemporary(const std::string& tmp) {
   return open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
 
+// Room for `size` bytes in the file before any of its bytes change: a
+// file-size limit or a full disk then fails the write at once, not part-way.
+// A file system that cannot set room aside is written all the same.
+int MakeRoom(int fd, size_t size) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) return EFBIG;
+  if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return 0;
+  return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
+}
+
 // Where the folder is not the player's but the file is, the file itself is
-// all there is to write. Not crash-proof; the old bytes stay until the new
-// ones are in, and a write that fails before its first byte leaves the file
-// as it was.
+// all there is to write. Not crash-proof; but the room is made first, so a
+// size limit or a full disk leaves the file as it was.
 int WriteInPlace(const std::string& path, const std::vector<uint8_t>& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return SyncAndClose(fd, EACCES);
+  if (const int room = MakeRoom(fd, bytes.size()); room != 0) return SyncAndClose(fd, room);
   int error = WriteAll(fd, bytes);
   if (error == 0 && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
   return SyncAndClose(fd, error);

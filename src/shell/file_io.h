@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/file_access.h"
@@ -49,3 +50,25 @@ struct ByteReader {
     return false;
   }
 };
+
+// Reads a kept file (config.dat, Score.dat, a replay) with the bounded
+// reader: all of it up to max_bytes, or with `head` its first max_bytes. A
+// file that is there but will not read is said on stderr ("kvorn: cannot read
+// Score.dat: Permission denied") and its errno handed back in `held`: its
+// bytes may well be fine, so the caller never writes it in this run.
+FileRead read_kept_file(const std::string& path, size_t max_bytes, bool head, std::vector<uint8_t>& out, int& held);
+
+// What the game knows of config.dat or Score.dat beside what it holds.
+struct KeptFile {
+  // The errno of a file that would not read (read_kept_file); 0 otherwise.
+  int held = 0;
+  // What the file holds as far as the game knows, in the game's own
+  // encoding: what it read (the defaults' when there was no file), or what
+  // it last wrote. What still matches needs no writing at exit, so a file
+  // copied in or edited while the game runs is left as it is.
+  std::vector<uint8_t> known;
+};
+
+// Writes the bytes and knows them from then on; a held file is never written:
+// the write fails with the reason it would not read, said already.
+WriteResult write_kept_file(KeptFile& kept, const std::string& path, std::vector<uint8_t> bytes);
