@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -626,6 +628,65 @@ TEST_F(ReplayMenuTest, VersusSaveDialogWritesAPlayableOneStageSlot) {
   EXPECT_EQ(back.run_bits[0][0][2], 4);
   EXPECT_EQ(back.run_bits[0][1][1], 8);
   EXPECT_EQ(back.run_lengths[0][1][1], 2);
+}
+
+// A slot takes its new replay only when the name entry ends with END: the
+// game closed before that leaves the slot as it was, on disk and when the game
+// reads it again.
+TEST_F(ReplayMenuTest, ClosingTheGameDuringTheNameEntryLeavesTheSlotAsItWas) {
+  struct Case {
+    const char* what;
+    bool from_copy;  // the run save dialog, else the versus one
+    bool used;       // slot 2 holds a run of two stages named "n..."
+  };
+  const Case cases[] = {
+      {"a versus match over a used slot", false, true},
+      {"a versus match over an empty slot", false, false},
+      {"a run over a used slot", true, true},
+      {"a run over an empty slot", true, false},
+  };
+  File old = two_stage_file();
+  old.captured_live = 0;
+  old.name[0] = 23;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("Replay");
+    std::filesystem::create_directory("Replay");
+    if (c.used) write_file(replay_file_name(2), bytes_of(old));
+    make_game();
+    record_versus_match();
+    if (c.from_copy) {
+      game->mode = kMatchModeArcade;
+      store().run_slot->stage_cursor = 0;
+      capture_stage_into_replay(*store().run_slot);
+    }
+    store().selected = 2;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(save_press(c.from_copy, kPadDecide));
+    ASSERT_TRUE(store().naming);
+    // "A" typed; END never decided.
+    ReplaySlot& s = slot(2);
+    step_until([&] { return s.input_delay < 0; }, [&] { EXPECT_FALSE(save_frame(c.from_copy)); }, kInputWaitLimit,
+               "the name entry's input delay");
+    s.glyph_cursor = 40;
+    EXPECT_FALSE(save_frame(c.from_copy, kPadDecide));
+    ASSERT_EQ(s.name[0], 40);
+    game.reset();  // the window closed: the exit writes what changed
+
+    if (c.used) {
+      EXPECT_EQ(read_file(replay_file_name(2)), bytes_of(old));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(replay_file_name(2)));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("Replay"), std::filesystem::directory_iterator()),
+              c.used ? 1 : 0)
+        << "no other file written";
+    make_game();
+    EXPECT_EQ(replay_slot_status(slot(2), kFullEdition),
+              c.used ? ReplaySlotStatus::Playable : ReplaySlotStatus::Empty);
+    EXPECT_EQ(slot(2).name[0], c.used ? 23 : 75);
+    EXPECT_EQ(slot(2).stage_count, c.used ? 2 : 0);
+    game.reset();
+  }
 }
 
 TEST_F(ReplayMenuTest, DecliningKeepsNoUnderTheCursorForTheNextPrompt) {
