@@ -58,7 +58,8 @@ TEST(FileAccessReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLi
     Folder,
     ProcMaps,
     ProcMem,
-    NotReadable
+    NotReadable,
+    FileForTheFolder
   };
   struct Row {
     const char* what;
@@ -88,6 +89,10 @@ TEST(FileAccessReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLi
       {"a pipe", What::Pipe, 0, false, FileRead::Missing, 0, 0, 0},
       {"a pipe, head", What::Pipe, 0, true, FileRead::Missing, 0, 0, 0},
       {"a folder", What::Folder, 0, false, FileRead::Missing, 0, 0, 0},
+      // A name that leads nowhere: a file stands where a folder on the way
+      // should be.
+      {"a file where a folder on the way should be", What::FileForTheFolder, 0, false, FileRead::Missing, 0, 0,
+       0},
       // A regular file whose size says 0 but whose reading goes on: only what
       // arrives counts.
       {"a file longer than its size says", What::ProcMaps, 0, false, FileRead::TooLarge, 0, 0, kLimit + 1},
@@ -106,7 +111,8 @@ TEST(FileAccessReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLi
     TempWorkDir dir;
     std::vector<uint8_t> content(row.file_size);
     for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i % 251 + 1);
-    const char* const name = "kept.dat";
+    const std::string path = row.at_the_name == What::FileForTheFolder ? "plain.dat/kept.dat" : "kept.dat";
+    const char* const name = path.c_str();
     switch (row.at_the_name) {
       case What::Nothing:
         break;
@@ -129,6 +135,9 @@ TEST(FileAccessReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLi
         break;
       case What::Folder:
         fs::create_directory(name);
+        break;
+      case What::FileForTheFolder:
+        put_bytes("plain.dat", content);
         break;
       case What::ProcMaps:
         ASSERT_TRUE(fs::exists(kLongerThanItsSize));

@@ -657,6 +657,8 @@ TEST(KeptFileWhileTheGameRunsTest, AFileTheGameDidNotChangeIsLeftAsTheLastOneToW
     Kept kept;
     const std::vector<uint8_t>* at_the_start;  // nullptr: no file
     std::vector<uint8_t> put_in_meanwhile;
+    // The game changed and saved the file in play before it was put there.
+    bool saved_in_play_first = false;
   };
   const Row rows[] = {
       {"a replay copied into an empty slot without a file", Kept::Replay, nullptr, other_replay()},
@@ -664,6 +666,11 @@ TEST(KeptFileWhileTheGameRunsTest, AFileTheGameDidNotChangeIsLeftAsTheLastOneToW
       {"a replay changed on disk", Kept::Replay, &valid_replay, other_replay()},
       {"config.dat changed on disk", Kept::Config, &valid_settings, changed_bytes_of(Kept::Config)},
       {"Score.dat put in place", Kept::Scores, nullptr, changed_bytes_of(Kept::Scores)},
+      // Written by the game, then by someone else: the game's write is the
+      // last it knows of, and nothing it holds differs from it.
+      {"config.dat saved in play, then changed on disk", Kept::Config, &valid_settings, valid_settings, true},
+      {"Score.dat saved in play, then changed on disk", Kept::Scores, nullptr, valid_bytes_of(Kept::Scores), true},
+      {"a replay saved in play, then changed on disk", Kept::Replay, &valid_replay, valid_replay, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -675,13 +682,16 @@ TEST(KeptFileWhileTheGameRunsTest, AFileTheGameDidNotChangeIsLeftAsTheLastOneToW
     std::string err;
     const Seen seen = run_the_game(
         path,
-        [&](GameState&) {
+        [&](GameState& game) {
+          std::map<Kept, std::string> told;
+          if (row.saved_in_play_first) told[row.kept] = change_and_save(game, row.kept);
           put_bytes(path, row.put_in_meanwhile);
-          return std::map<Kept, std::string>{};
+          return told;
         },
         err);
     if (!seen.ran) continue;
     EXPECT_EQ(err, "");
+    EXPECT_EQ(seen.told.at(row.kept), "");
     EXPECT_EQ(bytes_in(path), row.put_in_meanwhile);
     EXPECT_EQ(entry_at(TemporaryPath(path)), "nothing");
   }

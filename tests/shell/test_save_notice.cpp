@@ -770,7 +770,8 @@ void SaveNoticeTest::saved_or_told_in_read_only_folders() {
       {"a replay without its folder", ".", false, SavedFile::Replay, "Replay/replay02.dat", There::Nothing},
   };
   constexpr mode_t kTheirMode = 0640;
-  const std::vector<uint8_t> old_bytes = {'o', 'l', 'd'};
+  // Longer than anything saved: what is written in place is cut to its length.
+  const std::vector<uint8_t> old_bytes(40000, 'o');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     game.reset();
@@ -780,7 +781,7 @@ void SaveNoticeTest::saved_or_told_in_read_only_folders() {
     new_game();
     if (c.replay_folder) std::filesystem::create_directories(kReplayFolder);
     if (c.there != There::Nothing) {
-      std::ofstream(c.path, std::ios::binary) << "old";
+      std::ofstream(c.path, std::ios::binary) << std::string(old_bytes.begin(), old_bytes.end());
       chmod(c.path, c.there == There::Writable ? kTheirMode : 0444);
     }
     struct stat before {};
