@@ -103,9 +103,10 @@ struct ReplaySlot {
   // False for a file that breaks the limits the game relies on: never played,
   // shown as empty.
   bool trusted;
-  // The slot still holds what its file held: it is written back byte for byte,
-  // so a foreign, damaged or older file is never altered by merely running
-  // the game. A capture or a copy into the slot ends this.
+  // The slot still holds what its file held: written while unchanged, it is
+  // written back byte for byte, so a foreign, damaged or older file is never
+  // altered by merely running the game. A capture or a copy into the slot
+  // ends this.
   bool keep_file_image;
   std::vector<uint8_t> file_image;
   // The file is larger than any replay: it was not read, the slot shows as

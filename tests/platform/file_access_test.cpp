@@ -2,13 +2,16 @@
 // much it reads, and the reason it hands back for a file that will not read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <climits>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,22 @@
 #include "support/bytes_read.h"
 #include "support/player_user.h"
 #include "support/temp_dir.h"
+
+// Every fsync of this program, by what the descriptor names when it is
+// synced: a file renamed afterwards still shows the name it had then.
+namespace {
+std::vector<std::string>* g_synced = nullptr;
+}
+extern "C" int fsync(int fd) {
+  if (g_synced != nullptr) {
+    char name[PATH_MAX + 1] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(link.c_str(), name, PATH_MAX);
+    g_synced->push_back(n > 0 ? std::filesystem::path(std::string(name, static_cast<size_t>(n))).filename().string()
+                              : "?");
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -189,6 +208,47 @@ TEST(FileAccessReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLi
     if (row.at_the_name == What::Folder) {
       EXPECT_TRUE(lstat(name, &st) == 0 && S_ISDIR(st.st_mode));
     }
+  }
+}
+
+// A file is in place only once its bytes are on the disk: the new file is
+// synced under its temporary name before the rename, and the folder after
+// it, so that a power cut brings back the old file or the new one. Written in
+// place, the file itself is synced.
+TEST(FileAccessWriterTest, SyncsTheNewFileBeforeItsRenameAndTheFolderAfter) {
+  struct Row {
+    const char* what;
+    bool folder_the_players;
+    std::vector<std::string> synced;
+  };
+  const Row rows[] = {
+      {"through a temporary file", true, {"kept.dat.tmp", "work"}},
+      {"in place, in a folder that is not the player's", false, {"kept.dat"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempWorkDir dir;
+    fs::create_directory("work");
+    put_bytes("work/kept.dat", {'o', 'l', 'd'});
+    give_to_player(dir.path());
+    if (!row.folder_the_players) chmod("work", 0555);
+    const ChildOutcome outcome = RunBounded(
+        kChildLimits, [] { if (!become_player()) std::_Exit(7); },
+        [&](std::FILE* report) {
+          std::vector<std::string> synced;
+          g_synced = &synced;
+          const WriteResult result = WriteFileAtomically("work/kept.dat", {'n', 'e', 'w'});
+          g_synced = nullptr;
+          for (const std::string& name : synced) std::fprintf(report, "%s\n", name.c_str());
+          return result.error;
+        });
+    chmod("work", 0755);
+    ASSERT_TRUE(outcome.exited_cleanly()) << outcome.what_ended_it();
+    std::string expected;
+    for (const std::string& name : row.synced) expected += name + "\n";
+    EXPECT_EQ(std::string(outcome.report.begin(), outcome.report.end()), expected);
+    std::ifstream in("work/kept.dat");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
   }
 }
 
