@@ -56,6 +56,17 @@ std::vector<uint8_t> bytes_in(const fs::path& path) {
   return bytes;
 }
 
+// The bytes of a file the player may not read, looked at by the suite: when
+// the suite is the player, it lends itself the right for the look.
+std::vector<uint8_t> bytes_of_any(const fs::path& path) {
+  struct stat st {};
+  const bool lend = !suite_is_root() && stat(path.c_str(), &st) == 0 && (st.st_mode & S_IRUSR) == 0;
+  if (lend) chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR);
+  std::vector<uint8_t> bytes = bytes_in(path);
+  if (lend) chmod(path.c_str(), st.st_mode & 07777);
+  return bytes;
+}
+
 void put_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -586,7 +597,7 @@ TEST_F(KeptFileKindsTest, WhatStandsInPlaceOfAFileNeitherHangsNorGrowsAndIsShown
     const std::string owner_before = owner_and_mode(path);
     struct stat st {};
     const bool a_file = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    const std::vector<uint8_t> bytes_before = a_file ? bytes_in(path) : std::vector<uint8_t>{};
+    const std::vector<uint8_t> bytes_before = a_file ? bytes_of_any(path) : std::vector<uint8_t>{};
 
     std::string err;
     const Seen seen = run_the_game(path, row.untouched ? Play{} : Play{change_and_save_all}, err);
@@ -622,7 +633,7 @@ TEST_F(KeptFileKindsTest, WhatStandsInPlaceOfAFileNeitherHangsNorGrowsAndIsShown
       EXPECT_EQ(entry_at(path), before);
       EXPECT_EQ(owner_and_mode(path), owner_before);
       if (a_file) {
-        EXPECT_EQ(bytes_in(path), bytes_before);
+        EXPECT_EQ(bytes_of_any(path), bytes_before);
         EXPECT_EQ(fs::last_write_time(path), fs::file_time_type{}) << "rewritten";
       }
       if (row.stand == Stand::Folder) {
