@@ -1,5 +1,6 @@
 // The bounded reader alone: what it makes of whatever stands at a name, how
 // much it reads, and the reason it hands back for a file that will not read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -25,6 +26,14 @@
 // synced: a file renamed afterwards still shows the name it had then.
 namespace {
 std::vector<std::string>* g_synced = nullptr;
+// While set, called after each unlink of this program: what another program
+// might put at a name between its removal and what follows it.
+void (*g_after_unlink)(const char* path) = nullptr;
+}  // namespace
+extern "C" int unlink(const char* path) {
+  const int result = static_cast<int>(syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+  if (g_after_unlink != nullptr) g_after_unlink(path);
+  return result;
 }
 extern "C" int fsync(int fd) {
   if (g_synced != nullptr) {
@@ -208,6 +217,35 @@ TEST(FileAccessReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLi
     if (row.at_the_name == What::Folder) {
       EXPECT_TRUE(lstat(name, &st) == 0 && S_ISDIR(st.st_mode));
     }
+  }
+}
+
+// The temporary file is the writer's own: a file, a hard link or a link that
+// appears at its name between the removal of what was there and the making
+// of the new one fails the write and is never written through.
+TEST(FileAccessWriterTest, WhatAppearsAtTheTemporaryNameMeanwhileIsNeverWrittenThrough) {
+  enum class Appears { HardLink, Link };
+  for (const Appears appears : {Appears::HardLink, Appears::Link}) {
+    SCOPED_TRACE(appears == Appears::HardLink ? "a hard link to another file" : "a link to another file");
+    TempWorkDir dir;
+    put_bytes("kept.dat", {'o', 'l', 'd'});
+    put_bytes("victim.dat", {'v', 'i', 'c', 't', 'i', 'm'});
+    static Appears s_appears;
+    s_appears = appears;
+    g_after_unlink = [](const char* path) {
+      if (std::string(path) != "kept.dat.tmp") return;
+      if (s_appears == Appears::HardLink)
+        link("victim.dat", path);
+      else
+        symlink(fs::absolute("victim.dat").c_str(), path);
+    };
+    const WriteResult result = WriteFileAtomically("kept.dat", {'n', 'e', 'w'});
+    g_after_unlink = nullptr;
+    EXPECT_EQ(result.error, EEXIST);
+    std::ifstream victim("victim.dat");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "victim");
+    std::ifstream kept("kept.dat");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
   }
 }
 

@@ -634,25 +634,36 @@ TEST_F(ReplayMenuTest, VersusSaveDialogWritesAPlayableOneStageSlot) {
 // game closed before that leaves the slot as it was, on disk and when the game
 // reads it again.
 TEST_F(ReplayMenuTest, ClosingTheGameDuringTheNameEntryLeavesTheSlotAsItWas) {
+  enum class Before {
+    Empty,
+    Used,  // a run of two stages named "n..."
+    // A file that will not read, a replay already saved into its slot (and
+    // told as not saved): the slot holds that replay, the file is held.
+    HeldAndSavedInto,
+  };
   struct Case {
     const char* what;
     bool from_copy;  // the run save dialog, else the versus one
-    bool used;       // slot 2 holds a run of two stages named "n..."
+    Before before;
   };
   const Case cases[] = {
-      {"a versus match over a used slot", false, true},
-      {"a versus match over an empty slot", false, false},
-      {"a run over a used slot", true, true},
-      {"a run over an empty slot", true, false},
+      {"a versus match over a used slot", false, Before::Used},
+      {"a versus match over an empty slot", false, Before::Empty},
+      {"a run over a used slot", true, Before::Used},
+      {"a run over an empty slot", true, Before::Empty},
+      {"a versus match over a held slot saved into before", false, Before::HeldAndSavedInto},
   };
   File old = two_stage_file();
   old.captured_live = 0;
   old.name[0] = 23;
+  // Will not read, even for root: the process's own memory at address 0.
+  const std::string unreadable = "/proc/self/mem";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all("Replay");
     std::filesystem::create_directory("Replay");
-    if (c.used) write_file(replay_file_name(2), bytes_of(old));
+    if (c.before == Before::Used) write_file(replay_file_name(2), bytes_of(old));
+    if (c.before == Before::HeldAndSavedInto) std::filesystem::create_symlink(unreadable, replay_file_name(2));
     make_game();
     record_versus_match();
     if (c.from_copy) {
@@ -661,30 +672,48 @@ TEST_F(ReplayMenuTest, ClosingTheGameDuringTheNameEntryLeavesTheSlotAsItWas) {
       capture_stage_into_replay(*store().run_slot);
     }
     store().selected = 2;
+    ReplaySlot& s = slot(2);
+    const auto wait_for_the_entry = [&] {
+      step_until([&] { return s.input_delay < 0; }, [&] { EXPECT_FALSE(save_frame(c.from_copy)); },
+                 kInputWaitLimit, "the name entry's input delay");
+    };
+    if (c.before == Before::HeldAndSavedInto) {
+      for (int i = 0; i < 3; ++i) EXPECT_FALSE(save_press(c.from_copy, kPadDecide));
+      wait_for_the_entry();
+      EXPECT_FALSE(save_frame(c.from_copy, kPadDecide));  // END, told as not saved
+      ASSERT_STREQ(game->save_notice.text, "Could not save the replay: input/output error");
+      EXPECT_FALSE(save_press(c.from_copy, kPadCancel));
+      EXPECT_TRUE(save_frame(c.from_copy));
+    }
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(save_press(c.from_copy, kPadDecide));
     ASSERT_TRUE(store().naming);
     // "A" typed; END never decided.
-    ReplaySlot& s = slot(2);
-    step_until([&] { return s.input_delay < 0; }, [&] { EXPECT_FALSE(save_frame(c.from_copy)); }, kInputWaitLimit,
-               "the name entry's input delay");
+    wait_for_the_entry();
     s.glyph_cursor = 40;
     EXPECT_FALSE(save_frame(c.from_copy, kPadDecide));
     ASSERT_EQ(s.name[0], 40);
     game.reset();  // the window closed: the exit writes what changed
 
-    if (c.used) {
-      EXPECT_EQ(read_file(replay_file_name(2)), bytes_of(old));
-    } else {
-      EXPECT_FALSE(std::filesystem::exists(replay_file_name(2)));
+    switch (c.before) {
+      case Before::Used:
+        EXPECT_EQ(read_file(replay_file_name(2)), bytes_of(old));
+        break;
+      case Before::Empty:
+        EXPECT_FALSE(std::filesystem::exists(replay_file_name(2)));
+        break;
+      case Before::HeldAndSavedInto:
+        EXPECT_TRUE(std::filesystem::is_symlink(replay_file_name(2)));
+        EXPECT_EQ(std::filesystem::read_symlink(replay_file_name(2)), unreadable);
+        break;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("Replay"), std::filesystem::directory_iterator()),
-              c.used ? 1 : 0)
+              c.before == Before::Empty ? 0 : 1)
         << "no other file written";
     make_game();
-    EXPECT_EQ(replay_slot_status(slot(2), kFullEdition),
-              c.used ? ReplaySlotStatus::Playable : ReplaySlotStatus::Empty);
-    EXPECT_EQ(slot(2).name[0], c.used ? 23 : 75);
-    EXPECT_EQ(slot(2).stage_count, c.used ? 2 : 0);
+    const bool used = c.before == Before::Used;
+    EXPECT_EQ(replay_slot_status(slot(2), kFullEdition), used ? ReplaySlotStatus::Playable : ReplaySlotStatus::Empty);
+    EXPECT_EQ(slot(2).name[0], used ? 23 : 75);
+    EXPECT_EQ(slot(2).stage_count, used ? 2 : 0);
     game.reset();
   }
 }

@@ -241,9 +241,11 @@ TEST_F(ScoreTableTest, DamagedGlyphsAndLengthAreMadeSafe) {
   EXPECT_EQ(t.last_name[0], kGlyphBlank);
   EXPECT_EQ(t.last_name[1], 12);
   EXPECT_EQ(t.last_name_length, 8);
+  // Made safe in memory only: a run that changes nothing leaves the file.
+  game.reset();
+  EXPECT_EQ(file_bytes("Score.dat"), bytes);
 
   put_int(bytes, 33632, -4);
-  game.reset();
   write_bytes("Score.dat", bytes);
   make_game(kFullEdition);
   EXPECT_EQ(table().last_name_length, 0);
