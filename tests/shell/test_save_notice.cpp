@@ -807,8 +807,8 @@ void SaveNoticeTest::saved_or_told_in_read_only_folders() {
     EXPECT_EQ(result.error, saved ? 0 : EACCES);
     EXPECT_EQ(saved_or_noticed(*game, c.file, result), saved);
     const char* const words[] = {"replay", "ranking", "settings"};
-    EXPECT_EQ(notice_text(),
-              saved ? "" : std::string("Could not save the ") + words[static_cast<int>(c.file)] + ": permission denied");
+    const std::string told = std::string("Could not save the ") + words[static_cast<int>(c.file)] + ": permission denied";
+    EXPECT_EQ(notice_text(), saved ? "" : told);
     EXPECT_EQ(said, saved             ? ""
                     : c.replay_folder ? std::string("kvorn: cannot write ") + c.path + ": Permission denied\n"
                                       : "kvorn: cannot create Replay: Permission denied\n");
