@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/jpeg_reader.h"
+#include "platform/file_access.h"
 #include "platform/picture_file.h"
 #include "platform/png_reader.h"
 
@@ -36,7 +37,7 @@ PictureFormat FormatOfName(const std::string& path) {
 bool ReadPixels(const std::string& path, Source& source) {
   const PictureFormat format = FormatOfName(path);
   std::vector<uint8_t> file;
-  if (format == PictureFormat::Other || !ReadPictureFile(path, &file)) return false;
+  if (format == PictureFormat::Other || ReadFileUpTo(path, kMostPictureFileBytes, file) != FileRead::Read) return false;
   DecodedPicture picture;
   if (!(format == PictureFormat::Png ? ReadPng(file, &picture) : ReadJpeg(file, &picture))) return false;
   source.w = picture.w;

@@ -1,12 +1,10 @@
 // What every picture decoder of the kit shares: the bounds a picture file is
-// held to before any pixel memory is taken, reading the file, and turning
-// decoded rows into the kit's 0xAARRGGBB words.
+// held to before any pixel memory is taken, and turning decoded rows into the
+// kit's 0xAARRGGBB words.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "platform/pixel_memory.h"
 
@@ -28,10 +26,6 @@ struct DecodedPicture {
   bool has_alpha = false;  // otherwise the colour key stands for transparency
   PixelMemory pixels;      // w * h words, row by row
 };
-
-// The whole file; false when it is missing, unreadable or larger than
-// kMostPictureFileBytes (then nothing of it is read).
-bool ReadPictureFile(const std::string& path, std::vector<uint8_t>* bytes);
 
 // Whether a picture of this declared size may be decoded: not empty and
 // within kMostPicturePixels.

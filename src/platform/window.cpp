@@ -73,6 +73,9 @@ void InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A file-size limit then fails the write that reaches it (EFBIG), which the
+  // writer reports and recovers from, instead of ending the game on the spot.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 // Another copy of either edition holds this lock for as long as it runs.

@@ -86,10 +86,13 @@ void read_config_file(GameState& game) {
   std::vector<uint8_t> bytes;
   // Nothing past the fields is ever used, however large the file: a padded
   // file still gives its settings.
-  const FileRead read = read_file_head(kConfigFileName, kConfigFileSize, bytes);
+  const FileRead read = read_kept_file(kConfigFileName, kConfigFileSize, true, bytes, game.config_file.held);
   if (read == FileRead::Read || read == FileRead::TooLarge) decode_config(game, bytes);
+  game.config_file.known = encode_config(game);
 }
 
-WriteResult write_config_file(const GameState& game) {
-  return write_file_atomically(kConfigFileName, encode_config(game));
+WriteResult write_config_file(GameState& game) {
+  return write_kept_file(game.config_file, kConfigFileName, encode_config(game));
 }
+
+bool config_file_changed(const GameState& game) { return encode_config(game) != game.config_file.known; }

@@ -23,5 +23,10 @@ constexpr int32_t kKeyLayoutCount = 3;
 // The scan code a layout gives a binding (kBindUp .. kBindPause).
 int32_t default_key_code(int32_t layout, int32_t binding);
 
+// Reads config.dat over the defaults in place. One that is there but will not
+// read leaves the defaults, is said on stderr and is never written.
 void read_config_file(GameState& game);
-WriteResult write_config_file(const GameState& game);
+WriteResult write_config_file(GameState& game);
+// The settings differ from what config.dat holds as far as the game knows:
+// only then does the exit write it.
+bool config_file_changed(const GameState& game);

@@ -1,10 +1,13 @@
-// Little-endian field streams and safe file replacement for the game's files.
+// Little-endian field streams for the game's kept files, and the reading and
+// writing of those files.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/file_access.h"
 
 // Appends fields to a byte buffer in file order.
 struct ByteWriter {
@@ -48,37 +51,24 @@ struct ByteReader {
   }
 };
 
-// Reading a kept file. Only a regular file is read (a link is followed to
-// one); a pipe, a device or a folder in its place counts as missing, since
-// reading one could wait forever or never end. Nothing beyond one byte past
-// max_bytes is ever read, so a file that grows while it is read is still
-// bounded. A regular file whose reading fails part-way is Unreadable, not
-// Missing: its bytes may well be fine, and a caller that writes a missing file
-// anew would destroy it.
-enum class FileRead { Missing, TooLarge, Unreadable, Read };
-// The whole file when it holds at most max_bytes; a larger one is not read
-// into `out` at all.
-FileRead read_file_up_to(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out);
-// The first max_bytes of the file, and whether more followed it: for formats
-// whose reader uses no more than that, whatever the file holds beyond.
-FileRead read_file_head(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out);
-// The whole of a regular file of any size; false when there is none.
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& out);
+// Reads a kept file (config.dat, Score.dat, a replay) with the bounded
+// reader: all of it up to max_bytes, or with `head` its first max_bytes. A
+// file that is there but will not read is said on stderr ("kvorn: cannot read
+// Score.dat: Permission denied") and its errno handed back in `held`: its
+// bytes may well be fine, so the caller never writes it in this run.
+FileRead read_kept_file(const std::string& path, size_t max_bytes, bool head, std::vector<uint8_t>& out, int& held);
 
-// What became of a write: error is 0 when the file is in place, else the
-// errno of the first step that failed, for the player to be told why.
-struct [[nodiscard]] WriteResult {
-  int error = 0;
-  bool ok() const { return error == 0; }
-  // The system's words for the error ("Permission denied").
-  const char* reason() const;
+// What the game knows of config.dat or Score.dat beside what it holds.
+struct KeptFile {
+  // The errno of a file that would not read (read_kept_file); 0 otherwise.
+  int held = 0;
+  // What the file holds as far as the game knows, in the game's own
+  // encoding: what it read (the defaults' when there was no file), or what
+  // it last wrote. What still matches needs no writing at exit, so a file
+  // copied in or edited while the game runs is left as it is.
+  std::vector<uint8_t> known;
 };
 
-// Writes a temporary file beside the target, syncs it, renames it over the
-// target and syncs the folder, so a crash, a power cut or a full disk never
-// leaves a truncated file; failures also go to stderr.
-WriteResult write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes);
-// The temporary file write_file_atomically uses for path.
-std::string temporary_path(const std::string& path);
-// Removes a temporary file that a run killed while writing left behind.
-void remove_stale_temporary(const std::string& path);
+// Writes the bytes and knows them from then on; a held file is never written:
+// the write fails with the reason it would not read, said already.
+WriteResult write_kept_file(KeptFile& kept, const std::string& path, std::vector<uint8_t> bytes);

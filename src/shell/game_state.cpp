@@ -58,10 +58,14 @@ GameState::~GameState() {
 void GameState::write_files() {
   if (files_written_ || records_freed_) return;
   files_written_ = true;
-  // No scene is left to show a notice in: a file that cannot be written is
-  // named on stderr by its writer, and the next start reads the one before.
-  static_cast<void>(save_score_file(*scores));
-  static_cast<void>(write_config_file(*this));
+  // Only what the game changed since it last read or wrote it: a file copied
+  // in or edited while the game ran is left as it is, and a file missing at
+  // the start is not made for nothing. A save that failed in play left its
+  // change in memory, so it is tried again here. No scene is left to show a
+  // notice in: a file that cannot be written is named on stderr by its
+  // writer, and the next start reads the one before.
+  if (score_file_changed(*scores)) static_cast<void>(save_score_file(*scores));
+  if (config_file_changed(*this)) static_cast<void>(write_config_file(*this));
   destroy_replay_store(*replays);
 }
 

@@ -5,6 +5,7 @@
 
 #include "battle/battle_context.h"
 #include "platform/edition.h"
+#include "shell/file_io.h"
 #include "shell/save_notice.h"
 
 struct StoryScript;
@@ -60,6 +61,8 @@ struct GameState : BattleContext {
   bool fast_forward{};
   int32_t match_frames{};
   int32_t stage_snapshot[3]{};
+  // What config.dat holds as far as the game knows (see config_file.h).
+  KeptFile config_file{};
   // The unlocked count read from config.dat before clamping: the base edition
   // writes a full-edition count back untouched unless play changed it.
   int32_t unlocked_count_read{};

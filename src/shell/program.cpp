@@ -21,9 +21,9 @@ constexpr int32_t kSkipBelowRate = 50;
 // platform has started, which means no other copy of the game is running and
 // writing them right now.
 void remove_stale_temporaries() {
-  remove_stale_temporary(kConfigFileName);
-  remove_stale_temporary(kScoreFile);
-  for (int32_t i = 0; i < kReplaySlotCount; ++i) remove_stale_temporary(replay_file_name(i));
+  RemoveStaleTemporary(kConfigFileName);
+  RemoveStaleTemporary(kScoreFile);
+  for (int32_t i = 0; i < kReplaySlotCount; ++i) RemoveStaleTemporary(replay_file_name(i));
 }
 }  // namespace
 

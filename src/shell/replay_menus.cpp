@@ -310,6 +310,8 @@ bool save_dialog_frame(GameState& game, SaveInto save_into) {
   if (store.naming) {
     if (!enter_name(game, selected_slot(store), input)) return false;
     store.naming = false;
+    // Named: the replay is the slot's now, whatever its file makes of it.
+    let_go_of_slot_before_save(store);
     // Kept at once: a crash later in the session must not lose the replay.
     const bool go_on = saved_or_noticed(game, SavedFile::Replay, write_replay_file(store, store.selected));
     draw_save_notice(game);
@@ -371,6 +373,9 @@ bool save_dialog_frame(GameState& game, SaveInto save_into) {
         } else {
           store.menu_state = kSavePrompt;
           store.naming = true;
+          // The slot takes the replay for its name entry; until END the old
+          // one is kept aside, for a game closed before it.
+          keep_slot_before_save(store, store.selected);
           save_into(game, slot);
         }
       }
@@ -468,6 +473,7 @@ bool enter_name(GameState& game, ReplaySlot& slot, uint8_t bits) {
       case kNameGlyphEnd:
         slot.stage_count = slot.stage_cursor;
         slot.stage_cursor = 0;
+        slot.changed = true;
         return true;
       case kGlyphDelete:
         erase_last_glyph(slot);

@@ -84,6 +84,7 @@ void claim_slot(ReplaySlot& slot, const Edition& edition) {
   slot.file_image.clear();
   slot.file_image.shrink_to_fit();
   slot.file_left_alone = false;
+  slot.changed = true;
 }
 
 void copy_runs(uint8_t* to_bits, int32_t* to_lengths, const uint8_t* from_bits, const int32_t* from_lengths,
@@ -202,6 +203,7 @@ ReplaySlot::~ReplaySlot() {
 ReplayStore::~ReplayStore() {
   delete[] slots;
   delete run_slot;
+  delete slot_before_save;
 }
 
 void construct_replay_slot(ReplaySlot& slot) {
@@ -210,6 +212,8 @@ void construct_replay_slot(ReplaySlot& slot) {
   else
     map_run_arrays(slot);
   reset_slot_fields(slot);
+  slot.held_error = 0;
+  slot.changed = false;
 }
 
 std::string replay_file_name(int32_t index) {
@@ -349,25 +353,32 @@ void construct_replay_store(ReplayStore& store, const Edition& edition) {
   store.stage_start = StageStart{};
   if (!store.slots) store.slots = new ReplaySlot[kReplaySlotCount];
   if (!store.run_slot) store.run_slot = new ReplaySlot;
+  if (!store.slot_before_save) store.slot_before_save = new ReplaySlot;
   for (int32_t i = 0; i < kReplaySlotCount; ++i) construct_replay_slot(store.slots[i]);
   construct_replay_slot(*store.run_slot);
+  construct_replay_slot(*store.slot_before_save);
+  store.slot_before_save_index = -1;
   for (int32_t i = 0; i < kReplaySlotCount; ++i) {
     std::vector<uint8_t> bytes;
     ReplaySlot& slot = store.slots[i];
-    switch (read_file_up_to(replay_file_name(i), kReplayFileMaxBytes, bytes)) {
+    switch (read_kept_file(replay_file_name(i), kReplayFileMaxBytes, false, bytes, slot.held_error)) {
       case FileRead::Read:
         read_replay_slot(slot, bytes, edition);
         break;
       case FileRead::TooLarge:
-      case FileRead::Unreadable:
-        // No replay is this large, or the file would not read: it is not
-        // read, and it is kept as it is.
+        // No replay is this large: it is not read, and it is kept as it is
+        // unless a replay is saved here.
         slot.trusted = false;
         slot.file_left_alone = true;
         break;
+      case FileRead::Unreadable:
+        // Its bytes may well be a replay: held, never written in this run.
+        slot.trusted = false;
+        break;
       case FileRead::Missing:
         // Also what stands in place of a file without being one (a pipe, a
-        // device, a folder): the slot is empty and the exit writes a file.
+        // device, a folder): the slot is empty, and a replay saved here
+        // replaces it with a file.
         break;
     }
   }
@@ -388,14 +399,29 @@ int prepare_replay_folder(bool create) {
   return error;
 }
 
-WriteResult write_slot_file(const ReplaySlot& slot, int32_t index, const Edition& edition) {
+WriteResult write_slot_file(ReplaySlot& slot, int32_t index, const Edition& edition) {
+  if (slot.held_error != 0) return WriteResult{slot.held_error};
   if (slot.file_left_alone) return {};
-  return write_file_atomically(replay_file_name(index), replay_file_bytes(slot, edition));
+  const WriteResult result = WriteFileAtomically(replay_file_name(index), replay_file_bytes(slot, edition));
+  if (result.ok()) slot.changed = false;
+  return result;
+}
+
+// Everything the slot is, what its file holds beside it included; runs past
+// the ones in use read as zero.
+void copy_whole_slot(ReplaySlot& to, const ReplaySlot& from) {
+  construct_replay_slot(to);
+  copy_replay_slot(to, from);
+  to.keep_file_image = from.keep_file_image;
+  to.file_image = from.file_image;
+  to.file_left_alone = from.file_left_alone;
+  to.held_error = from.held_error;
+  to.changed = from.changed;
 }
 
 }  // namespace
 
-WriteResult write_replay_file(const ReplayStore& store, int32_t index) {
+WriteResult write_replay_file(ReplayStore& store, int32_t index) {
   // A slot the store does not have has no file to keep it in: saving it must
   // not look as if it worked.
   if (!store.slots || index < 0 || index >= kReplaySlotCount) return WriteResult{EINVAL};
@@ -403,24 +429,41 @@ WriteResult write_replay_file(const ReplayStore& store, int32_t index) {
   return write_slot_file(store.slots[index], index, *store.edition);
 }
 
+void keep_slot_before_save(ReplayStore& store, int32_t index) {
+  if (!store.slots || !store.slot_before_save || index < 0 || index >= kReplaySlotCount) return;
+  copy_whole_slot(*store.slot_before_save, store.slots[index]);
+  store.slot_before_save_index = index;
+}
+
+void let_go_of_slot_before_save(ReplayStore& store) {
+  if (store.slot_before_save_index < 0) return;
+  store.slot_before_save_index = -1;
+  construct_replay_slot(*store.slot_before_save);  // its pages go back
+}
+
 void destroy_replay_store(ReplayStore& store) {
   if (!store.slots) return;
   const Edition& edition = *store.edition;
-  // Without the folder, files are written only when there is something to
-  // keep: a replay saved in this run must not vanish because the folder was
-  // missing, but an untouched game leaves no folder behind.
-  const bool something_to_keep =
-      std::any_of(store.slots, store.slots + kReplaySlotCount, [&](const ReplaySlot& slot) {
-        return slot.keep_file_image || slot.marker == edition.replay_stamp;
-      });
+  // A replay whose name was never ended is not the slot's.
+  if (store.slot_before_save_index >= 0 && store.slot_before_save)
+    copy_whole_slot(store.slots[store.slot_before_save_index], *store.slot_before_save);
+  store.slot_before_save_index = -1;
+  // Without the folder, it is made only for a slot that changed: a replay
+  // saved in this run must not vanish because the folder was missing, but
+  // an untouched game leaves no folder behind.
+  const bool something_changed = std::any_of(store.slots, store.slots + kReplaySlotCount,
+                                             [](const ReplaySlot& slot) { return slot.changed; });
   // At exit there is no scene to tell the player in: a file that cannot be
   // written is named on stderr by its writer, and the others are still written.
-  if (prepare_replay_folder(something_to_keep) == 0)
-    for (int32_t i = 0; i < kReplaySlotCount; ++i) static_cast<void>(write_slot_file(store.slots[i], i, edition));
+  if (something_changed && prepare_replay_folder(true) == 0)
+    for (int32_t i = 0; i < kReplaySlotCount; ++i)
+      if (store.slots[i].changed) static_cast<void>(write_slot_file(store.slots[i], i, edition));
   delete[] store.slots;
   store.slots = nullptr;
   delete store.run_slot;
   store.run_slot = nullptr;
+  delete store.slot_before_save;
+  store.slot_before_save = nullptr;
 }
 
 void note_stage_start(ReplayStore& store, const GameState& game) {
@@ -536,6 +579,7 @@ void copy_replay_slot(ReplaySlot& to, const ReplaySlot& from) {
   to.file_image.clear();
   to.file_image.shrink_to_fit();
   to.file_left_alone = false;
+  to.changed = true;
   std::copy(std::begin(from.name), std::end(from.name), std::begin(to.name));
   to.marker = from.marker;
   to.year = from.year;

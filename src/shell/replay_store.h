@@ -103,14 +103,22 @@ struct ReplaySlot {
   // False for a file that breaks the limits the game relies on: never played,
   // shown as empty.
   bool trusted;
-  // The slot still holds what its file held: it is written back byte for byte,
-  // so a foreign, damaged or older file is never altered by merely running
-  // the game. A capture or a copy into the slot ends this.
+  // The slot still holds what its file held: written while unchanged, it is
+  // written back byte for byte, so a foreign, damaged or older file is never
+  // altered by merely running the game. A capture or a copy into the slot
+  // ends this.
   bool keep_file_image;
   std::vector<uint8_t> file_image;
   // The file is larger than any replay: it was not read, the slot shows as
   // empty, and the file is never rewritten unless a replay is saved here.
   bool file_left_alone;
+  // The errno of a file that is there but would not read: the slot shows as
+  // empty and its file is never written in this run; a replay saved here
+  // stays in memory and its saving fails with this reason.
+  int held_error;
+  // A capture, a copy or a name has changed the slot since its file was last
+  // read or written: the exit writes it.
+  bool changed;
 };
 
 struct ReplayStore {
@@ -121,6 +129,11 @@ struct ReplayStore {
 
   ReplaySlot* slots = nullptr;  // kReplaySlotCount
   ReplaySlot* run_slot = nullptr;
+  // The slot a save dialog puts its replay in, as it was before: the replay
+  // is the slot's only once its name entry ends with END, and a game closed
+  // during the entry puts this back. Index -1 while no save is under way.
+  ReplaySlot* slot_before_save = nullptr;
+  int32_t slot_before_save_index = -1;
   int32_t selected = 0;
   int32_t yes_no = 0;
   int32_t menu_state = 0;
@@ -137,15 +150,23 @@ enum class ReplaySlotStatus {
   Foreign,   // a replay of the other edition: listed by name and date only
 };
 
-// Builds every slot empty, then reads the fifteen files that exist.
+// Builds every slot empty, then reads the fifteen files that exist; a file
+// that is there but will not read is said on stderr and held.
 void construct_replay_store(ReplayStore& store, const Edition& edition);
-// Writes the fifteen files (creating the Replay folder when a slot has
-// something to keep and the folder is missing), then frees the slots.
+// Puts back a slot whose name entry never ended, writes the slots changed
+// since their files were last read or written (creating the Replay folder
+// when it is missing), then frees the slots.
 void destroy_replay_store(ReplayStore& store);
 
 // Writes slot i to its file, creating the Replay folder when it is missing;
-// a slot whose file was left alone is not written.
-WriteResult write_replay_file(const ReplayStore& store, int32_t index);
+// a slot whose file was left alone is not written, and one whose file is held
+// fails with the reason it would not read.
+WriteResult write_replay_file(ReplayStore& store, int32_t index);
+
+// The save dialog's hold on the slot it saves into: kept before the replay
+// goes in, let go once the name entry ends with END.
+void keep_slot_before_save(ReplayStore& store, int32_t index);
+void let_go_of_slot_before_save(ReplayStore& store);
 
 // Every field zero but name (eight unwritten glyphs); maps the run arrays on
 // first use.

@@ -1,6 +1,7 @@
 #include "shell/score_table.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "battle/player.h"
@@ -90,9 +91,11 @@ void load_score_file(ScoreTable& scores) {
   scores.file_layout = own;
   std::vector<uint8_t> bytes;
   // No layout reaches further than the larger one, however large the file.
-  const FileRead read = read_file_head(kScoreFile, std::max(own.size(), other.size()), bytes);
+  const FileRead read =
+      read_kept_file(kScoreFile, std::max(own.size(), other.size()), true, bytes, scores.file.held);
   if (read == FileRead::Missing || read == FileRead::Unreadable) {
     fill_empty(scores);
+    scores.file.known = encode_score_table(scores);
     return;
   }
   // A file that opened is read over the zeroed record: what a short file does
@@ -106,9 +109,10 @@ void load_score_file(ScoreTable& scores) {
   ByteReader in{bytes.data(), bytes.size()};
   read_layout(scores, in, layout);
   sanitize(scores);
+  scores.file.known = encode_score_table(scores);
 }
 
-WriteResult save_score_file(const ScoreTable& scores) {
+std::vector<uint8_t> encode_score_table(const ScoreTable& scores) {
   const ScoreFileLayout layout =
       scores.file_layout.rows > 0 ? scores.file_layout : score_file_layout(edition_of(scores));
   ByteWriter out;
@@ -122,8 +126,14 @@ WriteResult save_score_file(const ScoreTable& scores) {
     }
   for (const int32_t g : scores.last_name) out.i32(g);
   out.i32(scores.last_name_length);
-  return write_file_atomically(kScoreFile, out.bytes);
+  return std::move(out.bytes);
 }
+
+WriteResult save_score_file(ScoreTable& scores) {
+  return write_kept_file(scores.file, kScoreFile, encode_score_table(scores));
+}
+
+bool score_file_changed(const ScoreTable& scores) { return encode_score_table(scores) != scores.file.known; }
 
 bool insert_high_score(ScoreTable& scores, const Player& player) {
   if (scores.game == nullptr) return false;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/edition.h"
 #include "shell/file_io.h"
@@ -64,16 +65,25 @@ struct ScoreTable {
   // back when that is what it found, so that a run of the base edition never
   // costs the other edition its own rankings.
   ScoreFileLayout file_layout;
+  // What Score.dat holds as far as the game knows; a Score.dat that would not
+  // read is held here and never written.
+  KeptFile file;
 };
 
-// Reads Score.dat into the table. A missing file leaves an empty ranking; a
-// file of the other edition's size is read in that edition's layout; what a
-// short file does not reach stays empty; glyphs and lengths that could not
-// have been entered are blanked.
+// Reads Score.dat into the table. A missing file leaves an empty ranking, and
+// so does one that will not read (said on stderr; that file is never
+// written); a file of the other edition's size is read in that edition's
+// layout; what a short file does not reach stays empty; glyphs and lengths
+// that could not have been entered are blanked.
 void load_score_file(ScoreTable& scores);
+// The table as Score.dat holds it, in the layout it is written back with.
+std::vector<uint8_t> encode_score_table(const ScoreTable& scores);
 // Writes the table to Score.dat (replacing the old file only once the new one
 // is complete); nothing is written when it cannot be.
-WriteResult save_score_file(const ScoreTable& scores);
+WriteResult save_score_file(ScoreTable& scores);
+// The table differs from what Score.dat holds as far as the game knows: only
+// then does the exit write it.
+bool score_file_changed(const ScoreTable& scores);
 
 // Enters the player's score and continues for its character at the game's
 // difficulty and starts the name entry; false (the table unchanged) when the

@@ -19,6 +19,7 @@
 #include "assetgen/generate.h"
 #include "assetgen/manifest.h"
 #include "platform/platform.h"
+#include "platform/file_access.h"
 #include "platform/picture_file.h"
 #include "platform/png_reader.h"
 #include "shell/character_pictures.h"
@@ -123,7 +124,7 @@ TEST_F(AssetgenTest, EveryPngIsUnfilteredRgbaThatTheKitsOwnReaderReads) {
     ASSERT_EQ(size, rows.size()) << spec.path;
     for (size_t at = 0; at < rows.size(); at += stride) ASSERT_EQ(rows[at], 0) << spec.path << " row " << at / stride;
     std::vector<uint8_t> png;
-    ASSERT_TRUE(platform_internal::ReadPictureFile(file(spec.path).string(), &png)) << spec.path;
+    ASSERT_TRUE(ReadFileUpTo(file(spec.path).string(), platform_internal::kMostPictureFileBytes, png) == FileRead::Read) << spec.path;
     platform_internal::DecodedPicture read;
     ASSERT_TRUE(platform_internal::ReadPng(png, &read)) << spec.path;
     SDL_Surface* const rgba = decode(spec.path);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_access.h"
 #include "platform/sdl_reference.h"
 #include "support/jpeg_builder.h"
 #include "support/png_builder.h"
@@ -130,7 +131,7 @@ TEST(JpegReaderTest, ReadsColourFilesAsSdlDid) {
   SDL_FreeSurface(s);
   const ReferencePicture by_sdl = DecodeWithSdl(path);
   std::vector<uint8_t> file;
-  ASSERT_TRUE(platform_internal::ReadPictureFile(path, &file));
+  ASSERT_TRUE(ReadFileUpTo(path, platform_internal::kMostPictureFileBytes, file) == FileRead::Read);
   ASSERT_TRUE(by_sdl.read);
   DecodedPicture read;
   ASSERT_TRUE(ReadJpeg(file, &read));

@@ -14,6 +14,7 @@
 #include "shell/game_state.h"
 #include "support/bytes_read.h"
 #include "support/temp_dir.h"
+#include "support/whole_file.h"
 
 namespace {
 
@@ -38,7 +39,13 @@ class ConfigFileTest : public ::testing::Test {
 };
 
 TEST_F(ConfigFileTest, DefaultsAreWrittenAs143Bytes) {
+  // A run that changes nothing makes no file; saving the settings does.
   { GameState game(kFullEdition); }
+  EXPECT_FALSE(std::filesystem::exists("config.dat"));
+  {
+    GameState game(kFullEdition);
+    ASSERT_TRUE(write_config_file(game).ok());
+  }
   const auto b = file_bytes("config.dat");
   ASSERT_EQ(b.size(), 143u);
   EXPECT_EQ(b[0], 0x01);
@@ -174,7 +181,7 @@ TEST_F(ConfigFileTest, APaddedFileIsReadForItsFieldsOnly) {
     }
     std::filesystem::resize_file("config.dat", size);
     std::vector<uint8_t> head;
-    ASSERT_EQ(read_file_head("config.dat", kConfigFileSize, head), FileRead::TooLarge) << size;
+    ASSERT_EQ(ReadFileHead("config.dat", kConfigFileSize, head), FileRead::TooLarge) << size;
     EXPECT_EQ(head, file) << size;
     auto game = std::make_unique<GameState>(kFullEdition);
     const int64_t before = bytes_read_by_process();
@@ -222,7 +229,7 @@ TEST_F(ConfigFileTest, OutOfRangeValuesAreClamped) {
   }
 }
 
-TEST_F(ConfigFileTest, KeyCodesNamingNoKeyFallBackToTheDefaultAndAreWrittenBack) {
+TEST_F(ConfigFileTest, KeyCodesNamingNoKeyFallBackToTheDefaultAndAreWrittenBackWithTheNextChange) {
   // A damaged file must not leave a player without controls.
   struct Case {
     int32_t player, binding, code, want;
@@ -240,6 +247,7 @@ TEST_F(ConfigFileTest, KeyCodesNamingNoKeyFallBackToTheDefaultAndAreWrittenBack)
   };
   const size_t kKeysAt[2] = {46, 111};
   for (const Case& c : kCases) {
+    std::filesystem::remove("config.dat");
     std::vector<uint8_t> b = encode_config(GameState(kFullEdition));
     put_i32(b, kKeysAt[c.player] + 4 * static_cast<size_t>(c.binding), c.code);
     {
@@ -248,12 +256,17 @@ TEST_F(ConfigFileTest, KeyCodesNamingNoKeyFallBackToTheDefaultAndAreWrittenBack)
       std::fwrite(b.data(), 1, b.size(), f);
       std::fclose(f);
     }
-    {
-      GameState game(kFullEdition);
-      EXPECT_EQ(game.players[c.player].key_codes[c.binding], c.want) << c.what;
+    const size_t at = kKeysAt[c.player] + 4 * static_cast<size_t>(c.binding);
+    // A run that changes no setting leaves the file as it is; the next one
+    // that does writes the key the player has.
+    for (const bool change : {false, true}) {
+      {
+        GameState game(kFullEdition);
+        EXPECT_EQ(game.players[c.player].key_codes[c.binding], c.want) << c.what;
+        if (change) game.music_volume = 102;
+      }
+      EXPECT_EQ(i32_at(file_bytes("config.dat"), at), change ? c.want : c.code) << c.what;
     }
-    EXPECT_EQ(i32_at(file_bytes("config.dat"), kKeysAt[c.player] + 4 * static_cast<size_t>(c.binding)), c.want)
-        << c.what;
   }
 }
 

@@ -95,7 +95,9 @@ int count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(HeadlessRunnerTest, RunOfNFramesEndsCleanlyAndWritesTheFiles) {
+// The files are written as on a close: only what the run changed, which in
+// 30 frames of the loader is nothing.
+TEST(HeadlessRunnerTest, RunOfNFramesEndsCleanlyAndWritesOnlyWhatItChanged) {
   TempWorkDir dir;
   for (const char* edition : {"full", "base"}) {
     std::filesystem::remove("config.dat");
@@ -104,8 +106,8 @@ TEST(HeadlessRunnerTest, RunOfNFramesEndsCleanlyAndWritesTheFiles) {
                                             " --workdir " + dir.path().string() + " --frames 30 --trace",
                                         status);
     EXPECT_EQ(status, 0) << out;
-    ASSERT_TRUE(std::filesystem::exists("config.dat")) << edition;
-    EXPECT_EQ(std::filesystem::file_size("config.dat"), 143u);
+    EXPECT_FALSE(std::filesystem::exists("config.dat")) << edition;
+    EXPECT_FALSE(std::filesystem::exists("Score.dat")) << edition;
     // One trace line per frame, frames 0..29.
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 30) << out;
     EXPECT_NE(out.find("frame 0 scene "), std::string::npos);

@@ -18,6 +18,7 @@
 #include "support/expected_screen.h"
 #include "support/screenshot_session.h"
 #include "support/temp_dir.h"
+#include "support/whole_file.h"
 
 namespace {
 

@@ -39,7 +39,13 @@ std::vector<uint8_t> empty_slot_bytes(bool full) {
 TEST_F(ReplayFileTest, EmptySlotsAreWrittenAs54BytesAnd53InTheBaseEdition) {
   for (const Edition* e : {&kFullEdition, &kBaseEdition}) {
     std::filesystem::create_directory("Replay");
+    // A run that saves nothing writes no slot.
     { GameState game(*e); }
+    EXPECT_TRUE(std::filesystem::is_empty("Replay")) << e->name;
+    {
+      GameState game(*e);
+      for (int i = 0; i < kReplaySlotCount; ++i) ASSERT_TRUE(write_replay_file(*game.replays, i).ok());
+    }
     for (int i = 0; i < kReplaySlotCount; ++i) {
       const auto b = read_file(replay_file_name(i));
       EXPECT_EQ(b, empty_slot_bytes(e->full())) << e->name << " slot " << i;
@@ -553,7 +559,7 @@ TEST_F(ReplayFileTest, AFileLargerThanAnyReplayIsNeitherReadNorRewritten) {
   write_file(path, bytes_of(two_stage_file()));
   ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kReplayFileMaxBytes)), 0);
   std::vector<uint8_t> bytes;
-  EXPECT_EQ(read_file_up_to(path, kReplayFileMaxBytes, bytes), FileRead::Read);
+  EXPECT_EQ(ReadFileUpTo(path, kReplayFileMaxBytes, bytes), FileRead::Read);
   EXPECT_EQ(bytes.size(), kReplayFileMaxBytes);
   auto store = std::make_unique<ReplayStore>();
   construct_replay_store(*store, kFullEdition);

@@ -10,6 +10,8 @@
 
 #include "shell/file_io.h"
 
+#include "support/whole_file.h"
+
 namespace replay_fixture {
 
 struct Stage {
@@ -135,7 +137,7 @@ inline std::vector<uint8_t> read_file(const std::filesystem::path& path) {
 inline void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::create_directories(path.parent_path());
   // A fixture that is not in place would make the test read something else.
-  ASSERT_TRUE(write_file_atomically(path.string(), bytes).ok()) << path;
+  ASSERT_TRUE(WriteFileAtomically(path.string(), bytes).ok()) << path;
 }
 
 inline int32_t i32_at(const std::vector<uint8_t>& b, size_t at) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -626,6 +628,94 @@ TEST_F(ReplayMenuTest, VersusSaveDialogWritesAPlayableOneStageSlot) {
   EXPECT_EQ(back.run_bits[0][0][2], 4);
   EXPECT_EQ(back.run_bits[0][1][1], 8);
   EXPECT_EQ(back.run_lengths[0][1][1], 2);
+}
+
+// A slot takes its new replay only when the name entry ends with END: the
+// game closed before that leaves the slot as it was, on disk and when the game
+// reads it again.
+TEST_F(ReplayMenuTest, ClosingTheGameDuringTheNameEntryLeavesTheSlotAsItWas) {
+  enum class Before {
+    Empty,
+    Used,  // a run of two stages named "n..."
+    // A file that will not read, a replay already saved into its slot (and
+    // told as not saved): the slot holds that replay, the file is held.
+    HeldAndSavedInto,
+  };
+  struct Case {
+    const char* what;
+    bool from_copy;  // the run save dialog, else the versus one
+    Before before;
+  };
+  const Case cases[] = {
+      {"a versus match over a used slot", false, Before::Used},
+      {"a versus match over an empty slot", false, Before::Empty},
+      {"a run over a used slot", true, Before::Used},
+      {"a run over an empty slot", true, Before::Empty},
+      {"a versus match over a held slot saved into before", false, Before::HeldAndSavedInto},
+  };
+  File old = two_stage_file();
+  old.captured_live = 0;
+  old.name[0] = 23;
+  // Will not read, even for root: the process's own memory at address 0.
+  const std::string unreadable = "/proc/self/mem";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("Replay");
+    std::filesystem::create_directory("Replay");
+    if (c.before == Before::Used) write_file(replay_file_name(2), bytes_of(old));
+    if (c.before == Before::HeldAndSavedInto) std::filesystem::create_symlink(unreadable, replay_file_name(2));
+    make_game();
+    record_versus_match();
+    if (c.from_copy) {
+      game->mode = kMatchModeArcade;
+      store().run_slot->stage_cursor = 0;
+      capture_stage_into_replay(*store().run_slot);
+    }
+    store().selected = 2;
+    ReplaySlot& s = slot(2);
+    const auto wait_for_the_entry = [&] {
+      step_until([&] { return s.input_delay < 0; }, [&] { EXPECT_FALSE(save_frame(c.from_copy)); },
+                 kInputWaitLimit, "the name entry's input delay");
+    };
+    if (c.before == Before::HeldAndSavedInto) {
+      for (int i = 0; i < 3; ++i) EXPECT_FALSE(save_press(c.from_copy, kPadDecide));
+      wait_for_the_entry();
+      EXPECT_FALSE(save_frame(c.from_copy, kPadDecide));  // END, told as not saved
+      ASSERT_STREQ(game->save_notice.text, "Could not save the replay: input/output error");
+      EXPECT_FALSE(save_press(c.from_copy, kPadCancel));
+      EXPECT_TRUE(save_frame(c.from_copy));
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(save_press(c.from_copy, kPadDecide));
+    ASSERT_TRUE(store().naming);
+    // "A" typed; END never decided.
+    wait_for_the_entry();
+    s.glyph_cursor = 40;
+    EXPECT_FALSE(save_frame(c.from_copy, kPadDecide));
+    ASSERT_EQ(s.name[0], 40);
+    game.reset();  // the window closed: the exit writes what changed
+
+    switch (c.before) {
+      case Before::Used:
+        EXPECT_EQ(read_file(replay_file_name(2)), bytes_of(old));
+        break;
+      case Before::Empty:
+        EXPECT_FALSE(std::filesystem::exists(replay_file_name(2)));
+        break;
+      case Before::HeldAndSavedInto:
+        EXPECT_TRUE(std::filesystem::is_symlink(replay_file_name(2)));
+        EXPECT_EQ(std::filesystem::read_symlink(replay_file_name(2)), unreadable);
+        break;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("Replay"), std::filesystem::directory_iterator()),
+              c.before == Before::Empty ? 0 : 1)
+        << "no other file written";
+    make_game();
+    const bool used = c.before == Before::Used;
+    EXPECT_EQ(replay_slot_status(slot(2), kFullEdition), used ? ReplaySlotStatus::Playable : ReplaySlotStatus::Empty);
+    EXPECT_EQ(slot(2).name[0], used ? 23 : 75);
+    EXPECT_EQ(slot(2).stage_count, used ? 2 : 0);
+    game.reset();
+  }
 }
 
 TEST_F(ReplayMenuTest, DecliningKeepsNoUnderTheCursorForTheNextPrompt) {

@@ -272,7 +272,7 @@ TEST_F(ReplayStoreTest, SavedReplaySurvivesTheFileAndCreatesTheFolder) {
   EXPECT_EQ(i32_at(bytes, 32), 300);
   EXPECT_EQ(i32_at(bytes, 48), 2);
   EXPECT_EQ(i32_at(bytes, 52), 6);  // runs 0..5 of player 0
-  EXPECT_EQ(read_file("Replay/replay00.dat").size(), 54u);  // the other slots, empty
+  EXPECT_FALSE(std::filesystem::exists("Replay/replay00.dat"));  // the other slots, unchanged
 
   GameState game(kFullEdition);
   ReplaySlot& slot = game.replays->slots[11];
@@ -399,7 +399,7 @@ TEST_F(ReplayStoreTest, BaseEditionWritesItsOwnStampAndOneTrailerByte) {
   const auto bytes = read_file("Replay/replay01.dat");
   ASSERT_EQ(bytes.size(), 52u + 52 + 5 * 12 + 1 + 56);
   EXPECT_EQ(i32_at(bytes, 32), 202);
-  EXPECT_EQ(read_file("Replay/replay02.dat").size(), 53u);
+  EXPECT_FALSE(std::filesystem::exists("Replay/replay02.dat"));
 
   GameState game(kBaseEdition);
   EXPECT_TRUE(replay_slot_playable(game.replays->slots[1], kBaseEdition));

@@ -18,6 +18,7 @@
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
 #include "support/temp_dir.h"
+#include "support/whole_file.h"
 #include "test_loader_support.h"
 #include "test_replay_fixtures.h"
 

@@ -24,10 +24,12 @@
 #include "shell/save_notice.h"
 #include "shell/score_table.h"
 #include "support/bounded_wait.h"
+#include "support/expected_screen.h"
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
-#include "support/expected_screen.h"
+#include "support/player_user.h"
 #include "support/screenshot_session.h"
+#include "support/whole_file.h"
 
 namespace {
 
@@ -39,10 +41,10 @@ constexpr int32_t kGlyphHandleBase = 9600;  // + glyph code
 // "Is a directory" for every user, root included. The file inside keeps the
 // start-up clean-up of temporary files from taking it away.
 void block_writes_to(const std::string& path) {
-  std::filesystem::create_directories(temporary_path(path));
-  std::ofstream(temporary_path(path) + "/keep") << "x";
+  std::filesystem::create_directories(TemporaryPath(path));
+  std::ofstream(TemporaryPath(path) + "/keep") << "x";
 }
-void unblock_writes_to(const std::string& path) { std::filesystem::remove_all(temporary_path(path)); }
+void unblock_writes_to(const std::string& path) { std::filesystem::remove_all(TemporaryPath(path)); }
 
 // Every file under the working folder with its bytes, the blocking folders
 // left out.
@@ -66,6 +68,25 @@ std::vector<uint8_t> file_of(const std::string& path) {
 int32_t int_at(const std::vector<uint8_t>& bytes, size_t at) {
   if (at + 4 > bytes.size()) return -1;
   return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+}
+
+// What a step says on stderr, caught without the test framework's capture,
+// which a death test's child already holds.
+template <typename Step>
+std::string stderr_of(const Step& step) {
+  std::fflush(stderr);
+  std::FILE* const caught = std::tmpfile();
+  const int saved = dup(STDERR_FILENO);
+  dup2(fileno(caught), STDERR_FILENO);
+  step();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string text;
+  std::rewind(caught);
+  for (int ch; (ch = std::fgetc(caught)) != EOF;) text += static_cast<char>(ch);
+  std::fclose(caught);
+  return text;
 }
 
 class SaveNoticeTest : public HeadlessGameTest {
@@ -95,7 +116,10 @@ class SaveNoticeTest : public HeadlessGameTest {
       ReplaySlot& slot = game->replays->slots[i];
       slot.marker = kFullEdition.replay_stamp;
       slot.name[0] = 40 + i;
+      EXPECT_TRUE(write_replay_file(*game->replays, i).ok());
     }
+    EXPECT_TRUE(write_config_file(*game).ok());
+    EXPECT_TRUE(save_score_file(*game->scores).ok());
     game.reset();
     new_game();
     if (blocked) block_writes_to(path);
@@ -127,9 +151,9 @@ class SaveNoticeTest : public HeadlessGameTest {
     draw_save_notice(*game);
     return step;
   }
-  // A write into each read-only folder is told as "permission denied"; run
-  // by a user other than root.
-  void told_in_read_only_folders();
+  // A save in a folder the player may not write: told as "permission denied",
+  // or written in place where the file is the player's to write.
+  void saved_or_told_in_read_only_folders();
   // What the player sees of the notice: the text, and whether this frame drew it.
   std::string notice_text() const { return game->save_notice.text; }
   int text_lines_drawn() const {
@@ -721,62 +745,141 @@ TEST_F(SaveNoticeTest, UnlockThatCannotBeKeptIsToldThenTheStoryGoesOn) {
     }
 }
 
-// What a player meets most: a folder that is not writable. Root writes there
-// all the same, so this runs for other users only.
-void SaveNoticeTest::told_in_read_only_folders() {
+// What a player meets most: a folder that is not writable. Where no file is
+// there to write, or one the player may not write, the save is told as
+// "permission denied"; a file the player may write is written in place,
+// keeping its mode. Root writes there all the same, so this runs as a player.
+void SaveNoticeTest::saved_or_told_in_read_only_folders() {
+  enum class There { Nothing, NotWritable, Writable };
   struct Case {
     const char* what;
     const char* read_only;
     bool replay_folder;
     SavedFile file;
-    WriteResult (*write)(GameState&);
-    const char* text;
+    const char* path;
+    There there;
   };
-  const auto config = [](GameState& g) { return write_config_file(g); };
-  const auto scores = [](GameState& g) { return save_score_file(*g.scores); };
-  const auto replay = [](GameState& g) { return write_replay_file(*g.replays, 2); };
   const Case cases[] = {
-      {"config.dat", ".", true, SavedFile::Settings, config, "Could not save the settings: permission denied"},
-      {"Score.dat", ".", true, SavedFile::Ranking, scores, "Could not save the ranking: permission denied"},
-      {"a replay", kReplayFolder, true, SavedFile::Replay, replay, "Could not save the replay: permission denied"},
-      {"a replay without its folder", ".", false, SavedFile::Replay, replay,
-       "Could not save the replay: permission denied"},
+      {"config.dat", ".", true, SavedFile::Settings, kConfigFileName, There::Nothing},
+      {"config.dat not writable", ".", true, SavedFile::Settings, kConfigFileName, There::NotWritable},
+      {"config.dat writable", ".", true, SavedFile::Settings, kConfigFileName, There::Writable},
+      {"Score.dat", ".", true, SavedFile::Ranking, kScoreFile, There::Nothing},
+      {"Score.dat not writable", ".", true, SavedFile::Ranking, kScoreFile, There::NotWritable},
+      {"Score.dat writable", ".", true, SavedFile::Ranking, kScoreFile, There::Writable},
+      {"a replay", kReplayFolder, true, SavedFile::Replay, "Replay/replay02.dat", There::Nothing},
+      {"a replay not writable", kReplayFolder, true, SavedFile::Replay, "Replay/replay02.dat", There::NotWritable},
+      {"a replay writable", kReplayFolder, true, SavedFile::Replay, "Replay/replay02.dat", There::Writable},
+      {"a replay without its folder", ".", false, SavedFile::Replay, "Replay/replay02.dat", There::Nothing},
   };
+  constexpr mode_t kTheirMode = 0640;
+  // Longer than anything saved: what is written in place is cut to its length.
+  const std::vector<uint8_t> old_bytes(40000, 'o');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    new_game();
+    game.reset();
     std::filesystem::remove_all(kReplayFolder);
+    std::filesystem::remove(kConfigFileName);
+    std::filesystem::remove(kScoreFile);
+    new_game();
     if (c.replay_folder) std::filesystem::create_directories(kReplayFolder);
+    if (c.there != There::Nothing) {
+      std::ofstream(c.path, std::ios::binary) << std::string(old_bytes.begin(), old_bytes.end());
+      chmod(c.path, c.there == There::Writable ? kTheirMode : 0444);
+    }
+    struct stat before {};
+    stat(c.path, &before);
+    // What the game changed and saves: a volume, a score, a named replay.
+    game->music_volume = 102;
+    game->scores->scores[0][1][0] = 12000;
+    ReplaySlot& slot = game->replays->slots[2];
+    capture_stage_into_replay(slot);
+    slot.stage_count = 1;
+    const std::vector<uint8_t> bytes = c.file == SavedFile::Settings  ? encode_config(*game)
+                                       : c.file == SavedFile::Ranking ? encode_score_table(*game->scores)
+                                                                      : write_replay_slot(slot, kFullEdition);
     ASSERT_EQ(chmod(c.read_only, 0555), 0);
-    const WriteResult result = c.write(*game);
+    WriteResult result;
+    const std::string said = stderr_of([&] {
+      result = c.file == SavedFile::Settings  ? write_config_file(*game)
+               : c.file == SavedFile::Ranking ? save_score_file(*game->scores)
+                                              : write_replay_file(*game->replays, 2);
+    });
     chmod(c.read_only, 0755);
-    EXPECT_EQ(result.error, EACCES);
-    EXPECT_FALSE(saved_or_noticed(*game, c.file, result));
-    EXPECT_EQ(notice_text(), c.text);
+    const bool saved = c.there == There::Writable;
+    EXPECT_EQ(result.error, saved ? 0 : EACCES);
+    EXPECT_EQ(saved_or_noticed(*game, c.file, result), saved);
+    const char* const words[] = {"replay", "ranking", "settings"};
+    const std::string told = std::string("Could not save the ") + words[static_cast<int>(c.file)] + ": permission denied";
+    EXPECT_EQ(notice_text(), saved ? "" : told);
+    EXPECT_EQ(said, saved             ? ""
+                    : c.replay_folder ? std::string("kvorn: cannot write ") + c.path + ": Permission denied\n"
+                                      : "kvorn: cannot create Replay: Permission denied\n");
+    EXPECT_FALSE(std::filesystem::exists(TemporaryPath(c.path)));
+    if (c.there == There::Nothing) {
+      EXPECT_FALSE(std::filesystem::exists(c.path));
+      continue;
+    }
+    EXPECT_EQ(file_of(c.path), saved ? bytes : old_bytes);
+    struct stat after {};
+    stat(c.path, &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file itself, not a new one";
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
   }
-  // And through a scene: the options keep the player until the notice is gone.
+
+  // Through a scene: the options leave at once once the settings are in the
+  // file, and keep the player until the notice is gone when they are not.
+  for (const bool file_there : {false, true}) {
+    SCOPED_TRACE(file_there ? "options, config.dat writable" : "options, no config.dat");
+    game.reset();
+    std::filesystem::remove(kConfigFileName);
+    if (file_there) std::ofstream(kConfigFileName) << "old";
+    new_game();
+    game->scene = game->scene_id(Scene::Options);
+    game->music_volume = 153;
+    ASSERT_EQ(chmod(".", 0555), 0);
+    press(kPadCancel);
+    chmod(".", 0755);
+    if (file_there) {
+      EXPECT_EQ(notice_text(), "");
+      EXPECT_TRUE(game->in_scene(Scene::Title));
+      EXPECT_EQ(int_at(file_of(kConfigFileName), 1), 153);
+    } else {
+      EXPECT_EQ(notice_text(), "Could not save the settings: permission denied");
+      EXPECT_TRUE(game->in_scene(Scene::Options));
+    }
+  }
+
+  // And at exit: a changed option and a saved replay reach their files.
+  game.reset();
+  std::filesystem::create_directories(kReplayFolder);
+  std::ofstream(kConfigFileName) << "old";
+  std::ofstream(replay_file_name(4)) << "old";
   new_game();
-  game->scene = game->scene_id(Scene::Options);
+  game->music_volume = 51;
+  capture_stage_into_replay(game->replays->slots[4]);
+  game->replays->slots[4].stage_count = 1;
+  const std::vector<uint8_t> replay = write_replay_slot(game->replays->slots[4], kFullEdition);
   ASSERT_EQ(chmod(".", 0555), 0);
-  press(kPadCancel);
+  ASSERT_EQ(chmod(kReplayFolder, 0555), 0);
+  game.reset();
+  chmod(kReplayFolder, 0755);
   chmod(".", 0755);
-  EXPECT_EQ(notice_text(), "Could not save the settings: permission denied");
-  EXPECT_TRUE(game->in_scene(Scene::Options));
+  EXPECT_EQ(int_at(file_of(kConfigFileName), 1), 51);
+  EXPECT_EQ(file_of(replay_file_name(4)), replay);
 }
 
-TEST_F(SaveNoticeTest, ReadOnlyFoldersAreToldAsPermissionDenied) {
-  if (geteuid() != 0) {
-    told_in_read_only_folders();
+TEST_F(SaveNoticeTest, ReadOnlyFoldersAreToldAsPermissionDeniedUnlessTheFileIsThePlayers) {
+  if (!suite_is_root()) {
+    saved_or_told_in_read_only_folders();
     return;
   }
-  // Root writes into read-only folders: the checks run in a child that gives
-  // root up for the nobody user, which owns the working folder.
-  constexpr uid_t kNobody = 65534;
-  ASSERT_EQ(chown(".", kNobody, kNobody), 0) << std::strerror(errno);
+  // The checks run in a child that gives root up for the player, who owns
+  // the working folder.
+  give_to_player(".");
   EXPECT_EXIT(
       {
-        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) std::_Exit(2);
-        told_in_read_only_folders();
+        if (!become_player()) std::_Exit(2);
+        saved_or_told_in_read_only_folders();
         std::_Exit(testing::Test::HasFailure() ? 1 : 0);
       },
       testing::ExitedWithCode(0), "");

@@ -12,6 +12,7 @@
 #include "shell/file_io.h"
 #include "shell/game_state.h"
 #include "support/sound_files.h"
+#include "support/whole_file.h"
 #include "test_scene_menus_support.h"
 
 namespace {

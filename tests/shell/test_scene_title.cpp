@@ -53,18 +53,9 @@ TEST(TitleRunTest, SpaceHeldFromTheLogoActsInTheTitleOnlyOncePressedAgain) {
   EXPECT_EQ(script.frames[204].frame, 1);
   for (int64_t n = 94; n <= 205; ++n) EXPECT_EQ(script.frames[n].scene, 1) << n;
 
-  // The normal end writes the configuration with its defaults.
-  const auto config = file_bytes(dir.path() / "config.dat");
-  ASSERT_EQ(config.size(), kConfigSize);
-  EXPECT_EQ(config[0], 1);  // windowed
-  EXPECT_EQ(int_at(config, kConfigMusicVolume), 255);
-  EXPECT_EQ(int_at(config, kConfigSeVolume), 255);
-  EXPECT_EQ(int_at(config, 9), 4);
-  EXPECT_EQ(config[kConfigPlayer0], 1);
-  EXPECT_EQ(int_at(config, kConfigPlayer0 + 1 + 4 * 7), 0x1000);  // Pause button
-  // Player 0's keys are the single-player layout the title applies.
-  EXPECT_EQ(int_at(config, kConfigPlayer0 + 1 + 32), 200);
-  EXPECT_EQ(int_at(config, kConfigPlayer0 + 1 + 32 + 4 * 7), 57);
+  // The single-player layout the title applies to player 0 is the one it
+  // starts with: nothing changed, so the normal end makes no file.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "config.dat"));
 }
 
 TEST(TitleRunTest, IdleTimelineLoaderLogoTitleAndTheDemo) {

@@ -62,15 +62,21 @@ class ScoreTableTest : public ::testing::Test {
     game = std::make_unique<GameState>(edition);
     return *game;
   }
-  // Ends the game object, which writes Score.dat.
+  // Ends the game object, which writes Score.dat when the table changed.
   void end_game() { game.reset(); }
+  // Keeps the table in Score.dat as a new entry does, then ends the game: what
+  // a table read from a file is written back as.
+  void save_and_end() {
+    EXPECT_TRUE(save_score_file(table()).ok());
+    end_game();
+  }
   ScoreTable& table() { return *game->scores; }
 
   TempWorkDir dir;
   std::unique_ptr<GameState> game;
 };
 
-TEST_F(ScoreTableTest, MissingFileGivesAnEmptyRankingAndTheFullSizeAtExit) {
+TEST_F(ScoreTableTest, MissingFileGivesAnEmptyRankingKeptAtTheFullSize) {
   make_game(kFullEdition);
   const ScoreTable& t = table();
   EXPECT_EQ(t.scores[13][5][9], 0);
@@ -78,7 +84,11 @@ TEST_F(ScoreTableTest, MissingFileGivesAnEmptyRankingAndTheFullSizeAtExit) {
   EXPECT_EQ(t.names[13][5][9][7], kGlyphNeverEntered);
   for (int32_t g : t.last_name) EXPECT_EQ(g, kGlyphBlank);
   EXPECT_EQ(t.last_name_length, 0);
+  // Nothing changed it: the exit makes no file.
   end_game();
+  EXPECT_FALSE(std::filesystem::exists("Score.dat"));
+  make_game(kFullEdition);
+  save_and_end();
 
   const std::vector<uint8_t> bytes = file_bytes("Score.dat");
   ASSERT_EQ(bytes.size(), kFullSize);
@@ -94,7 +104,7 @@ TEST_F(ScoreTableTest, MissingFileGivesAnEmptyRankingAndTheFullSizeAtExit) {
 
 TEST_F(ScoreTableTest, BaseEditionWritesItsSmallerLayout) {
   make_game(kBaseEdition);
-  end_game();
+  save_and_end();
   const std::vector<uint8_t> bytes = file_bytes("Score.dat");
   ASSERT_EQ(bytes.size(), kBaseSize);
   EXPECT_EQ(int_at(bytes, block_at(10, 3, 4) + 80 + 4 * 79), 75);
@@ -180,7 +190,7 @@ TEST_F(ScoreTableTest, ShortFileKeepsWhatItHoldsAndLeavesTheRestZero) {
   EXPECT_EQ(t.names[13][5][9][7], 0);
   for (int32_t g : t.last_name) EXPECT_EQ(g, 0);
   EXPECT_EQ(t.last_name_length, 0);
-  end_game();
+  save_and_end();
   const std::vector<uint8_t> written = file_bytes("Score.dat");
   ASSERT_EQ(written.size(), kFullSize);
   EXPECT_EQ(int_at(written, kBlock), 777);
@@ -204,7 +214,7 @@ TEST_F(ScoreTableTest, AFileOfFourHundredBytesIsTheFirstBlockAndZerosAfterIt) {
     EXPECT_EQ(t.names[0][1][0][0], 0);
     for (int32_t g : t.last_name) EXPECT_EQ(g, 0);
     EXPECT_EQ(t.last_name_length, 0);
-    end_game();
+    save_and_end();
     const std::vector<uint8_t> written = file_bytes("Score.dat");
     ASSERT_EQ(written.size(), edition->full() ? kFullSize : kBaseSize);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), written.begin()));
@@ -231,9 +241,11 @@ TEST_F(ScoreTableTest, DamagedGlyphsAndLengthAreMadeSafe) {
   EXPECT_EQ(t.last_name[0], kGlyphBlank);
   EXPECT_EQ(t.last_name[1], 12);
   EXPECT_EQ(t.last_name_length, 8);
+  // Made safe in memory only: a run that changes nothing leaves the file.
+  game.reset();
+  EXPECT_EQ(file_bytes("Score.dat"), bytes);
 
   put_int(bytes, 33632, -4);
-  game.reset();
   write_bytes("Score.dat", bytes);
   make_game(kFullEdition);
   EXPECT_EQ(table().last_name_length, 0);
@@ -253,7 +265,7 @@ TEST_F(ScoreTableTest, BaseEditionReadsAFullFileByItsSizeAndKeepsItWhole) {
   EXPECT_EQ(t.scores[9][3][2], 4242);
   EXPECT_EQ(t.last_name[0], 45);
   EXPECT_EQ(t.last_name_length, 1);
-  end_game();
+  save_and_end();
 
   const std::vector<uint8_t> after = file_bytes("Score.dat");
   ASSERT_EQ(after.size(), kFullSize);
@@ -283,7 +295,7 @@ TEST_F(ScoreTableTest, FullEditionReadsABaseFileByItsSize) {
   EXPECT_EQ(t.names[13][5][9][7], 0);
   EXPECT_EQ(t.last_name[0], 44);
   EXPECT_EQ(t.last_name_length, 3);
-  end_game();
+  save_and_end();
   const std::vector<uint8_t> after = file_bytes("Score.dat");
   ASSERT_EQ(after.size(), kFullSize);
   EXPECT_EQ(int_at(after, block_at(7, 2, 6) + 20), 5150);
