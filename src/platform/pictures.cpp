@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -110,8 +111,7 @@ void KeepFilesBudget() {
 }
 
 // Loads a file, or finds it already loaded.
-std::shared_ptr<Source> LoadSource(const char* path) {
-  if (path == nullptr || !Running()) return nullptr;
+std::shared_ptr<Source> LoadSourceOrThrow(const char* path) {
   FileIdentity identity;
   if (!PictureIdentity(path, g_colour_key, &identity)) return nullptr;
   CachedFile& cached = g_loaded_files[path];
@@ -122,6 +122,17 @@ std::shared_ptr<Source> LoadSource(const char* path) {
   cached.identity = identity;
   cached.source = platform_internal::TakeDecoded(path, identity);
   return cached.source;
+}
+
+// A picture whose memory cannot be had, down to its entry in the table of
+// files, is missing like one that cannot be read.
+std::shared_ptr<Source> LoadSource(const char* path) {
+  if (path == nullptr || !Running()) return nullptr;
+  try {
+    return LoadSourceOrThrow(path);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 Shade CurrentShade(const Source& source, int trans) {
@@ -213,8 +224,12 @@ Shade DrawShade() {
 void PrefetchImageFile(const char* path) {
   FileIdentity identity;
   if (path == nullptr || !Running() || !PictureIdentity(path, g_colour_key, &identity)) return;
-  const auto cached = g_loaded_files.find(path);
-  if (cached != g_loaded_files.end() && cached->second.identity == identity && cached->second.source) return;
+  try {
+    const auto cached = g_loaded_files.find(path);
+    if (cached != g_loaded_files.end() && cached->second.identity == identity && cached->second.source) return;
+  } catch (const std::bad_alloc&) {
+    return;  // only a head start: the load decodes it itself
+  }
   platform_internal::DecodeAhead(path, identity);
 }
 
