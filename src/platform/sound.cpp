@@ -27,6 +27,9 @@
 
 namespace {
 
+using platform_internal::kMostDecodedWavBytes;
+using platform_internal::kMostSoundFileBytes;
+
 constexpr int kVoicesPerSound = 3;
 constexpr int kDeviceRate = 44100;
 constexpr int kDeviceChannels = 2;
@@ -36,17 +39,6 @@ constexpr int kOggChunkBytes = 4096;
 constexpr int64_t kPrimingFrames = 8192;  // a few blocks of the longest size
 constexpr int kDeviceFrameBytes = kDeviceChannels * static_cast<int>(sizeof(int16_t));
 
-// The largest sound files are the music: a few minutes of Ogg Vorbis (one or
-// two MB a minute even at high quality) and the epilogue's WAV, a few minutes
-// of PCM (10.1 MiB a minute at 44.1 kHz, 16-bit stereo). 64 MiB holds six
-// minutes of that PCM; no larger file is read.
-constexpr size_t kMostSoundFileBytes = size_t{64} << 20;
-// What a WAV may take converted to the device's 16-bit stereo, checked before
-// that memory is taken: a small file at a low rate widens many times (8-bit
-// mono at 8 kHz, 22 times at 44.1 kHz), so the file's cap alone does not bound
-// it. The longest PCM the file cap admits, at a device rate up to 48 kHz, is
-// under 70 MiB.
-constexpr uint64_t kMostDecodedWavBytes = uint64_t{96} << 20;
 
 struct SoundData {
   bool is_ogg = false;
