@@ -56,7 +56,8 @@ TEST(StartLogTest, WhateverStandsAtItsNameTheGameStartsAndNothingIsWrittenThroug
   // the working folder and puts there what the row says.
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   const std::string outside = (dir.path() / "outside.txt").string();
-  ASSERT_TRUE(Put(outside, "not the game's\n"));
+  // One the player may write: only the way it is reached must keep it.
+  ASSERT_TRUE(Put(outside, "not the game's\n", 0666));
   constexpr const char* kReadOnlyLog = "the player's own log, read-only\n";
   const StartLogCase cases[] = {
       {"nothing", [] { return true; }, After::ALog, false},
@@ -85,7 +86,7 @@ TEST(StartLogTest, WhateverStandsAtItsNameTheGameStartsAndNothingIsWrittenThroug
     EXPECT_TRUE(outcome.exited_cleanly()) << c.name << ": " << outcome.what_ended_it();
     const fs::file_status now = fs::symlink_status(kLog);
     if (c.after == After::ALog) {
-      ASSERT_TRUE(fs::is_regular_file(now)) << c.name;
+      EXPECT_TRUE(fs::is_regular_file(now)) << c.name;
       const std::string log = Contents(kLog);
       EXPECT_EQ(log.size(), kDateAndTime + std::string(kLogLine).size()) << c.name << ": " << log;
       EXPECT_EQ(log.substr(std::min(log.size(), kDateAndTime)), kLogLine) << c.name;
