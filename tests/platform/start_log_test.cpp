@@ -87,7 +87,7 @@ TEST(StartLogTest, WhateverStandsAtItsNameTheGameStartsAndNothingIsWrittenThroug
     const fs::file_status now = fs::symlink_status(kLog);
     if (c.after == After::ALog) {
       EXPECT_TRUE(fs::is_regular_file(now)) << c.name;
-      const std::string log = Contents(kLog);
+      const std::string log = fs::is_regular_file(now) ? Contents(kLog) : "";
       EXPECT_EQ(log.size(), kDateAndTime + std::string(kLogLine).size()) << c.name << ": " << log;
       EXPECT_EQ(log.substr(std::min(log.size(), kDateAndTime)), kLogLine) << c.name;
     } else if (fs::is_directory(now)) {
