@@ -78,10 +78,14 @@ Picture* FindPicture(int handle) {
   return it == g_pictures.end() ? nullptr : &it->second;
 }
 
+// Its handle, or -1 (missing) when the table has no room for it.
 int AddPicture(const std::shared_ptr<Source>& source, const Rect& rect) {
-  const int handle = g_next_handle++;
-  g_pictures[handle] = Picture{source, rect, nullptr, Shade{}, 0};
-  return handle;
+  try {
+    g_pictures[g_next_handle] = Picture{source, rect, nullptr, Shade{}, 0};
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return g_next_handle++;
 }
 
 size_t SourceBytes(const Source& s) {
@@ -239,10 +243,9 @@ void ForgetPrefetchedImage(const char* path) {
 
 int LoadImageFile(const char* path) {
   const auto source = LoadSource(path);
-  platform_internal::Record("LoadImageFile", source ? g_next_handle : -1, source ? source->w : 0,
-                            source ? source->h : 0, 0, 0);
-  if (!source) return -1;
-  return AddPicture(source, Rect{0, 0, source->w, source->h});
+  const int handle = source ? AddPicture(source, Rect{0, 0, source->w, source->h}) : -1;
+  platform_internal::Record("LoadImageFile", handle, handle != -1 ? source->w : 0, handle != -1 ? source->h : 0, 0, 0);
+  return handle;
 }
 
 int LoadImageGrid(const char* path, int count, int across, int down, int cell_w, int cell_h,

@@ -533,7 +533,8 @@ void PrefetchSoundFile(const char* path, int buffers) {
 
 namespace {
 
-// The file made ready: by the worker when it was asked for ahead, else here.
+// The file made ready: by the worker when it was asked for ahead, else here
+// (missing when even its path cannot be copied).
 std::shared_ptr<PreparedSound> TakePrepared(const char* path, int buffers) {
   platform_internal::FileIdentity identity;
   if (!SoundIdentity(path, buffers, &identity)) return nullptr;
@@ -546,7 +547,11 @@ std::shared_ptr<PreparedSound> TakePrepared(const char* path, int buffers) {
     case platform_internal::TakeOutcome::NotAsked:
       break;
   }
-  return PrepareSound(path, identity.variant);
+  try {
+    return PrepareSound(path, identity.variant);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 // Its handle, or -1 when the table has no room for it.

@@ -21,7 +21,9 @@ namespace {
 using malloc_counter::Failing;
 
 enum class Kind { Sound, Picture };
-enum class MadeBy { Worker, Frame };
+// Where the allocations fail: on the worker making the file, on the frame's
+// thread loading it, or on the frame's thread from asking for it ahead on.
+enum class MadeBy { Worker, Frame, AskedAhead };
 
 struct FailedCase {
   const char* name;
@@ -47,11 +49,12 @@ void Prefetch(Kind kind, const char* path) {
 // the second is not.
 int LoadFailingThenNot(const FailedCase& c) {
   if (c.by == MadeBy::Worker) {
-    Prefetch(c.kind, c.path);
     malloc_counter::FailAllocations(Failing::OtherThreads);
+    Prefetch(c.kind, c.path);
     while (!platform_internal::WorkerHolds(c.path)) usleep(1000);
   } else {
     malloc_counter::FailAllocations(Failing::ThisThread);
+    if (c.by == MadeBy::AskedAhead) Prefetch(c.kind, c.path);
   }
   const int failed = Load(c.kind, c.path);
   malloc_counter::FailAllocations(Failing::Nobody);
@@ -76,6 +79,9 @@ TEST(FailedAllocationTest, WhatCannotBeHadLoadsAsMissingAndTheNextLoadWorks) {
       {"an Ogg track on the frame's thread", Kind::Sound, MadeBy::Frame, "m.ogg"},
       {"a picture, its making on the worker", Kind::Picture, MadeBy::Worker, "p.png"},
       {"a picture on the frame's thread", Kind::Picture, MadeBy::Frame, "p.png"},
+      {"a sound asked for ahead on the frame's thread", Kind::Sound, MadeBy::AskedAhead, kLongSound},
+      {"a picture asked for ahead on the frame's thread", Kind::Picture, MadeBy::AskedAhead,
+       "a_picture_whose_name_is_long.png"},
   };
   TempWorkDir dir;
   for (const char* wav : {kLongSound, "s.wav"}) ASSERT_TRUE(sound_files::WriteWav(wav, std::vector<int16_t>(4410, 500)));
@@ -85,13 +91,18 @@ TEST(FailedAllocationTest, WhatCannotBeHadLoadsAsMissingAndTheNextLoadWorks) {
   picture.w = 16;
   picture.h = 16;
   picture.sample = [](uint32_t x, uint32_t y, int c) { return (x + y + static_cast<uint32_t>(c)) & 0xffu; };
-  png_builder::WriteFile("p.png", png_builder::Build(picture));
+  for (const char* png : {"p.png", "a_picture_whose_name_is_long.png", "warm.png"})
+    png_builder::WriteFile(png, png_builder::Build(picture));
   for (const FailedCase& c : cases) {
     const ChildOutcome outcome = RunBounded(
         ChildLimits{},
         [] {
           SelectBackend(Backend::Headless);
           if (StartPlatform() != 0) _exit(4);
+          // The workers start with the first file asked for ahead: before
+          // any allocation fails.
+          PrefetchImageFile("warm.png");
+          if (LoadImageFile("warm.png") <= 0) _exit(5);
         },
         [&](std::FILE*) { return LoadFailingThenNot(c); });
     EXPECT_TRUE(outcome.exited_cleanly()) << c.name << ": " << outcome.what_ended_it();
