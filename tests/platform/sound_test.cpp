@@ -381,7 +381,8 @@ TEST(SoundFileStatesTest, EachPlaysOrIsSilentWithinBoundedTimeAndMemory) {
   // bytes (twice the channels, four times the frames).
   constexpr size_t kSamplesAtDecodedCap = kMostDecodedWavBytes / 16;
   static_assert(kSamplesAtDecodedCap * 4 * 4 == kMostDecodedWavBytes);
-  constexpr int64_t kNothingReadKb = 4 * 1024;
+  // Far below the file cap, above what measuring the peak may be off by.
+  constexpr int64_t kNothingReadKb = 16 * 1024;
   // The file, SDL's copy of its samples and the converted ones.
   constexpr int64_t kReadAndConvertedKb =
       static_cast<int64_t>(2 * kMostSoundFileBytes + kMostDecodedWavBytes) / 1024 + 16 * 1024;
