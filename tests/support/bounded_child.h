@@ -13,6 +13,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -129,7 +130,9 @@ inline ChildOutcome RunBounded(const ChildLimits& limits, const std::function<vo
       std::fputs("5", refs);
       std::fclose(refs);
     }
-    const int64_t rss_kb = StatusKb("VmRSS");
+    // The peak as reset, where the kernel has not yet counted all that was
+    // handed back: growth is measured from there.
+    const int64_t rss_kb = std::max(StatusKb("VmRSS"), StatusKb("VmHWM"));
     // Caps relative to what the child spans already (under the address
     // sanitizer that is terabytes of shadow). Heaps reserve address space
     // ahead and make it writable as they grow: the writable part has a cap of
