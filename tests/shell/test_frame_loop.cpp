@@ -290,11 +290,14 @@ struct EndAtTheWaitedStep : FrameHooks {
       headless::RequestClose();
       return;
     }
-    // The picture, asked for ahead at step 0, is asked for again from a
-    // make that never ends; the frame then waits for it.
-    platform_internal::ForgetMade(kWaitedPicture);
+    // The picture, asked for ahead at step 0, is taken here (so that no
+    // make of it is still at work and could hand its result to the next
+    // ask) and asked for again from a make that never ends; the frame then
+    // waits for it.
     platform_internal::FileIdentity identity;
     if (!platform_internal::PictureIdentity(kWaitedPicture, 0, &identity)) std::_Exit(7);
+    std::shared_ptr<void> taken;
+    platform_internal::TakeMade(kWaitedPicture, identity, &taken);
     platform_internal::MakeAhead(kWaitedPicture, identity, NeverEnds);
     while (!g_stuck_make_began) usleep(1000);
     std::thread([this, frame_thread = static_cast<pid_t>(syscall(SYS_gettid))] {
