@@ -1,5 +1,6 @@
 // Sound handles: voices, looping, volume and the virtual timeline of the
 // headless backend. The mixer is run directly, as the audio device would.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 
 namespace {
 
+using sound_files::WriteFloatWav;
 using sound_files::WriteOgg;
 using sound_files::WriteWav;
 
@@ -392,6 +394,15 @@ TEST(SoundFileStatesTest, EachPlaysOrIsSilentWithinBoundedTimeAndMemory) {
       return padded_to == 0 || truncate(path.c_str(), static_cast<off_t>(padded_to)) == 0;
     };
   };
+  // A float WAV goes through SDL's converter, which works in place in a
+  // buffer a whole multiple of the file's samples.
+  SDL_AudioCVT cvt;
+  ASSERT_EQ(SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, 11025, AUDIO_S16SYS, 2, 44100), 1);
+  const size_t float_samples_at_cap = kMostDecodedWavBytes / (sizeof(float) * static_cast<size_t>(cvt.len_mult));
+  ASSERT_EQ(float_samples_at_cap * sizeof(float) * static_cast<size_t>(cvt.len_mult), kMostDecodedWavBytes);
+  const auto float_wav = [](size_t samples) {
+    return [=](const std::string& path) { return WriteFloatWav(path, std::vector<float>(samples, 0.25f), 11025); };
+  };
   const SoundFileCase cases[] = {
       {"a named pipe with no writer", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }, false,
        kNothingReadKb},
@@ -410,6 +421,9 @@ TEST(SoundFileStatesTest, EachPlaysOrIsSilentWithinBoundedTimeAndMemory) {
          return PutBytes(p, bytes);
        },
        false, kNothingReadKb},
+      {"an empty file", [](const std::string& p) { return PutBytes(p, {}); }, false, kNothingReadKb},
+      {"the first three bytes of an Ogg signature", [](const std::string& p) { return PutBytes(p, {'O', 'g', 'g'}); },
+       false, kNothingReadKb},
       {"a WAV the player may not read",
        [&](const std::string& p) { return wav(4410, 44100)(p) && chmod(p.c_str(), 0) == 0; }, false, kNothingReadKb},
       {"a WAV of exactly the file cap", wav(kSamplesAtFileCap, 88200), true, kReadAndConvertedKb},
@@ -417,6 +431,9 @@ TEST(SoundFileStatesTest, EachPlaysOrIsSilentWithinBoundedTimeAndMemory) {
       {"a WAV converting to exactly the most", wav(kSamplesAtDecodedCap, 11025), true, kReadAndConvertedKb},
       {"a WAV converting to one frame past the most", wav(kSamplesAtDecodedCap + 1, 11025), false,
        kNothingReadKb + static_cast<int64_t>(2 * kSamplesAtDecodedCap * 2) / 1024},
+      {"a float WAV converting in exactly the most", float_wav(float_samples_at_cap), true, kReadAndConvertedKb},
+      {"a float WAV converting in one sample past the most", float_wav(float_samples_at_cap + 1), false,
+       kNothingReadKb + static_cast<int64_t>(2 * float_samples_at_cap * sizeof(float)) / 1024},
   };
   TempWorkDir dir;
   // Root reads any file: the loads run as the nobody user, who may read
