@@ -461,8 +461,9 @@ std::shared_ptr<PreparedSound> PrepareSoundOrThrow(const std::string& path, uint
 }
 
 // Runs on the kit's worker or, for a file not asked for ahead, in the load
-// itself: on either, a sound whose memory cannot be had is missing.
-std::shared_ptr<PreparedSound> PrepareSound(const std::string& path, uint32_t variant) {
+// itself: on either, a sound whose memory cannot be had, its path's copy
+// included, is missing.
+std::shared_ptr<PreparedSound> PrepareSound(const char* path, uint32_t variant) {
   try {
     return PrepareSoundOrThrow(path, variant);
   } catch (const std::bad_alloc&) {
@@ -471,7 +472,7 @@ std::shared_ptr<PreparedSound> PrepareSound(const std::string& path, uint32_t va
 }
 
 std::shared_ptr<void> PrepareOnWorker(const std::string& path, uint32_t variant) {
-  return PrepareSound(path, variant);
+  return PrepareSound(path.c_str(), variant);
 }
 
 bool SoundIdentity(const char* path, int buffers, platform_internal::FileIdentity* out) {
@@ -533,8 +534,7 @@ void PrefetchSoundFile(const char* path, int buffers) {
 
 namespace {
 
-// The file made ready: by the worker when it was asked for ahead, else here
-// (missing when even its path cannot be copied).
+// The file made ready: by the worker when it was asked for ahead, else here.
 std::shared_ptr<PreparedSound> TakePrepared(const char* path, int buffers) {
   platform_internal::FileIdentity identity;
   if (!SoundIdentity(path, buffers, &identity)) return nullptr;
@@ -547,11 +547,7 @@ std::shared_ptr<PreparedSound> TakePrepared(const char* path, int buffers) {
     case platform_internal::TakeOutcome::NotAsked:
       break;
   }
-  try {
-    return PrepareSound(path, identity.variant);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return PrepareSound(path, identity.variant);
 }
 
 // Its handle, or -1 when the table has no room for it.

@@ -22,8 +22,10 @@ using malloc_counter::Failing;
 
 enum class Kind { Sound, Picture };
 // Where the allocations fail: on the worker making the file, on the frame's
-// thread loading it, or on the frame's thread from asking for it ahead on.
-enum class MadeBy { Worker, Frame, AskedAhead };
+// thread loading it, on the frame's thread from asking for it ahead on, or on
+// the frame's thread once the file is made (by the worker, or loaded before
+// and kept), when only its entry in the table of handles is left to take.
+enum class MadeBy { Worker, Frame, AskedAhead, OnlyItsHandle };
 
 struct FailedCase {
   const char* name;
@@ -52,6 +54,16 @@ int LoadFailingThenNot(const FailedCase& c) {
     malloc_counter::FailAllocations(Failing::OtherThreads);
     Prefetch(c.kind, c.path);
     while (!platform_internal::WorkerHolds(c.path)) usleep(1000);
+  } else if (c.by == MadeBy::OnlyItsHandle) {
+    // A sound made ahead; a picture loaded before, whose pixels stay kept
+    // while a picture shows them.
+    if (c.kind == Kind::Sound) {
+      Prefetch(c.kind, c.path);
+      while (!platform_internal::WorkerHolds(c.path)) usleep(1000);
+    } else if (Load(c.kind, c.path) <= 0) {
+      return 2;
+    }
+    malloc_counter::FailAllocations(Failing::ThisThread);
   } else {
     malloc_counter::FailAllocations(Failing::ThisThread);
     if (c.by == MadeBy::AskedAhead) Prefetch(c.kind, c.path);
@@ -80,6 +92,8 @@ TEST(FailedAllocationTest, WhatCannotBeHadLoadsAsMissingAndTheNextLoadWorks) {
       {"a picture, its making on the worker", Kind::Picture, MadeBy::Worker, "p.png"},
       {"a picture on the frame's thread", Kind::Picture, MadeBy::Frame, "p.png"},
       {"a sound asked for ahead on the frame's thread", Kind::Sound, MadeBy::AskedAhead, kLongSound},
+      {"a sound made by the worker, its handle on the frame's thread", Kind::Sound, MadeBy::OnlyItsHandle, "s.wav"},
+      {"a picture loaded again, its handle on the frame's thread", Kind::Picture, MadeBy::OnlyItsHandle, "p.png"},
       {"a picture asked for ahead on the frame's thread", Kind::Picture, MadeBy::AskedAhead,
        "a_picture_whose_name_is_long.png"},
   };
