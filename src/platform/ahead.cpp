@@ -63,25 +63,18 @@ class Worker {
  public:
   ~Worker() { Stop(); }
 
-  // Asking ahead is only a head start: when its memory cannot be had, the
-  // load makes the file itself.
+  // Throws std::bad_alloc when its memory cannot be had; an entry left
+  // without its place in the queue, or without a worker, is never started,
+  // and the load then makes the file itself.
   void Ask(const std::string& path, const FileIdentity& identity, MakeFn make) {
     Shared& s = *shared_;
     std::unique_lock lock(s.mutex);
-    try {
-      const auto it = s.files.find(path);
-      if (it != s.files.end() && it->second.identity == identity) return;
-      s.files[path] = Ahead{identity, make, false, false, nullptr};
-      try {
-        s.queue.push_back(path);
-      } catch (const std::bad_alloc&) {
-        s.files.erase(path);
-        return;
-      }
-      StartLocked(s);
-      s.wake.notify_one();
-    } catch (const std::bad_alloc&) {
-    }
+    const auto it = s.files.find(path);
+    if (it != s.files.end() && it->second.identity == identity) return;
+    s.files[path] = Ahead{identity, make, false, false, nullptr};
+    s.queue.push_back(path);
+    StartLocked(s);
+    s.wake.notify_one();
   }
 
   TakeOutcome Take(const std::string& path, const FileIdentity& identity, std::shared_ptr<void>* out) {
@@ -295,6 +288,8 @@ bool IdentityOf(const char* path, Made made, uint32_t variant, FileIdentity* out
   return true;
 }
 
+// Asking ahead is only a head start: when its memory cannot be had, the load
+// makes the file itself.
 void MakeAhead(const char* path, const FileIdentity& identity, MakeFn make) {
   try {
     g_worker.Ask(path, identity, make);
