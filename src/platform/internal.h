@@ -39,8 +39,8 @@ constexpr size_t kMostSoundFileBytes = size_t{64} << 20;
 // What a WAV may take converted to the device's 16-bit stereo, checked before
 // that memory is taken: a small file at a low rate widens many times (8-bit
 // mono at 8 kHz, 22 times at 44.1 kHz), so the file's cap alone does not bound
-// it. The longest PCM the file cap admits, at a device rate up to 48 kHz, is
-// under 70 MiB.
+// it. Six minutes of 44.1 kHz 16-bit stereo, the most the file cap admits of
+// it, converts to under 70 MiB at a device rate up to 48 kHz.
 constexpr uint64_t kMostDecodedWavBytes = uint64_t{96} << 20;
 // Sound follows the kit's lifecycle: a device only on the SDL backend.
 void StartAudio(bool open_device);

@@ -28,8 +28,8 @@ namespace {
 
 using platform_internal::kFrameH;
 using platform_internal::kFrameW;
-constexpr size_t kLogKeep = 100000;
-constexpr const char* kStartLogName = "Log.txt";  // entries kept once the log grows past twice this
+constexpr size_t kLogKeep = 100000;  // entries kept once the log grows past twice this
+constexpr const char* kStartLogName = "Log.txt";
 
 Backend g_backend = Backend::Sdl;
 
