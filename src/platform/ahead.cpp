@@ -4,17 +4,32 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/internal.h"
+
 namespace platform_internal {
 
 namespace {
+
+// How often a frame waiting for the worker looks whether the game was told
+// to end: a signal handler can only set a flag, it cannot wake the wait.
+constexpr auto kSignalLook = std::chrono::milliseconds(10);
+// How long stopping waits for the workers to finish what they are making.
+// Every file is read without waiting and bounded, so a make normally ends
+// well within this; one that does not (a file system that stalls a read) is
+// left to finish alone, so that the game still ends within a second of
+// being told to.
+constexpr auto kMostStopWait = std::chrono::milliseconds(250);
 
 // The workers: files asked for ahead, started in the order asked and kept
 // until taken, and garbage freed in between. More than one, so a set of
@@ -28,78 +43,154 @@ struct Ahead {
   std::shared_ptr<void> result;
 };
 
+// What the workers of one start share. A worker left at work when the kit
+// stopped holds its own reference, so that it never touches what the next
+// start's workers use, nor anything freed.
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable done;
+  std::condition_variable left;  // a worker has returned
+  std::deque<std::string> queue;
+  std::map<std::string, Ahead> files;
+  std::deque<std::shared_ptr<void>> garbage;
+  bool free_next = false;
+  bool stopping = false;
+  unsigned running = 0;
+};
+
 class Worker {
  public:
   ~Worker() { Stop(); }
 
+  // Throws std::bad_alloc when its memory cannot be had; an entry left
+  // without its place in the queue, or without a worker, is never started,
+  // and the load then makes the file itself.
   void Ask(const std::string& path, const FileIdentity& identity, MakeFn make) {
-    std::unique_lock lock(mutex_);
-    const auto it = files_.find(path);
-    if (it != files_.end() && it->second.identity == identity) return;
-    files_[path] = Ahead{identity, make, false, false, nullptr};
-    queue_.push_back(path);
-    StartLocked();
-    wake_.notify_one();
+    Shared& s = *shared_;
+    std::unique_lock lock(s.mutex);
+    const auto it = s.files.find(path);
+    if (it != s.files.end() && it->second.identity == identity) return;
+    s.files[path] = Ahead{identity, make, false, false, nullptr};
+    s.queue.push_back(path);
+    StartLocked(s);
+    s.wake.notify_one();
   }
 
-  bool Take(const std::string& path, const FileIdentity& identity, std::shared_ptr<void>* out) {
-    std::unique_lock lock(mutex_);
-    const auto it = files_.find(path);
-    if (it == files_.end() || !(it->second.identity == identity)) return false;
-    if (!it->second.started) {
-      files_.erase(it);  // its place in the queue is skipped
-      return false;
+  TakeOutcome Take(const std::string& path, const FileIdentity& identity, std::shared_ptr<void>* out) {
+    Shared& s = *shared_;
+    std::unique_lock lock(s.mutex);
+    const auto it = s.files.find(path);
+    const bool asked = it != s.files.end() && it->second.identity == identity;
+    // Once the game is told to end, nothing more is made or waited for.
+    if (SignalledToEnd()) {
+      if (asked) s.files.erase(it);  // a worker at it lets its result go
+      return TakeOutcome::Missing;
     }
-    done_.wait(lock, [&] { return it->second.done; });
+    if (!asked) return TakeOutcome::NotAsked;
+    if (!it->second.started) {
+      s.files.erase(it);  // its place in the queue is skipped
+      return TakeOutcome::NotAsked;
+    }
+    while (!it->second.done) {
+      s.done.wait_for(lock, kSignalLook);
+      if (!it->second.done && SignalledToEnd()) {
+        s.files.erase(it);
+        return TakeOutcome::Missing;
+      }
+    }
     *out = std::move(it->second.result);
-    files_.erase(it);
-    return true;
+    s.files.erase(it);
+    return TakeOutcome::Ready;
+  }
+
+  bool Holds(const std::string& path) {
+    Shared& s = *shared_;
+    std::unique_lock lock(s.mutex);
+    const auto it = s.files.find(path);
+    return it != s.files.end() && it->second.started;
   }
 
   std::vector<std::string> Asked(Made made) {
-    std::unique_lock lock(mutex_);
+    Shared& s = *shared_;
+    std::unique_lock lock(s.mutex);
     std::vector<std::string> paths;
-    for (const auto& [path, ahead] : files_)
+    for (const auto& [path, ahead] : s.files)
       if (ahead.identity.made == made) paths.push_back(path);
     return paths;
   }
 
   void Forget(const std::string& path) {
-    std::unique_lock lock(mutex_);
-    const auto it = files_.find(path);
-    if (it == files_.end()) return;
+    Shared& s = *shared_;
+    std::shared_ptr<void> unwanted;
+    std::unique_lock lock(s.mutex);
+    const auto it = s.files.find(path);
+    if (it == s.files.end()) return;
     // One at work is let go when it is done: its entry is gone by then.
-    if (it->second.result) garbage_.push_back(std::move(it->second.result));
-    files_.erase(it);
-    if (!garbage_.empty()) wake_.notify_one();
+    unwanted = std::move(it->second.result);
+    s.files.erase(it);
+    if (unwanted) PushGarbageLocked(s, unwanted);
   }
 
   void Free(std::shared_ptr<void> garbage) {
     if (!garbage) return;
-    std::unique_lock lock(mutex_);
-    garbage_.push_back(std::move(garbage));
-    StartLocked();
-    wake_.notify_one();
+    Shared& s = *shared_;
+    std::unique_lock lock(s.mutex);
+    try {
+      StartLocked(s);
+    } catch (const std::bad_alloc&) {
+    }
+    PushGarbageLocked(s, garbage);
   }
 
   void Stop() {
+    Shared& s = *shared_;
+    std::deque<std::shared_ptr<void>> garbage;
+    std::map<std::string, Ahead> files;
+    bool all_out = true;
     {
-      std::unique_lock lock(mutex_);
-      stopping_ = true;
-      queue_.clear();
+      std::unique_lock lock(s.mutex);
+      s.stopping = true;
+      s.queue.clear();
+      s.wake.notify_all();
+      all_out = s.left.wait_for(lock, kMostStopWait, [&] { return s.running == 0; });
+      garbage.swap(s.garbage);
+      files.swap(s.files);
     }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    for (std::thread& t : threads_) {
+      if (all_out) {
+        t.join();
+      } else {
+        t.detach();
+      }
+    }
     threads_.clear();
-    files_.clear();
-    garbage_.clear();
+    // The next start's workers share nothing with one still at work.
+    if (!all_out) shared_ = std::make_shared<Shared>();
   }
 
  private:
-  void StartLocked() {
+  // Without a thread (none could be started) garbage waits for the stop.
+  void StartLocked(Shared& s) {
     if (!threads_.empty()) return;
-    stopping_ = false;
-    for (unsigned i = 0; i < WorkerCount(); ++i) threads_.emplace_back([this] { Run(); });
+    s.stopping = false;
+    for (unsigned i = 0; i < WorkerCount(); ++i) {
+      try {
+        threads_.emplace_back([shared = shared_] { Run(*shared); });
+        ++s.running;
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+
+  // Freed later on a worker, or right here when even the list cannot grow.
+  static void PushGarbageLocked(Shared& s, std::shared_ptr<void>& garbage) {
+    try {
+      s.garbage.push_back(std::move(garbage));
+      s.wake.notify_one();
+    } catch (const std::bad_alloc&) {
+    }
   }
 
   // Two at least, so a long file does not hold back the ones after it; more
@@ -112,54 +203,73 @@ class Worker {
     return std::clamp(static_cast<unsigned>(std::max(cores - 1, 1)), 2u, kMostWorkers);
   }
 
-  void Run() {
-    std::unique_lock lock(mutex_);
+  static void Run(Shared& s) {
+    std::unique_lock lock(s.mutex);
     while (true) {
-      wake_.wait(lock, [&] { return stopping_ || !queue_.empty() || !garbage_.empty(); });
-      if (stopping_) return;
+      s.wake.wait(lock, [&] { return s.stopping || !s.queue.empty() || !s.garbage.empty(); });
+      if (s.stopping) break;
       // Freeing and making take turns: a restart's frees would otherwise
       // hold back the files its next steps wait for.
-      if (!garbage_.empty() && (free_next_ || queue_.empty())) {
-        std::shared_ptr<void> freeing = std::move(garbage_.front());
-        garbage_.pop_front();
-        free_next_ = false;
+      if (!s.garbage.empty() && (s.free_next || s.queue.empty())) {
+        std::shared_ptr<void> freeing = std::move(s.garbage.front());
+        s.garbage.pop_front();
+        s.free_next = false;
         lock.unlock();
         freeing.reset();
         lock.lock();
         continue;
       }
-      free_next_ = true;
-      const std::string path = queue_.front();
-      queue_.pop_front();
-      const auto it = files_.find(path);
-      if (it == files_.end() || it->second.started) continue;
-      it->second.started = true;
-      const FileIdentity identity = it->second.identity;
-      const MakeFn make = it->second.make;
-      lock.unlock();
-      std::shared_ptr<void> result = make(path, identity.variant);
-      lock.lock();
-      // The entry may have been asked for again with another identity meanwhile.
-      const auto now = files_.find(path);
-      if (now != files_.end() && !now->second.done && now->second.identity == identity) {
-        now->second.result = std::move(result);
-        now->second.done = true;
-      } else {
-        garbage_.push_back(std::move(result));
-      }
-      done_.notify_all();
+      s.free_next = true;
+      MakeNextLocked(s, lock);
     }
+    --s.running;
+    s.left.notify_all();
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  std::deque<std::string> queue_;
-  std::map<std::string, Ahead> files_;
-  std::deque<std::shared_ptr<void>> garbage_;
-  bool free_next_ = false;
+  // A file whose memory cannot be had, whether its path, its result or its
+  // maker's own, is made as missing: the load that takes it goes on.
+  static void MakeNextLocked(Shared& s, std::unique_lock<std::mutex>& lock) {
+    std::string path;
+    try {
+      path = s.queue.front();
+    } catch (const std::bad_alloc&) {
+      // Nothing can take it now; its entry is made as missing below.
+      const auto it = s.files.find(s.queue.front());
+      s.queue.pop_front();
+      if (it != s.files.end() && !it->second.started) {
+        it->second.started = true;
+        it->second.done = true;
+        s.done.notify_all();
+      }
+      return;
+    }
+    s.queue.pop_front();
+    const auto it = s.files.find(path);
+    if (it == s.files.end() || it->second.started) return;
+    it->second.started = true;
+    const FileIdentity identity = it->second.identity;
+    const MakeFn make = it->second.make;
+    lock.unlock();
+    std::shared_ptr<void> result;
+    try {
+      result = make(path, identity.variant);
+    } catch (const std::bad_alloc&) {
+      result.reset();
+    }
+    lock.lock();
+    // The entry may have been asked for again with another identity meanwhile.
+    const auto now = s.files.find(path);
+    if (now != s.files.end() && !now->second.done && now->second.identity == identity) {
+      now->second.result = std::move(result);
+      now->second.done = true;
+    } else if (result) {
+      PushGarbageLocked(s, result);
+    }
+    s.done.notify_all();
+  }
+
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   std::vector<std::thread> threads_;
-  bool stopping_ = false;
 };
 
 Worker g_worker;
@@ -178,13 +288,31 @@ bool IdentityOf(const char* path, Made made, uint32_t variant, FileIdentity* out
   return true;
 }
 
-void MakeAhead(const char* path, const FileIdentity& identity, MakeFn make) { g_worker.Ask(path, identity, make); }
-
-bool TakeMade(const char* path, const FileIdentity& identity, std::shared_ptr<void>* out) {
-  return g_worker.Take(path, identity, out);
+// Asking ahead is only a head start: when its memory cannot be had, the load
+// makes the file itself.
+void MakeAhead(const char* path, const FileIdentity& identity, MakeFn make) {
+  try {
+    g_worker.Ask(path, identity, make);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
-void ForgetMade(const char* path) { g_worker.Forget(path); }
+TakeOutcome TakeMade(const char* path, const FileIdentity& identity, std::shared_ptr<void>* out) {
+  try {
+    return g_worker.Take(path, identity, out);
+  } catch (const std::bad_alloc&) {
+    return TakeOutcome::NotAsked;
+  }
+}
+
+bool WorkerHolds(const char* path) { return g_worker.Holds(path); }
+
+void ForgetMade(const char* path) {
+  try {
+    g_worker.Forget(path);
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 std::vector<std::string> AskedAhead(Made made) { return g_worker.Asked(made); }
 

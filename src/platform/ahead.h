@@ -39,10 +39,16 @@ using MakeFn = std::shared_ptr<void> (*)(const std::string& path, uint32_t varia
 // Starts making the file on the worker. Nothing happens when it is already
 // waiting or made for this identity.
 void MakeAhead(const char* path, const FileIdentity& identity, MakeFn make);
-// What the worker made for this identity (waiting for it if it is at work);
-// false when it was not asked for or has not been started (the caller then
-// makes it itself rather than wait behind the files before it).
-bool TakeMade(const char* path, const FileIdentity& identity, std::shared_ptr<void>* out);
+// What became of a file asked for: Ready, with what the worker made (null for
+// a file that could not be made); NotAsked when it was not asked for or has
+// not been started (the caller then makes it itself rather than wait behind
+// the files before it); Missing once the game has been told to end (SIGTERM,
+// SIGINT): nothing more is made or waited for, and the load counts as missing.
+enum class TakeOutcome { Ready, NotAsked, Missing };
+// Waits for a file at work, but never past the game being told to end.
+TakeOutcome TakeMade(const char* path, const FileIdentity& identity, std::shared_ptr<void>* out);
+// Whether a worker has started making the file (tests).
+bool WorkerHolds(const char* path);
 // The files asked for as `made` and not taken yet, by path.
 std::vector<std::string> AskedAhead(Made made);
 // Lets go of what was asked for the file and not taken yet, made or not.
@@ -51,6 +57,7 @@ void ForgetMade(const char* path);
 // takes a frame's time.
 void FreeLater(std::shared_ptr<void> garbage);
 // Stops the worker, drops whatever it made that nobody took, frees the rest.
+// A worker still making a file after a short wait is left to finish alone.
 void StopWorker();
 
 }  // namespace platform_internal

@@ -95,7 +95,14 @@ void DecodeAhead(const char* path, const FileIdentity& identity) {
 
 std::shared_ptr<Source> TakeDecoded(const char* path, const FileIdentity& identity) {
   std::shared_ptr<void> made;
-  if (TakeMade(path, identity, &made)) return std::static_pointer_cast<Source>(made);
+  switch (TakeMade(path, identity, &made)) {
+    case TakeOutcome::Ready:
+      return std::static_pointer_cast<Source>(made);
+    case TakeOutcome::Missing:
+      return nullptr;
+    case TakeOutcome::NotAsked:
+      break;
+  }
   return Decode(path, identity.variant);
 }
 

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/blitter.h"
@@ -20,6 +21,8 @@ SDL_Surface* FrameSurface();
 SDL_Surface* PresentedSurface();
 // The backend's millisecond clock (virtual in the headless backend).
 uint32_t ClockMs();
+// Whether SIGINT or SIGTERM has come: the game is to end as soon as it can.
+bool SignalledToEnd();
 // Appends to the headless call log (does nothing on the SDL backend); op
 // must be a string literal, the log keeps only the pointer.
 void Record(const char* op, int handle, int x, int y, int a, int b);
@@ -28,6 +31,17 @@ Shade DrawShade();
 // Frees every picture.
 void StopPictures();
 void StopText();
+// The largest sound files are the music: a few minutes of Ogg Vorbis (one or
+// two MB a minute even at high quality) and the epilogue's WAV, a few minutes
+// of PCM (10.1 MiB a minute at 44.1 kHz, 16-bit stereo). 64 MiB holds six
+// minutes of that PCM; no larger file is read.
+constexpr size_t kMostSoundFileBytes = size_t{64} << 20;
+// What a WAV may take converted to the device's 16-bit stereo, checked before
+// that memory is taken: a small file at a low rate widens many times (8-bit
+// mono at 8 kHz, 22 times at 44.1 kHz), so the file's cap alone does not bound
+// it. Six minutes of 44.1 kHz 16-bit stereo, the most the file cap admits of
+// it, converts to under 70 MiB at a device rate up to 48 kHz.
+constexpr uint64_t kMostDecodedWavBytes = uint64_t{96} << 20;
 // Sound follows the kit's lifecycle: a device only on the SDL backend.
 void StartAudio(bool open_device);
 void StopAudio();

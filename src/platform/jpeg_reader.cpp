@@ -23,8 +23,12 @@ struct JpegLayout {
   bool framed = false;
   uint32_t w = 0;
   uint32_t h = 0;
+  int components = 0;
   int scans = 0;
 };
+
+// Grey, or the three components of colour.
+bool ColourShown(int components) { return components == 1 || components == 3; }
 
 // Frame headers: every marker from 0xc0 to 0xcf but the table and
 // arithmetic-coding ones.
@@ -73,11 +77,12 @@ bool ReadLayout(const std::vector<uint8_t>& f, JpegLayout* layout) {
     const size_t length = Big16(f, at);
     if (length < 2) return false;
     if (IsFrameHeader(marker) && !layout->framed) {
-      // Precision, then height and width.
-      if (length < 7 || at + 7 > f.size()) return false;
+      // Precision, then height, width and the number of components.
+      if (length < 8 || at + 8 > f.size()) return false;
       layout->framed = true;
       layout->h = Big16(f, at + 3);
       layout->w = Big16(f, at + 5);
+      layout->components = f[at + 7];
     } else if (marker == kStartOfScan) {
       if (!layout->framed) return false;
       ++layout->scans;
@@ -92,7 +97,7 @@ struct FreeSurface {
 using SurfacePtr = std::unique_ptr<SDL_Surface, FreeSurface>;
 
 // The decoded rows as words: the loader's usual RGB rows in one pass, any
-// other layout (a four-channel file) through SDL's converter.
+// other layout through SDL's converter.
 bool TakeRows(SDL_Surface* loaded, DecodedPicture* out) {
   const size_t width = static_cast<size_t>(loaded->w);
   PixelMemory pixels(width * static_cast<size_t>(loaded->h));
@@ -127,7 +132,7 @@ bool TakeRows(SDL_Surface* loaded, DecodedPicture* out) {
 bool ReadJpeg(const std::vector<uint8_t>& file, DecodedPicture* out) {
   JpegLayout layout;
   if (!ReadLayout(file, &layout) || !layout.framed || !PictureSizeAllowed(layout.w, layout.h) ||
-      layout.scans > kMostJpegScans || file.size() > static_cast<size_t>(INT32_MAX)) {
+      !ColourShown(layout.components) || layout.scans > kMostJpegScans || file.size() > static_cast<size_t>(INT32_MAX)) {
     return false;
   }
   SDL_RWops* const stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));

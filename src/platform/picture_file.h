@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
+#include "platform/blitter.h"
 #include "platform/pixel_memory.h"
 
 namespace platform_internal {
@@ -15,6 +17,14 @@ namespace platform_internal {
 // (16 MiB of words) leaves room for richer art of the same sheets, and is
 // all the memory a size declared in a file can make a decoder take.
 constexpr uint64_t kMostPicturePixels = uint64_t{1} << 22;
+// The widest and tallest picture: the game's own are at most 1,250 wide and
+// 1,300 tall. The blitter keeps where a row's spans begin and end in 16 bits,
+// so a wider picture cannot be drawn at all, and every row costs its spans'
+// bookkeeping, so that the pixel cap laid out as one column (1 x 4 Mi) takes
+// seconds and a hundred MB. 4,096 is twice the side of a square picture at
+// the pixel cap and over three times the game's largest.
+constexpr uint32_t kMostPictureSide = 4096;
+static_assert(kMostPictureSide <= std::numeric_limits<decltype(Span::x1)>::max());
 // Even an uncompressed 8-bit RGBA file of the largest picture allowed holds
 // little more than 16 MiB; twice that admits any real picture and bounds what
 // reading a file can hold.
@@ -27,10 +37,10 @@ struct DecodedPicture {
   PixelMemory pixels;      // w * h words, row by row
 };
 
-// Whether a picture of this declared size may be decoded: not empty and
-// within kMostPicturePixels.
+// Whether a picture of this declared size may be decoded: not empty, no
+// side past kMostPictureSide, and within kMostPicturePixels.
 inline bool PictureSizeAllowed(uint64_t w, uint64_t h) {
-  return w > 0 && h > 0 && w <= kMostPicturePixels / h;
+  return w > 0 && h > 0 && w <= kMostPictureSide && h <= kMostPictureSide && w <= kMostPicturePixels / h;
 }
 
 // Words decoded from bytes R G B A read as 0xAABBGGRR, turned in place: a

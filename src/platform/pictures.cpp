@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -77,10 +78,14 @@ Picture* FindPicture(int handle) {
   return it == g_pictures.end() ? nullptr : &it->second;
 }
 
+// Its handle, or -1 (missing) when the table has no room for it.
 int AddPicture(const std::shared_ptr<Source>& source, const Rect& rect) {
-  const int handle = g_next_handle++;
-  g_pictures[handle] = Picture{source, rect, nullptr, Shade{}, 0};
-  return handle;
+  try {
+    g_pictures[g_next_handle] = Picture{source, rect, nullptr, Shade{}, 0};
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return g_next_handle++;
 }
 
 size_t SourceBytes(const Source& s) {
@@ -110,8 +115,7 @@ void KeepFilesBudget() {
 }
 
 // Loads a file, or finds it already loaded.
-std::shared_ptr<Source> LoadSource(const char* path) {
-  if (path == nullptr || !Running()) return nullptr;
+std::shared_ptr<Source> LoadSourceOrThrow(const char* path) {
   FileIdentity identity;
   if (!PictureIdentity(path, g_colour_key, &identity)) return nullptr;
   CachedFile& cached = g_loaded_files[path];
@@ -122,6 +126,17 @@ std::shared_ptr<Source> LoadSource(const char* path) {
   cached.identity = identity;
   cached.source = platform_internal::TakeDecoded(path, identity);
   return cached.source;
+}
+
+// A picture whose memory cannot be had, down to its entry in the table of
+// files, is missing like one that cannot be read.
+std::shared_ptr<Source> LoadSource(const char* path) {
+  if (path == nullptr || !Running()) return nullptr;
+  try {
+    return LoadSourceOrThrow(path);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 Shade CurrentShade(const Source& source, int trans) {
@@ -213,8 +228,12 @@ Shade DrawShade() {
 void PrefetchImageFile(const char* path) {
   FileIdentity identity;
   if (path == nullptr || !Running() || !PictureIdentity(path, g_colour_key, &identity)) return;
-  const auto cached = g_loaded_files.find(path);
-  if (cached != g_loaded_files.end() && cached->second.identity == identity && cached->second.source) return;
+  try {
+    const auto cached = g_loaded_files.find(path);
+    if (cached != g_loaded_files.end() && cached->second.identity == identity && cached->second.source) return;
+  } catch (const std::bad_alloc&) {
+    return;  // only a head start: the load decodes it itself
+  }
   platform_internal::DecodeAhead(path, identity);
 }
 
@@ -224,10 +243,9 @@ void ForgetPrefetchedImage(const char* path) {
 
 int LoadImageFile(const char* path) {
   const auto source = LoadSource(path);
-  platform_internal::Record("LoadImageFile", source ? g_next_handle : -1, source ? source->w : 0,
-                            source ? source->h : 0, 0, 0);
-  if (!source) return -1;
-  return AddPicture(source, Rect{0, 0, source->w, source->h});
+  const int handle = source ? AddPicture(source, Rect{0, 0, source->w, source->h}) : -1;
+  platform_internal::Record("LoadImageFile", handle, handle != -1 ? source->w : 0, handle != -1 ? source->h : 0, 0, 0);
+  return handle;
 }
 
 int LoadImageGrid(const char* path, int count, int across, int down, int cell_w, int cell_h,

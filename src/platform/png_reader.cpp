@@ -75,8 +75,7 @@ bool ReadPng(const std::vector<uint8_t>& file, DecodedPicture* out, PngPath path
   // much as inflating the level-1 data of the game's own files, and damaged
   // data still shows as a bad or short stream.
   if (spng_set_crc_action(c, SPNG_CRC_USE, SPNG_CRC_USE) != SPNG_OK ||
-      spng_set_image_limits(c, static_cast<uint32_t>(kMostPicturePixels), static_cast<uint32_t>(kMostPicturePixels)) !=
-          SPNG_OK ||
+      spng_set_image_limits(c, kMostPictureSide, kMostPictureSide) != SPNG_OK ||
       spng_set_chunk_limits(c, kMostChunk, kMostKept) != SPNG_OK ||
       spng_set_png_buffer(c, file.data(), file.size()) != SPNG_OK) {
     return false;

@@ -17,8 +17,8 @@ namespace platform_internal {
 // whole to 8-bit RGBA whatever is asked.
 enum class PngPath { Fastest, General };
 
-// False for a file that is no PNG, is damaged, declares a size past
-// kMostPicturePixels or holds more side data than is kept. Throws
+// False for a file that is no PNG, is damaged, declares a size that
+// PictureSizeAllowed refuses or holds more side data than is kept. Throws
 // std::bad_alloc when its pixels cannot be allocated.
 bool ReadPng(const std::vector<uint8_t>& file, DecodedPicture* out, PngPath path = PngPath::Fastest);
 

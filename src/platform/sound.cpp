@@ -1,15 +1,14 @@
 // Sound handles with three voices each, mixed by our own SDL audio callback
-// because a loop has to restart at a chosen position without a gap. WAV
+// because a loop has to restart at a chosen position without a gap. Every
+// sound file is read whole into memory through the one bounded reader (never
+// waiting on a pipe, never past its cap) and decoded from those bytes: WAV
 // files are converted to the device format when loaded; Ogg Vorbis files stay
 // compressed in memory and each voice decodes its own stream while it plays,
-// so loading all the music costs only reading the files. Both can be made
-// ready ahead on the kit's worker, and nothing allocates once a sound is
-// loaded: not starting, switching or mixing it.
+// so loading all the music costs little more than reading the files. Both can
+// be made ready ahead on the kit's worker, and nothing allocates once a sound
+// is loaded: not starting, switching or mixing it. A file refused or whose
+// memory cannot be had plays silently, as a missing one does.
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -17,14 +16,19 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/ahead.h"
+#include "platform/file_access.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace {
+
+using platform_internal::kMostDecodedWavBytes;
+using platform_internal::kMostSoundFileBytes;
 
 constexpr int kVoicesPerSound = 3;
 constexpr int kDeviceRate = 44100;
@@ -33,14 +37,13 @@ constexpr int kFallbackRate = 44100;
 constexpr int kDeviceSamples = 1024;  // frames the device asks for at a time
 constexpr int kOggChunkBytes = 4096;
 constexpr int64_t kPrimingFrames = 8192;  // a few blocks of the longest size
+constexpr int kDeviceFrameBytes = kDeviceChannels * static_cast<int>(sizeof(int16_t));
+
 
 struct SoundData {
   bool is_ogg = false;
   std::vector<int16_t> pcm;  // WAV: interleaved stereo at the device rate
-  // Ogg: the file mapped into memory, so loading reads nothing but the
-  // headers and the voices decode straight from the page cache.
-  const uint8_t* ogg = nullptr;
-  size_t ogg_size = 0;
+  std::vector<uint8_t> ogg;  // Ogg: the file's bytes, which the voices decode
   int ogg_rate = 0;
   int ogg_channels = 0;
   int64_t ogg_frames = 0;
@@ -48,9 +51,6 @@ struct SoundData {
   SoundData() = default;
   SoundData(const SoundData&) = delete;
   SoundData& operator=(const SoundData&) = delete;
-  ~SoundData() {
-    if (ogg != nullptr) munmap(const_cast<uint8_t*>(ogg), ogg_size);
-  }
 };
 
 // One voice's Ogg stream. Opened when the sound is loaded and rewound on
@@ -80,17 +80,17 @@ struct OggDecoder {
 
 size_t OggRead(void* ptr, size_t size, size_t count, void* source) {
   auto* d = static_cast<OggDecoder*>(source);
-  const size_t total = d->data->ogg_size;
+  const size_t total = d->data->ogg.size();
   if (size == 0 || d->read_pos >= total) return 0;
   const size_t items = std::min(count, (total - d->read_pos) / size);
-  std::memcpy(ptr, d->data->ogg + d->read_pos, items * size);
+  std::memcpy(ptr, d->data->ogg.data() + d->read_pos, items * size);
   d->read_pos += items * size;
   return items;
 }
 
 int OggSeek(void* source, ogg_int64_t offset, int whence) {
   auto* d = static_cast<OggDecoder*>(source);
-  const auto total = static_cast<ogg_int64_t>(d->data->ogg_size);
+  const auto total = static_cast<ogg_int64_t>(d->data->ogg.size());
   ogg_int64_t target = offset;
   if (whence == SEEK_CUR) target += static_cast<ogg_int64_t>(d->read_pos);
   if (whence == SEEK_END) target += total;
@@ -347,62 +347,66 @@ void ResampleWav(const uint8_t* pcm, int64_t frames, int freq, int rate, int16_t
   }
 }
 
-std::shared_ptr<SoundData> LoadWav(const char* path, int rate) {
+struct FreeWav {
+  void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
+};
+
+// The WAV in `file` at the device rate; null when SDL cannot read it or its
+// conversion would take more than kMostDecodedWavBytes.
+std::shared_ptr<SoundData> LoadWav(const std::vector<uint8_t>& file, int rate) {
   SDL_AudioSpec spec{};
-  Uint8* buffer = nullptr;
+  Uint8* raw = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV(path, &spec, &buffer, &length) == nullptr) return nullptr;
-  auto data = std::make_shared<SoundData>();
+  // The whole file is in memory: nothing of SDL's reads a file itself.
+  if (SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &spec, &raw, &length) ==
+      nullptr) {
+    return nullptr;
+  }
+  const std::unique_ptr<Uint8, FreeWav> buffer(raw);
   const int frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
   const int64_t frames = frame_bytes > 0 ? length / frame_bytes : 0;
-  data->length_ms = spec.freq > 0 ? static_cast<uint32_t>(frames * 1000 / spec.freq) : 0;
   const bool plain_pcm = spec.freq > 0 && (spec.channels == 1 || spec.channels == 2) &&
                          (spec.format == AUDIO_S16SYS || spec.format == AUDIO_U8);
   if (plain_pcm) {
     // The usual case is widened and resampled by hand (linear interpolation):
     // SDL's own converter takes tens of milliseconds on a long track.
     const int64_t out_frames = frames * rate / spec.freq;
+    if (static_cast<uint64_t>(out_frames) * kDeviceFrameBytes > kMostDecodedWavBytes) return nullptr;
+    auto data = std::make_shared<SoundData>();
+    data->length_ms = static_cast<uint32_t>(frames * 1000 / spec.freq);
     data->pcm.resize(static_cast<size_t>(out_frames) * kDeviceChannels);
     const auto convert = spec.format == AUDIO_U8 ? (spec.channels == 1 ? ResampleWav<uint8_t, 1> : ResampleWav<uint8_t, 2>)
                                                  : (spec.channels == 1 ? ResampleWav<int16_t, 1> : ResampleWav<int16_t, 2>);
-    convert(buffer, frames, spec.freq, rate, data->pcm.data(), out_frames);
-  } else {
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kDeviceChannels,
-                          rate) < 0) {
-      SDL_FreeWAV(buffer);
-      return nullptr;
-    }
-    std::vector<uint8_t> work(static_cast<size_t>(length) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
-    std::memcpy(work.data(), buffer, length);
-    cvt.buf = work.data();
-    cvt.len = static_cast<int>(length);
-    if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) {
-      SDL_FreeWAV(buffer);
-      return nullptr;
-    }
-    const int out_bytes = cvt.needed != 0 ? cvt.len_cvt : static_cast<int>(length);
-    data->pcm.resize(static_cast<size_t>(out_bytes) / sizeof(int16_t));
-    std::memcpy(data->pcm.data(), work.data(), data->pcm.size() * sizeof(int16_t));
+    convert(buffer.get(), frames, spec.freq, rate, data->pcm.data(), out_frames);
+    return data;
   }
-  SDL_FreeWAV(buffer);
+  SDL_AudioCVT cvt;
+  if (spec.freq <= 0 || SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                          kDeviceChannels, rate) < 0) {
+    return nullptr;
+  }
+  // The converter works in place in a buffer len_mult times the input.
+  const uint64_t work_bytes = uint64_t{length} * static_cast<uint64_t>(std::max(cvt.len_mult, 1));
+  if (work_bytes > kMostDecodedWavBytes) return nullptr;
+  std::vector<uint8_t> work(static_cast<size_t>(work_bytes));
+  std::memcpy(work.data(), buffer.get(), length);
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(length);
+  if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) return nullptr;
+  const int out_bytes = cvt.needed != 0 ? cvt.len_cvt : static_cast<int>(length);
+  auto data = std::make_shared<SoundData>();
+  data->length_ms = static_cast<uint32_t>(frames * 1000 / spec.freq);
+  data->pcm.resize(static_cast<size_t>(out_bytes) / sizeof(int16_t));
+  std::memcpy(data->pcm.data(), work.data(), data->pcm.size() * sizeof(int16_t));
   return data;
 }
 
-std::shared_ptr<SoundData> LoadOgg(const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat info_stat {};
-  void* map = MAP_FAILED;
-  if (fstat(fd, &info_stat) == 0 && info_stat.st_size > 0) {
-    map = mmap(nullptr, static_cast<size_t>(info_stat.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  }
-  close(fd);
-  if (map == MAP_FAILED) return nullptr;
+// The Ogg Vorbis file in `file`, kept compressed; null when it does not open
+// as one.
+std::shared_ptr<SoundData> LoadOgg(std::vector<uint8_t>&& file) {
   auto data = std::make_shared<SoundData>();
   data->is_ogg = true;
-  data->ogg = static_cast<const uint8_t*>(map);
-  data->ogg_size = static_cast<size_t>(info_stat.st_size);
+  data->ogg = std::move(file);
   const auto probe = OpenDecoder(*data);
   if (!probe) return nullptr;
   const vorbis_info* info = ov_info(&probe->file, -1);
@@ -414,29 +418,26 @@ std::shared_ptr<SoundData> LoadOgg(const char* path) {
   return data;
 }
 
-bool LooksLikeOgg(const char* path) {
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return false;
-  char magic[4] = {};
-  const size_t n = std::fread(magic, 1, 4, f);
-  std::fclose(f);
-  return n == 4 && std::memcmp(magic, "OggS", 4) == 0;
+bool LooksLikeOgg(const std::vector<uint8_t>& file) {
+  return file.size() >= 4 && std::memcmp(file.data(), "OggS", 4) == 0;
 }
 
 // What a sound file is made for: the device rate and the number of voices.
 uint32_t SoundVariant(int rate, int voices) { return static_cast<uint32_t>(rate) * 4u + static_cast<uint32_t>(voices); }
 
-// Reads the file and, for Ogg, opens a decoder per voice. Runs on the kit's
-// worker or, for a file not asked for ahead, in the load itself.
-std::shared_ptr<PreparedSound> PrepareSound(const std::string& path, uint32_t variant) {
+// Reads the file and, for Ogg, opens a decoder per voice. Throws
+// std::bad_alloc when its memory cannot be had.
+std::shared_ptr<PreparedSound> PrepareSoundOrThrow(const std::string& path, uint32_t variant) {
   const int rate = static_cast<int>(variant / 4u);
   const int voices = static_cast<int>(variant % 4u);
+  std::vector<uint8_t> file;
+  if (ReadFileUpTo(path, kMostSoundFileBytes, file) != FileRead::Read) return nullptr;
   auto prepared = std::make_shared<PreparedSound>();
-  if (!LooksLikeOgg(path.c_str())) {
-    prepared->data = LoadWav(path.c_str(), rate);
+  if (!LooksLikeOgg(file)) {
+    prepared->data = LoadWav(file, rate);
     return prepared->data ? prepared : nullptr;
   }
-  auto data = LoadOgg(path.c_str());
+  auto data = LoadOgg(std::move(file));
   if (!data) return nullptr;
   for (int i = 0; i < voices; ++i) {
     auto& d = prepared->decoders[i];
@@ -459,8 +460,19 @@ std::shared_ptr<PreparedSound> PrepareSound(const std::string& path, uint32_t va
   return prepared;
 }
 
+// Runs on the kit's worker or, for a file not asked for ahead, in the load
+// itself: on either, a sound whose memory cannot be had, its path's copy
+// included, is missing.
+std::shared_ptr<PreparedSound> PrepareSound(const char* path, uint32_t variant) {
+  try {
+    return PrepareSoundOrThrow(path, variant);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 std::shared_ptr<void> PrepareOnWorker(const std::string& path, uint32_t variant) {
-  return PrepareSound(path, variant);
+  return PrepareSound(path.c_str(), variant);
 }
 
 bool SoundIdentity(const char* path, int buffers, platform_internal::FileIdentity* out) {
@@ -520,23 +532,45 @@ void PrefetchSoundFile(const char* path, int buffers) {
   if (SoundIdentity(path, buffers, &identity)) platform_internal::MakeAhead(path, identity, PrepareOnWorker);
 }
 
-int LoadSoundFile(const char* path, int buffers) {
-  std::shared_ptr<PreparedSound> prepared;
+namespace {
+
+// The file made ready: by the worker when it was asked for ahead, else here.
+std::shared_ptr<PreparedSound> TakePrepared(const char* path, int buffers) {
   platform_internal::FileIdentity identity;
-  if (SoundIdentity(path, buffers, &identity)) {
-    std::shared_ptr<void> made;
-    prepared = platform_internal::TakeMade(path, identity, &made) ? std::static_pointer_cast<PreparedSound>(made)
-                                                                  : PrepareSound(path, identity.variant);
+  if (!SoundIdentity(path, buffers, &identity)) return nullptr;
+  std::shared_ptr<void> made;
+  switch (platform_internal::TakeMade(path, identity, &made)) {
+    case platform_internal::TakeOutcome::Ready:
+      return std::static_pointer_cast<PreparedSound>(made);
+    case platform_internal::TakeOutcome::Missing:
+      return nullptr;
+    case platform_internal::TakeOutcome::NotAsked:
+      break;
   }
-  platform_internal::Record("LoadSoundFile", prepared ? g_next_handle : -1, buffers, 0, 0, 0);
-  if (!prepared) return -1;
+  return PrepareSound(path, identity.variant);
+}
+
+// Its handle, or -1 when the table has no room for it.
+int AddSound(PreparedSound& prepared, int buffers) {
   Sound sound;
-  sound.data = std::move(prepared->data);
+  sound.data = std::move(prepared.data);
   sound.voice_count = std::clamp(buffers, 1, kVoicesPerSound);
-  for (int i = 0; i < kVoicesPerSound; ++i) sound.voices[i].decoder = std::move(prepared->decoders[i]);
-  const int handle = g_next_handle++;
+  for (int i = 0; i < kVoicesPerSound; ++i) sound.voices[i].decoder = std::move(prepared.decoders[i]);
   const AudioLock lock;
-  g_sounds.emplace(handle, std::move(sound));
+  try {
+    g_sounds.emplace(g_next_handle, std::move(sound));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return g_next_handle++;
+}
+
+}  // namespace
+
+int LoadSoundFile(const char* path, int buffers) {
+  const std::shared_ptr<PreparedSound> prepared = path != nullptr ? TakePrepared(path, buffers) : nullptr;
+  const int handle = prepared ? AddSound(*prepared, buffers) : -1;
+  platform_internal::Record("LoadSoundFile", handle, buffers, 0, 0, 0);
   return handle;
 }
 
@@ -549,7 +583,7 @@ int DeleteSound(int handle) {
     *removed = std::move(it->second);
     g_sounds.erase(it);
   }
-  platform_internal::FreeLater(std::move(removed));  // decoders and mapped files go off the frame
+  platform_internal::FreeLater(std::move(removed));  // decoders and the files' bytes go off the frame
   return 0;
 }
 

@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/ahead.h"
+#include "platform/file_access.h"
 #include "platform/internal.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
@@ -27,6 +29,7 @@ namespace {
 using platform_internal::kFrameH;
 using platform_internal::kFrameW;
 constexpr size_t kLogKeep = 100000;  // entries kept once the log grows past twice this
+constexpr const char* kStartLogName = "Log.txt";
 
 Backend g_backend = Backend::Sdl;
 
@@ -103,21 +106,28 @@ bool TakeInstanceLock() {
   return true;
 }
 
+// Written like every other file: a pipe, a link or anything but a regular
+// file at the name is replaced, never waited on or written through, and a
+// log that cannot be written (said on stderr) never stops the game.
 void WriteStartLog(const char* renderer_name) {
-  FILE* f = std::fopen("Log.txt", "w");
-  if (f == nullptr) return;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char when[64];
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
-  std::fprintf(f, "%s kit start: %s backend, renderer %s, %s\n", when,
-               g_backend == Backend::Headless ? "headless" : "SDL",
-               renderer_name != nullptr ? renderer_name : "?",
-               g_backend == Backend::Headless ? "offscreen 800x600"
-               : g_settings.windowed          ? "window 800x600"
-                                              : "full screen");
-  std::fclose(f);
+  char line[256];
+  const int n = std::snprintf(line, sizeof line, "%s kit start: %s backend, renderer %s, %s\n", when,
+                              g_backend == Backend::Headless ? "headless" : "SDL",
+                              renderer_name != nullptr ? renderer_name : "?",
+                              g_backend == Backend::Headless ? "offscreen 800x600"
+                              : g_settings.windowed          ? "window 800x600"
+                                                             : "full screen");
+  if (n <= 0) return;
+  try {
+    const std::vector<uint8_t> bytes(line, line + std::min<size_t>(static_cast<size_t>(n), sizeof line - 1));
+    (void)WriteFileAtomically(kStartLogName, bytes);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void OpenPad(int device_index) {
@@ -376,6 +386,7 @@ bool IsHeadless() { return g_backend == Backend::Headless; }
 SDL_Surface* FrameSurface() { return g_session.target; }
 SDL_Surface* PresentedSurface() { return g_session.presented; }
 uint32_t ClockMs() { return timeGetTime(); }
+bool SignalledToEnd() { return g_signalled != 0; }
 
 void Record(const char* op, int handle, int x, int y, int a, int b) {
   if (g_backend != Backend::Headless) return;

@@ -7,14 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ahead.h"
 #include "platform/jpeg_reader.h"
 #include "platform/picture_file.h"
 #include "platform/platform.h"
+#include "support/address_sanitizer.h"
 #include "support/bounded_child.h"
 #include "support/jpeg_builder.h"
 #include "support/png_builder.h"
@@ -42,6 +45,8 @@ constexpr uint32_t kPastW = 2113;
 constexpr uint32_t kPastH = 1985;
 static_assert(uint64_t{kCapSide} * kCapSide == platform_internal::kMostPicturePixels);
 static_assert(uint64_t{kPastW} * kPastH == platform_internal::kMostPicturePixels + 1);
+static_assert(kPastW <= platform_internal::kMostPictureSide);
+constexpr uint32_t kMostSide = platform_internal::kMostPictureSide;
 
 constexpr uint32_t kSolid = 0x123456;
 
@@ -52,6 +57,17 @@ PngFile SolidPng(uint32_t w, uint32_t h) {
   f.h = h;
   f.filters = {0};
   f.sample = [](uint32_t, uint32_t, int c) { return c == 3 ? 255u : (kSolid >> (16 - 8 * c)) & 0xffu; };
+  return f;
+}
+
+// Solid but for its last column, so that a picture drawn cut short or
+// shifted shows.
+constexpr uint32_t kLastColumn = 0xa0c0e0;
+PngFile SolidWithLastColumn(uint32_t w, uint32_t h) {
+  PngFile f = SolidPng(w, h);
+  f.sample = [w](uint32_t x, uint32_t, int c) {
+    return c == 3 ? 255u : ((x + 1 == w ? kLastColumn : kSolid) >> (16 - 8 * c)) & 0xffu;
+  };
   return f;
 }
 
@@ -88,24 +104,6 @@ std::vector<uint8_t> BmpDeclaring20000Square() {
   return out;
 }
 
-// A layered-editor file header declaring 100000 x 1000, then zeros.
-std::vector<uint8_t> XcfDeclaring100000By1000() {
-  const std::string magic = "gimp xcf file";
-  std::vector<uint8_t> out(magic.begin(), magic.end());
-  out.push_back(0);
-  for (uint32_t v : {100000u, 1000u, 0u}) png_builder::Put32(out, v);
-  out.resize(300, 0);
-  return out;
-}
-
-// A portable pixmap declaring 60000 x 60000 (11 GB of RGB).
-std::vector<uint8_t> PpmDeclaring60000Square() {
-  const std::string header = "P6\n60000 60000\n255\n";
-  std::vector<uint8_t> out(header.begin(), header.end());
-  out.resize(300, 0x80);
-  return out;
-}
-
 // A 16-bit RGBA PNG declaring 16384 x 16384 whose data holds one row.
 std::vector<uint8_t> DeepPngWithOneRow() {
   PngFile f;
@@ -130,19 +128,29 @@ struct HostileCase {
   bool pipe = false;  // a named pipe under the name, no writer at its end
 };
 
-// Loads the file the way the loader does, in the child: the picture's
-// colour at (0, 0), or kRefused / kWrongSize.
-int LoadAsTheLoaderDoes(const std::string& path, uint32_t w, uint32_t h) {
-  PrefetchImageFile(path.c_str());
+// Where a load makes the picture: asked for ahead and taken once the worker
+// holds it, or loaded outright on the frame's thread.
+enum class MadeBy { Worker, Frame };
+
+// Loads the file in the child: the colour of the picture's last column where
+// it lands on screen (a picture wider than the frame is drawn with its right
+// edge at the frame's), or kRefused / kWrongSize.
+int LoadAndDraw(const std::string& path, uint32_t w, uint32_t h, MadeBy by) {
+  if (by == MadeBy::Worker) {
+    PrefetchImageFile(path.c_str());
+    while (!platform_internal::WorkerHolds(path.c_str())) usleep(1000);
+  }
   const int handle = LoadImageFile(path.c_str());
   if (handle == -1) return kRefused;
   int got_w = 0, got_h = 0;
   if (!GetImageSize(handle, &got_w, &got_h) || got_w != static_cast<int>(w) || got_h != static_cast<int>(h)) {
     return kWrongSize;
   }
-  DrawImage(0, 0, handle, 0);
+  constexpr int kFrameW = 800;
+  const int x = std::min(0, kFrameW - got_w);
+  DrawImage(x, 0, handle, 0);
   PresentFrame();
-  return static_cast<int>(headless::PixelAt(0, 0));
+  return static_cast<int>(headless::PixelAt(x + got_w - 1, 0));
 }
 
 TEST(HostilePictureTest, EachIsRefusedOrReadWithinBoundedTimeAndMemory) {
@@ -150,20 +158,36 @@ TEST(HostilePictureTest, EachIsRefusedOrReadWithinBoundedTimeAndMemory) {
   const int most_scans = platform_internal::kMostJpegScans;
   constexpr int kGrey = 0x808080;
   const auto png = [](PngFile f) { return [f] { return png_builder::Build(f); }; };
-  const auto jpeg = [](uint16_t w, uint16_t h, int scans) {
-    return [=] { return jpeg_builder::ProgressiveGrey(w, h, scans); };
+  const auto jpeg = [](uint32_t w, uint32_t h, int scans) {
+    return [=] { return jpeg_builder::ProgressiveGrey(static_cast<uint16_t>(w), static_cast<uint16_t>(h), scans); };
+  };
+  const auto flat = [](std::vector<uint8_t> values) {
+    return [=] { return jpeg_builder::FlatWithAdobeSegment(16, 8, values); };
   };
   const HostileCase cases[] = {
       {"grey PNG of 51 bytes, its text chunk running past the end", "waku.png", GreyWithTextPastTheEnd, 0, kRefused},
-      {"8-bit BMP declaring 20000 x 20000 under a PNG name", "waku.png", BmpDeclaring20000Square, 0, kRefused},
-      {"layered-editor header declaring 100000 x 1000 under a PNG name", "waku.png", XcfDeclaring100000By1000, 0,
+      // Refused at the PNG signature, whatever size the file's own format
+      // declares.
+      {"not a PNG under a PNG name (a BMP declaring 20000 x 20000)", "waku.png", BmpDeclaring20000Square, 0,
        kRefused},
-      {"pixmap declaring 60000 x 60000 under a PNG name", "waku.png", PpmDeclaring60000Square, 0, kRefused},
       {"16-bit PNG declaring 16384 x 16384 with one row of data", "waku.png", DeepPngWithOneRow, 0, kRefused},
       {"PNG exactly at the pixel cap", "waku.png", png(SolidPng(kCapSide, kCapSide)), 0, kSolid, kCapSide, kCapSide},
       {"PNG one pixel past the pixel cap", "waku.png", png(SolidPng(kPastW, kPastH)), 0, kRefused},
       {"JPEG exactly at the pixel cap", "back.jpg", jpeg(kCapSide, kCapSide, 1), 0, kGrey, kCapSide, kCapSide},
       {"JPEG one pixel past the pixel cap", "back.jpg", jpeg(kPastW, kPastH, 1), 0, kRefused},
+      // The blitter keeps a row's span ends in 16 bits: 131077 x 1 crashed it.
+      {"PNG of the widest side allowed, its last column drawn", "waku.png",
+       png(SolidWithLastColumn(kMostSide, 2)), 0, kLastColumn, kMostSide, 2},
+      {"PNG one pixel wider", "waku.png", png(SolidWithLastColumn(kMostSide + 1, 2)), 0, kRefused},
+      {"PNG of the tallest side allowed", "waku.png", png(SolidPng(2, kMostSide)), 0, kSolid, 2, kMostSide},
+      {"PNG one pixel taller", "waku.png", png(SolidPng(2, kMostSide + 1)), 0, kRefused},
+      {"JPEG of the widest side allowed", "back.jpg", jpeg(kMostSide, 8, 1), 0, kGrey, kMostSide, 8},
+      {"JPEG one pixel wider", "back.jpg", jpeg(kMostSide + 1, 8, 1), 0, kRefused},
+      {"JPEG one pixel taller than the tallest", "back.jpg", jpeg(8, kMostSide + 1, 1), 0, kRefused},
+      // Grey and three-component colour are read; four components (CMYK as
+      // print software writes it) are refused rather than shown wrong.
+      {"three-component JPEG with an Adobe segment", "back.jpg", flat({0x12, 0x9a, 0xfe}), 0, 0x129afe, 16, 8},
+      {"CMYK JPEG with an Adobe segment", "back.jpg", flat({0x00, 0x40, 0xff, 0x00}), 0, kRefused},
       {"PNG padded to exactly the file-size cap", "waku.png", png(SolidPng(4, 4)), file_cap, kSolid, 4, 4},
       {"PNG padded to one byte past the file-size cap", "waku.png", png(SolidPng(4, 4)), file_cap + 1, kRefused},
       {"JPEG of exactly the most scans", "back.jpg", jpeg(8, 8, most_scans), 0, kGrey, 8, 8},
@@ -195,7 +219,7 @@ TEST(HostilePictureTest, EachIsRefusedOrReadWithinBoundedTimeAndMemory) {
           if (StartPlatform() != 0) _exit(4);
           SetColourKey(0, 0, 0);
         },
-        [&](std::FILE*) { return LoadAsTheLoaderDoes(path, c.w, c.h); });
+        [&](std::FILE*) { return LoadAndDraw(path, c.w, c.h, MadeBy::Worker); });
     std::filesystem::remove(path);
     EXPECT_TRUE(outcome.finished) << c.name << ": " << outcome.how;
     if (!outcome.finished) continue;
@@ -206,15 +230,10 @@ TEST(HostilePictureTest, EachIsRefusedOrReadWithinBoundedTimeAndMemory) {
 
 // A picture whose memory cannot be had loads as a missing file, on the
 // worker as on the frame's thread, and the game goes on to load the next.
-// (The sanitizers end the process on a failed allocation instead.)
+// Not in the address sanitizer's build: it ends the process on a failed
+// allocation instead of reporting it.
+#if !KVORN_UNDER_ADDRESS_SANITIZER
 TEST(HostilePictureTest, APictureWhoseMemoryCannotBeHadLoadsAsMissing) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation";
-#endif
-#endif
   TempWorkDir dir;
   const std::string small = (dir.path() / "small.png").string();
   png_builder::WriteFile(small, png_builder::Build(SolidPng(4, 4)));
@@ -229,24 +248,28 @@ TEST(HostilePictureTest, APictureWhoseMemoryCannotBeHadLoadsAsMissing) {
   };
   for (const Case& c : cases) {
     png_builder::WriteFile(c.path, c.bytes);
-    // 8 MiB of writable memory, less than the picture's 16 MiB of words; the
-    // worker threads and the small picture are there before the cap.
-    const ChildOutcome outcome = RunBounded(
-        ChildLimits{20, uint64_t{1} << 30, uint64_t{8} << 20},
-        [&] {
-          SelectBackend(Backend::Headless);
-          if (StartPlatform() != 0) _exit(4);
-          PrefetchImageFile(small.c_str());
-          if (LoadImageFile(small.c_str()) == -1) _exit(5);
-        },
-        [&](std::FILE*) {
-          constexpr int kNotRefused = -3;
-          const int big = LoadAsTheLoaderDoes(c.path, kCapSide, kCapSide);
-          return big == kRefused ? LoadAsTheLoaderDoes(small, 4, 4) : kNotRefused;
-        });
-    EXPECT_TRUE(outcome.finished) << c.name << ": " << outcome.how;
-    EXPECT_EQ(outcome.result, static_cast<int>(kSolid)) << c.name;
+    for (const MadeBy by : {MadeBy::Worker, MadeBy::Frame}) {
+      const char* const how = by == MadeBy::Worker ? "on the worker" : "on the frame's thread";
+      // 8 MiB of writable memory, less than the picture's 16 MiB of words;
+      // the worker threads and the small picture are there before the cap.
+      const ChildOutcome outcome = RunBounded(
+          ChildLimits{20, uint64_t{1} << 30, uint64_t{8} << 20},
+          [&] {
+            SelectBackend(Backend::Headless);
+            if (StartPlatform() != 0) _exit(4);
+            PrefetchImageFile(small.c_str());
+            if (LoadImageFile(small.c_str()) == -1) _exit(5);
+          },
+          [&](std::FILE*) {
+            constexpr int kNotRefused = -3;
+            const int big = LoadAndDraw(c.path, kCapSide, kCapSide, by);
+            return big == kRefused ? LoadAndDraw(small, 4, 4, MadeBy::Frame) : kNotRefused;
+          });
+      EXPECT_TRUE(outcome.finished) << c.name << ", " << how << ": " << outcome.what_ended_it();
+      EXPECT_EQ(outcome.result, static_cast<int>(kSolid)) << c.name << ", " << how;
+    }
   }
 }
+#endif
 
 }  // namespace

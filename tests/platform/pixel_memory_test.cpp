@@ -145,6 +145,16 @@ class Findings {
 
 uintptr_t Address(const PixelMemory& m) { return reinterpret_cast<uintptr_t>(m.get()); }
 
+// A field of /proc/self/status ("VmData"), its number and unit.
+std::string StatusField(const char* field) {
+  std::ifstream status("/proc/self/status");
+  const std::string key = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  }
+  return "";
+}
+
 // Only the large pages pictures land on are writable and count against the
 // system's commit limit (the kernel's "ac" flag), and memory a picture gave
 // back leaves the process while the page stays writable.
@@ -197,6 +207,34 @@ std::string HeapUnderAnAddressSpaceLimit() {
   return f.text();
 }
 
+// Under a data limit the large page a picture would land on cannot be
+// committed: the picture comes from the heap, to its word, and once the limit
+// is lifted the page is committed after all and pictures share it again.
+std::string HeapWhereAPageCannotBeCommitted() {
+  Findings f;
+  // Room for the picture from the heap (352 KB), none for a 2 MB page.
+  constexpr rlim_t kRoom = rlim_t{1} << 20;
+  const rlim_t data_kb = static_cast<rlim_t>(std::strtoll(StatusField("VmData").c_str(), nullptr, 10));
+  rlimit limit{};
+  getrlimit(RLIMIT_DATA, &limit);
+  const rlimit unlimited = limit;
+  limit.rlim_cur = data_kb * 1024 + kRoom;
+  f.Expect("limited", setrlimit(RLIMIT_DATA, &limit), 0);
+  const size_t words = 11 * kGranuleWords + 1;
+  {
+    const PixelMemory limited(words);
+    f.Expect("bytes under the limit", limited.Bytes(), 4 * words);
+  }
+  f.Expect("limit lifted", setrlimit(RLIMIT_DATA, &unlimited), 0);
+  const PixelMemory lifted(words);
+  f.Expect("bytes once lifted", lifted.Bytes(), 12 * kGranule);
+  // The page is writable now: a refused commit left nothing half done.
+  lifted.get()[words - 1] = 7;
+  f.Expect("last word written", lifted.get()[words - 1], 7u);
+  f.Expect("lifted one's offset in its large page", Address(lifted) % kLargePage, size_t{0});
+  return f.text();
+}
+
 struct FreshCase {
   const char* name;
   std::string (*run)();
@@ -206,6 +244,7 @@ constexpr rlim_t kAddressLimit = rlim_t{700} << 20;
 constexpr FreshCase kFreshCases[] = {
     {"committed-only-where-used", CommittedOnlyWhereUsed, RLIM_INFINITY},
     {"heap-under-an-address-space-limit", HeapUnderAnAddressSpaceLimit, kAddressLimit},
+    {"heap-where-a-page-cannot-be-committed", HeapWhereAPageCannotBeCommitted, RLIM_INFINITY},
 };
 
 // In the fresh copy: runs its case before anything else can take a picture.

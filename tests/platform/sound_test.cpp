@@ -1,21 +1,30 @@
 // Sound handles: voices, looping, volume and the virtual timeline of the
 // headless backend. The mixer is run directly, as the audio device would.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ahead.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "support/bounded_child.h"
 #include "support/sound_files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
+using sound_files::WriteFloatWav;
 using sound_files::WriteOgg;
 using sound_files::WriteWav;
 
@@ -312,6 +321,145 @@ TEST_F(SoundTest, WavAtAnotherRateIsResampledToItsOwnLength) {
   EXPECT_EQ(IsSoundPlaying(h), 1);
   Sleep(1);
   EXPECT_EQ(IsSoundPlaying(h), 0);
+}
+
+// What stands at a sound's name: each either plays or is silent like a
+// missing file (handle -1), within bounded time and memory, whether the
+// worker made it ready ahead or the load made it on the frame's thread.
+// Nothing at a sound's name is read past the file cap, and no WAV takes more
+// than the converted cap: the rows at each cap play, the rows one past are
+// silent.
+enum class MadeBy { Worker, Frame };
+
+struct SoundFileCase {
+  const char* name;
+  std::function<bool(const std::string& path)> put;  // false when it cannot be put there
+  bool plays;
+  int64_t most_growth_kb;
+};
+
+constexpr int kSilent = -1;
+constexpr int kPlays = 1;
+constexpr int kLoadedButSilent = 2;
+
+// Loads the sound as the loader does, asked for ahead and taken once the
+// worker holds it, or loaded outright; kPlays when it loaded and plays.
+int LoadAs(MadeBy by, const std::string& path) {
+  if (by == MadeBy::Worker) {
+    PrefetchSoundFile(path.c_str(), 3);
+    while (!platform_internal::WorkerHolds(path.c_str())) usleep(1000);
+  }
+  const int handle = LoadSoundFile(path.c_str(), 3);
+  if (handle == -1) return kSilent;
+  return StartSound(handle, 1, 1) == 0 && IsSoundPlaying(handle) == 1 ? kPlays : kLoadedButSilent;
+}
+
+bool PutBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// The same bytes every run: no sound format starts this way.
+std::vector<uint8_t> NoiseBytes(size_t n) {
+  std::vector<uint8_t> bytes(n);
+  uint32_t x = 12345;
+  for (uint8_t& b : bytes) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(x >> 24);
+  }
+  return bytes;
+}
+
+TEST(SoundFileStatesTest, EachPlaysOrIsSilentWithinBoundedTimeAndMemory) {
+  using platform_internal::kMostDecodedWavBytes;
+  using platform_internal::kMostSoundFileBytes;
+  constexpr size_t kWavHeader = 44;
+  // 16-bit mono at twice the device rate converts to as many bytes as it
+  // holds: the file cap is the bound that tells.
+  constexpr size_t kSamplesAtFileCap = (kMostSoundFileBytes - kWavHeader) / 2;
+  static_assert(kWavHeader + 2 * kSamplesAtFileCap == kMostSoundFileBytes);
+  // 16-bit mono at a quarter of the device rate converts to eight times its
+  // bytes (twice the channels, four times the frames).
+  constexpr size_t kSamplesAtDecodedCap = kMostDecodedWavBytes / 16;
+  static_assert(kSamplesAtDecodedCap * 4 * 4 == kMostDecodedWavBytes);
+  // Far below the file cap, above what measuring the peak may be off by.
+  constexpr int64_t kNothingReadKb = 16 * 1024;
+  // The file, SDL's copy of its samples and the converted ones.
+  constexpr int64_t kReadAndConvertedKb =
+      static_cast<int64_t>(2 * kMostSoundFileBytes + kMostDecodedWavBytes) / 1024 + 16 * 1024;
+  const auto wav = [](size_t samples, uint32_t rate, size_t padded_to = 0) {
+    return [=](const std::string& path) {
+      if (!WriteWav(path, std::vector<int16_t>(samples, 1000), rate)) return false;
+      return padded_to == 0 || truncate(path.c_str(), static_cast<off_t>(padded_to)) == 0;
+    };
+  };
+  // A float WAV goes through SDL's converter, which works in place in a
+  // buffer a whole multiple of the file's samples.
+  SDL_AudioCVT cvt;
+  ASSERT_EQ(SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, 11025, AUDIO_S16SYS, 2, 44100), 1);
+  const size_t float_samples_at_cap = kMostDecodedWavBytes / (sizeof(float) * static_cast<size_t>(cvt.len_mult));
+  ASSERT_EQ(float_samples_at_cap * sizeof(float) * static_cast<size_t>(cvt.len_mult), kMostDecodedWavBytes);
+  const auto float_wav = [](size_t samples) {
+    return [=](const std::string& path) { return WriteFloatWav(path, std::vector<float>(samples, 0.25f), 11025); };
+  };
+  const SoundFileCase cases[] = {
+      {"a named pipe with no writer", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }, false,
+       kNothingReadKb},
+      {"a link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }, false,
+       kNothingReadKb},
+      {"a folder", [](const std::string& p) { return std::filesystem::create_directory(p); }, false, kNothingReadKb},
+      {"a sparse file of 1 GiB",
+       [](const std::string& p) { return PutBytes(p, {}) && truncate(p.c_str(), off_t{1} << 30) == 0; }, false,
+       kNothingReadKb},
+      {"64 KiB of random bytes", [](const std::string& p) { return PutBytes(p, NoiseBytes(65536)); }, false,
+       kNothingReadKb},
+      {"an Ogg signature, then random bytes",
+       [](const std::string& p) {
+         std::vector<uint8_t> bytes = NoiseBytes(65536);
+         std::copy_n("OggS", 4, bytes.begin());
+         return PutBytes(p, bytes);
+       },
+       false, kNothingReadKb},
+      {"an empty file", [](const std::string& p) { return PutBytes(p, {}); }, false, kNothingReadKb},
+      {"the first three bytes of an Ogg signature", [](const std::string& p) { return PutBytes(p, {'O', 'g', 'g'}); },
+       false, kNothingReadKb},
+      {"a WAV the player may not read",
+       [&](const std::string& p) { return wav(4410, 44100)(p) && chmod(p.c_str(), 0) == 0; }, false, kNothingReadKb},
+      {"a WAV of exactly the file cap", wav(kSamplesAtFileCap, 88200), true, kReadAndConvertedKb},
+      {"a WAV one byte past the file cap", wav(4410, 88200, kMostSoundFileBytes + 1), false, kNothingReadKb},
+      {"a WAV converting to exactly the most", wav(kSamplesAtDecodedCap, 11025), true, kReadAndConvertedKb},
+      {"a WAV converting to one frame past the most", wav(kSamplesAtDecodedCap + 1, 11025), false,
+       kNothingReadKb + static_cast<int64_t>(2 * kSamplesAtDecodedCap * 2) / 1024},
+      {"a float WAV converting in exactly the most", float_wav(float_samples_at_cap), true, kReadAndConvertedKb},
+      {"a float WAV converting in one sample past the most", float_wav(float_samples_at_cap + 1), false,
+       kNothingReadKb + static_cast<int64_t>(2 * float_samples_at_cap * sizeof(float)) / 1024},
+  };
+  TempWorkDir dir;
+  // Root reads any file: the loads run as the nobody user, who may read
+  // everything here but the file kept from the player.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  constexpr uid_t kNobody = 65534;
+  for (const SoundFileCase& c : cases) {
+    const std::string path = (dir.path() / "select.wav").string();
+    ASSERT_TRUE(c.put(path)) << c.name;
+    for (const MadeBy by : {MadeBy::Worker, MadeBy::Frame}) {
+      const char* const how = by == MadeBy::Worker ? "made by the worker" : "made on the frame's thread";
+      const ChildOutcome outcome = RunBounded(
+          ChildLimits{20, uint64_t{1} << 30, uint64_t{1} << 30},
+          [] {
+            SelectBackend(Backend::Headless);
+            if (StartPlatform() != 0) _exit(4);
+            if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(5);
+          },
+          [&](std::FILE*) { return LoadAs(by, path); });
+      EXPECT_TRUE(outcome.finished) << c.name << ", " << how << ": " << outcome.what_ended_it();
+      if (!outcome.finished) continue;
+      EXPECT_EQ(outcome.result, c.plays ? kPlays : kSilent) << c.name << ", " << how;
+      EXPECT_LE(outcome.growth_kb, c.most_growth_kb) << c.name << ", " << how;
+    }
+    std::filesystem::remove_all(path);
+  }
 }
 
 }  // namespace

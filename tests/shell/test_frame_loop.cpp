@@ -1,13 +1,24 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/ahead.h"
+#include "platform/image_decoder.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/program.h"
+#include "support/bounded_child.h"
 #include "support/temp_dir.h"
 #include "test_loader_support.h"
 
@@ -243,6 +254,111 @@ TEST(ProgramTest, FailedRestartStillWritesTheFiles) {
   GameState game(kFullEdition);
   EXPECT_FALSE(game.windowed);
   EXPECT_EQ(game.music_volume, 51);
+}
+
+// SIGTERM or SIGINT while the loader waits for a file the worker never
+// finishes (a file system that stalls a read stands behind it): the wait
+// gives up, the game ends within a second, normally, and leaves the files a
+// normal end at the same point leaves.
+constexpr int32_t kWaitedStep = 1;  // the loader's step that loads Data/waku.png
+constexpr const char* kWaitedPicture = "Data/waku.png";
+std::atomic<bool> g_stuck_make_began{false};
+
+std::shared_ptr<void> NeverEnds(const std::string&, uint32_t) {
+  g_stuck_make_began = true;
+  for (;;) pause();
+}
+
+// Whether the thread is blocked on a futex, as a frame waiting for the
+// worker is; seen a few times in a row, since the wait wakes now and then to
+// look for a signal.
+bool WaitsOnAFutex(pid_t thread) {
+  for (int seen = 0; seen < 3; ++seen) {
+    std::ifstream syscall_file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    if (!(syscall_file >> number) || number != SYS_futex) return false;
+    usleep(2000);
+  }
+  return true;
+}
+
+struct EndAtTheWaitedStep : FrameHooks {
+  explicit EndAtTheWaitedStep(int signal_number) : signal_number(signal_number) {}
+  void begin_frame(GameState& game, int64_t) override {
+    if (!game.in_scene(Scene::Loader) || game.frame != kWaitedStep) return;
+    // A setting changed, so that the end has a file to write.
+    game.music_volume = kChangedVolume;
+    if (signal_number == 0) {
+      headless::RequestClose();
+      return;
+    }
+    // The picture, asked for ahead at step 0, is taken here (so that no
+    // make of it is still at work and could hand its result to the next
+    // ask) and asked for again from a make that never ends; the frame then
+    // waits for it.
+    platform_internal::FileIdentity identity;
+    if (!platform_internal::PictureIdentity(kWaitedPicture, 0, &identity)) std::_Exit(7);
+    std::shared_ptr<void> taken;
+    platform_internal::TakeMade(kWaitedPicture, identity, &taken);
+    platform_internal::MakeAhead(kWaitedPicture, identity, NeverEnds);
+    while (!g_stuck_make_began) usleep(1000);
+    std::thread([this, frame_thread = static_cast<pid_t>(syscall(SYS_gettid))] {
+      while (!WaitsOnAFutex(frame_thread)) usleep(1000);
+      sent_ns = std::chrono::steady_clock::now().time_since_epoch().count();
+      kill(getpid(), signal_number);
+    }).detach();
+  }
+  static constexpr int32_t kChangedVolume = 102;
+  int signal_number;  // 0: the window is closed at the same step instead
+  std::atomic<int64_t> sent_ns{0};
+};
+
+// Every file the game left in the folder but its start log, which holds the
+// time, and the pictures the test put there.
+std::map<std::string, std::vector<uint8_t>> FilesLeft() {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+    const std::string name = entry.path().lexically_relative(".").string();
+    if (!entry.is_regular_file() || name == "Log.txt" || name.rfind("Data/", 0) == 0) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[name] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+// The game run to the waited step and ended there; the files it left, and
+// in the report how many ms passed from the signal to the end of the program.
+ChildOutcome EndTheGameAtTheWaitedStep(int signal_number, std::map<std::string, std::vector<uint8_t>>* left) {
+  TempWorkDir dir;
+  if (!loader_test::write_png(kWaitedPicture, 8, 8)) return ChildOutcome{};
+  const ChildOutcome outcome = RunBounded(ChildLimits{20, uint64_t{1} << 30, uint64_t{1} << 30}, [&](std::FILE* report) {
+    SelectBackend(Backend::Headless);
+    EndAtTheWaitedStep hooks(signal_number);
+    const int result = run_program(kFullEdition, &hooks);
+    const int64_t ended_ns = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::fprintf(report, "%lld", static_cast<long long>(hooks.sent_ns == 0 ? -1 : (ended_ns - hooks.sent_ns) / 1000000));
+    return result;
+  });
+  *left = FilesLeft();
+  return outcome;
+}
+
+TEST(ProgramTest, ASignalWhileTheLoaderWaitsOnTheWorkerEndsTheGameWithinASecondAndWritesItsFiles) {
+  std::map<std::string, std::vector<uint8_t>> closed_files;
+  const ChildOutcome closed = EndTheGameAtTheWaitedStep(0, &closed_files);
+  ASSERT_TRUE(closed.exited_cleanly()) << closed.what_ended_it();
+  ASSERT_EQ(closed_files.count("config.dat"), 1u);
+  ASSERT_EQ(closed_files["config.dat"].size(), 143u);
+  EXPECT_EQ(closed_files["config.dat"][1], EndAtTheWaitedStep::kChangedVolume);
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    const ChildOutcome ended = EndTheGameAtTheWaitedStep(signal_number, &files);
+    EXPECT_TRUE(ended.exited_cleanly()) << strsignal(signal_number) << ": " << ended.what_ended_it();
+    const std::string ms(ended.report.begin(), ended.report.end());
+    EXPECT_GE(std::stoll("0" + ms), 0) << strsignal(signal_number);
+    EXPECT_LT(std::stoll("0" + ms), 1000) << strsignal(signal_number) << ": " << ms << " ms";
+    EXPECT_EQ(files, closed_files) << strsignal(signal_number);
+  }
 }
 
 }  // namespace

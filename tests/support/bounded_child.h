@@ -13,6 +13,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -117,18 +118,21 @@ inline ChildOutcome RunBounded(const ChildLimits& limits, const std::function<vo
     mallopt(M_ARENA_MAX, 1);
 #endif
     or_exit(5, prepare);
-    // The peak so far becomes the memory held now ("5"), so that what the
-    // work adds shows whatever the preparation held for a moment.
-    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-      std::fputs("5", refs);
-      std::fclose(refs);
-    }
 #if defined(__GLIBC__)
     // Free space the parent's heaps kept is handed back, so that what the
     // work takes comes from the budget.
     malloc_trim(0);
 #endif
-    const int64_t rss_kb = StatusKb("VmRSS");
+    // The peak so far becomes the memory held now ("5"), so that what the
+    // work adds shows whatever the preparation (or the memory just handed
+    // back) held for a moment.
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", refs);
+      std::fclose(refs);
+    }
+    // The peak as reset, where the kernel has not yet counted all that was
+    // handed back: growth is measured from there.
+    const int64_t rss_kb = std::max(StatusKb("VmRSS"), StatusKb("VmHWM"));
     // Caps relative to what the child spans already (under the address
     // sanitizer that is terabytes of shadow). Heaps reserve address space
     // ahead and make it writable as they grow: the writable part has a cap of

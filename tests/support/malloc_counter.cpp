@@ -1,6 +1,9 @@
 #include "support/malloc_counter.h"
 
+#include <pthread.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 
 // glibc's own entry points, which the replacements below forward to.
@@ -17,8 +20,25 @@ namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<int64_t> g_count{0};
 
+std::atomic<malloc_counter::Failing> g_failing{malloc_counter::Failing::Nobody};
+std::atomic<pthread_t> g_asked_by{};
+
 void Count() {
   if (g_counting.load(std::memory_order_relaxed)) g_count.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Whether this allocation is to fail; counts it otherwise.
+bool Refused() {
+  const malloc_counter::Failing failing = g_failing.load(std::memory_order_relaxed);
+  if (failing != malloc_counter::Failing::Nobody) {
+    const bool asker = pthread_equal(pthread_self(), g_asked_by.load(std::memory_order_relaxed)) != 0;
+    if (asker == (failing == malloc_counter::Failing::ThisThread)) {
+      errno = ENOMEM;
+      return true;
+    }
+  }
+  Count();
+  return false;
 }
 
 }  // namespace
@@ -26,32 +46,32 @@ void Count() {
 extern "C" {
 
 void* malloc(size_t size) {
-  Count();
+  if (Refused()) return nullptr;
   return __libc_malloc(size);
 }
 
 void* calloc(size_t count, size_t size) {
-  Count();
+  if (Refused()) return nullptr;
   return __libc_calloc(count, size);
 }
 
 void* realloc(void* p, size_t size) {
-  Count();
+  if (Refused()) return nullptr;
   return __libc_realloc(p, size);
 }
 
 void* memalign(size_t alignment, size_t size) {
-  Count();
+  if (Refused()) return nullptr;
   return __libc_memalign(alignment, size);
 }
 
 void* aligned_alloc(size_t alignment, size_t size) {
-  Count();
+  if (Refused()) return nullptr;
   return __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void** out, size_t alignment, size_t size) {
-  Count();
+  if (Refused()) return 12;  // ENOMEM
   void* p = __libc_memalign(alignment, size);
   if (p == nullptr) return 12;  // ENOMEM
   *out = p;
@@ -72,6 +92,11 @@ void Start() {
 int64_t Stop() {
   g_counting.store(false);
   return g_count.load();
+}
+
+void FailAllocations(Failing whose) {
+  g_asked_by.store(pthread_self());
+  g_failing.store(whose);
 }
 
 }  // namespace malloc_counter

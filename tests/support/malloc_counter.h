@@ -1,6 +1,7 @@
 // Counts heap allocations at the C library's level (malloc, calloc, realloc,
 // the aligned ones), so that SDL's, the drivers' and operator new's calls are
-// all seen. Linked only into programs that ask for it: it replaces malloc.
+// all seen, and can make them fail. Linked only into programs that ask for
+// it: it replaces malloc.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +12,11 @@ namespace malloc_counter {
 void Start();
 // Stops counting; the allocations made since Start.
 int64_t Stop();
+
+// Whose allocations fail (come back null, so that operator new throws
+// std::bad_alloc) from now on: nobody's, every thread's but the caller's, or
+// only the caller's.
+enum class Failing { Nobody, OtherThreads, ThisThread };
+void FailAllocations(Failing whose);
 
 }  // namespace malloc_counter

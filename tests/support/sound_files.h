@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,28 +23,45 @@ inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-// 16-bit mono PCM WAV, by default at 44100 Hz, the device rate, so samples
-// pass unchanged.
-inline bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate = 44100) {
+// A mono WAV of `format` (1 PCM, 3 IEEE float) holding `data`.
+inline bool WriteMonoWav(const std::string& path, uint16_t format, uint16_t bits, uint32_t rate,
+                         const std::vector<uint8_t>& data) {
   std::vector<uint8_t> out;
-  const auto data_bytes = static_cast<uint32_t>(samples.size() * 2);
+  const auto data_bytes = static_cast<uint32_t>(data.size());
+  const uint32_t frame_bytes = bits / 8u;
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
   Put32(out, 36 + data_bytes);
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   Put32(out, 16);
-  Put16(out, 1);  // PCM
+  Put16(out, format);
   Put16(out, 1);  // mono
   Put32(out, rate);
-  Put32(out, rate * 2);
-  Put16(out, 2);
-  Put16(out, 16);
+  Put32(out, rate * frame_bytes);
+  Put16(out, frame_bytes);
+  Put16(out, bits);
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   Put32(out, data_bytes);
-  for (int16_t s : samples) Put16(out, static_cast<uint16_t>(s));
+  out.insert(out.end(), data.begin(), data.end());
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
   return std::fclose(f) == 0 && written;
+}
+
+// 16-bit mono PCM WAV, by default at 44100 Hz, the device rate, so samples
+// pass unchanged.
+inline bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate = 44100) {
+  std::vector<uint8_t> data;
+  data.reserve(samples.size() * 2);
+  for (int16_t s : samples) Put16(data, static_cast<uint16_t>(s));
+  return WriteMonoWav(path, 1, 16, rate, data);
+}
+
+// 32-bit float mono WAV, which SDL's own converter brings to the device format.
+inline bool WriteFloatWav(const std::string& path, const std::vector<float>& samples, uint32_t rate) {
+  std::vector<uint8_t> data(samples.size() * sizeof(float));
+  std::memcpy(data.data(), samples.data(), data.size());
+  return WriteMonoWav(path, 3, 32, rate, data);
 }
 
 // Ogg Vorbis of a quiet tone, `seconds` long, by default stereo at 44100 Hz.

@@ -1,0 +1,126 @@
+// A sound or picture whose memory cannot be had loads as a missing one, on
+// the loading worker and on the frame's thread alike, and the game goes on:
+// the next load of the same file works. Allocations fail at malloc level,
+// each row in a child of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ahead.h"
+#include "platform/platform.h"
+#include "support/bounded_child.h"
+#include "support/malloc_counter.h"
+#include "support/png_builder.h"
+#include "support/sound_files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using malloc_counter::Failing;
+
+enum class Kind { Sound, Picture };
+// Where the allocations fail: on the worker making the file, on the frame's
+// thread loading it, on the frame's thread from asking for it ahead on, or on
+// the frame's thread once the file is made (by the worker, or loaded before
+// and kept), when only its entry in the table of handles is left to take.
+enum class MadeBy { Worker, Frame, AskedAhead, OnlyItsHandle };
+
+struct FailedCase {
+  const char* name;
+  Kind kind;
+  MadeBy by;
+  const char* path;
+};
+
+int Load(Kind kind, const char* path) {
+  return kind == Kind::Sound ? LoadSoundFile(path, 3) : LoadImageFile(path);
+}
+
+void Prefetch(Kind kind, const char* path) {
+  if (kind == Kind::Sound) {
+    PrefetchSoundFile(path, 3);
+  } else {
+    PrefetchImageFile(path);
+  }
+}
+
+// Loads the file with the allocations of the thread that makes it failing,
+// then again with none failing: 0 when the first load is missing (-1) and
+// the second is not.
+int LoadFailingThenNot(const FailedCase& c) {
+  if (c.by == MadeBy::Worker) {
+    malloc_counter::FailAllocations(Failing::OtherThreads);
+    Prefetch(c.kind, c.path);
+    while (!platform_internal::WorkerHolds(c.path)) usleep(1000);
+  } else if (c.by == MadeBy::OnlyItsHandle) {
+    // A sound made ahead; a picture loaded before, whose pixels stay kept
+    // while a picture shows them.
+    if (c.kind == Kind::Sound) {
+      Prefetch(c.kind, c.path);
+      while (!platform_internal::WorkerHolds(c.path)) usleep(1000);
+    } else if (Load(c.kind, c.path) <= 0) {
+      return 2;
+    }
+    malloc_counter::FailAllocations(Failing::ThisThread);
+  } else {
+    malloc_counter::FailAllocations(Failing::ThisThread);
+    if (c.by == MadeBy::AskedAhead) Prefetch(c.kind, c.path);
+  }
+  const int failed = Load(c.kind, c.path);
+  malloc_counter::FailAllocations(Failing::Nobody);
+  if (c.by == MadeBy::Worker) {
+    Prefetch(c.kind, c.path);
+    while (!platform_internal::WorkerHolds(c.path)) usleep(1000);
+  }
+  const int loaded = Load(c.kind, c.path);
+  return failed == -1 && loaded > 0 ? 0 : 1;
+}
+
+TEST(FailedAllocationTest, WhatCannotBeHadLoadsAsMissingAndTheNextLoadWorks) {
+  // A path past what a string holds in place: copying it on the worker
+  // allocates, so that copy is what fails there; a short one is copied in
+  // place, so the maker's own reading and decoding fail.
+  constexpr const char* kLongSound = "a_sound_whose_name_is_long.wav";
+  const FailedCase cases[] = {
+      {"a sound, its path on the worker", Kind::Sound, MadeBy::Worker, kLongSound},
+      {"a sound, its making on the worker", Kind::Sound, MadeBy::Worker, "s.wav"},
+      {"a sound on the frame's thread", Kind::Sound, MadeBy::Frame, "s.wav"},
+      {"an Ogg track, its making on the worker", Kind::Sound, MadeBy::Worker, "m.ogg"},
+      {"an Ogg track on the frame's thread", Kind::Sound, MadeBy::Frame, "m.ogg"},
+      {"a picture, its making on the worker", Kind::Picture, MadeBy::Worker, "p.png"},
+      {"a picture on the frame's thread", Kind::Picture, MadeBy::Frame, "p.png"},
+      {"a sound asked for ahead on the frame's thread", Kind::Sound, MadeBy::AskedAhead, kLongSound},
+      {"a sound made by the worker, its handle on the frame's thread", Kind::Sound, MadeBy::OnlyItsHandle, "s.wav"},
+      {"a picture loaded again, its handle on the frame's thread", Kind::Picture, MadeBy::OnlyItsHandle, "p.png"},
+      {"a picture asked for ahead on the frame's thread", Kind::Picture, MadeBy::AskedAhead,
+       "a_picture_whose_name_is_long.png"},
+  };
+  TempWorkDir dir;
+  for (const char* wav : {kLongSound, "s.wav"}) ASSERT_TRUE(sound_files::WriteWav(wav, std::vector<int16_t>(4410, 500)));
+  ASSERT_TRUE(sound_files::WriteOgg("m.ogg", 1));
+  png_builder::PngFile picture;
+  picture.colour = png_builder::kRgb;
+  picture.w = 16;
+  picture.h = 16;
+  picture.sample = [](uint32_t x, uint32_t y, int c) { return (x + y + static_cast<uint32_t>(c)) & 0xffu; };
+  for (const char* png : {"p.png", "a_picture_whose_name_is_long.png", "warm.png"})
+    png_builder::WriteFile(png, png_builder::Build(picture));
+  for (const FailedCase& c : cases) {
+    const ChildOutcome outcome = RunBounded(
+        ChildLimits{},
+        [] {
+          SelectBackend(Backend::Headless);
+          if (StartPlatform() != 0) _exit(4);
+          // The workers start with the first file asked for ahead: before
+          // any allocation fails.
+          PrefetchImageFile("warm.png");
+          if (LoadImageFile("warm.png") <= 0) _exit(5);
+        },
+        [&](std::FILE*) { return LoadFailingThenNot(c); });
+    EXPECT_TRUE(outcome.exited_cleanly()) << c.name << ": " << outcome.what_ended_it();
+  }
+}
+
+}  // namespace
