@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +16,10 @@
 #include "shell/headless_runner.h"
 #include "shell/match_scenes.h"
 #include "shell/replay_store.h"
+#include "shell/test_loader_support.h"
 #include "support/bounded_wait.h"
 #include "support/pad_bits.h"
+#include "support/sound_log.h"
 #include "support/temp_dir.h"
 #include "match_scene_fixture.h"
 
@@ -29,6 +33,9 @@ constexpr int32_t kBannerHandle = 9137;
 constexpr int32_t kPlateHandle = 9114;
 constexpr int32_t kLevelIconHandle = 9760;  // + level
 constexpr int32_t kSpellIconHandle = 9800;  // + SpellKind
+constexpr int32_t kCostBadgeHandle = 9730;  // + cost
+constexpr int32_t kExplanationHandle = 10000;  // + SpellKind
+constexpr int32_t kHandicapHandle = 9180;  // + handicap
 
 class MatchScenesTest : public MatchSceneFixture {
  protected:
@@ -40,6 +47,9 @@ class MatchScenesTest : public MatchSceneFixture {
     for (int32_t i = 0; i < 13; ++i) game->images[114][i] = kPlateHandle + 100 * i;
     for (int32_t i = 0; i < 5; ++i) game->images[76][i] = kLevelIconHandle + i;
     for (int32_t i = 0; i < 83; ++i) game->images[74][i] = kSpellIconHandle + i;
+    for (int32_t i = 0; i < 10; ++i) game->images[73][i] = kCostBadgeHandle + i;
+    for (int32_t i = 0; i < 83; ++i) game->images[77][i] = kExplanationHandle + i;
+    for (int32_t i = 0; i < 4; ++i) game->images[118][i] = kHandicapHandle + i;
   }
   void hold(uint32_t pad1_bits) { headless::SetPadBits(1, pad1_bits); }
 
@@ -221,6 +231,10 @@ TEST_F(MatchScenesTest, WarningSoundStartsDuringTheWarningAndReadyPictures) {
 
 TEST_F(MatchScenesTest, PauseAndResumeWithTheirCooldowns) {
   start_match();
+  game->cursor = 1;  // where a rematch chosen on the versus menu leaves it
+  // Where the character select's full list, left with Cancel, leaves player 0
+  // for a replay started from the title.
+  game->players[0].select_step = 4;
   hold(kPadPause);
   step();  // the poll sees Pause; the test runs on the last poll's bits
   EXPECT_EQ(game->scene, scene_id(Scene::Match));
@@ -230,6 +244,7 @@ TEST_F(MatchScenesTest, PauseAndResumeWithTheirCooldowns) {
   EXPECT_EQ(game->frame, updates + 1);
   EXPECT_EQ(game->input_cooldown, 30);
   EXPECT_EQ(game->cursor, 0);
+  EXPECT_EQ(game->players[0].select_step, kPauseMenu);
   EXPECT_FALSE(game->players[0].recording);
   EXPECT_FALSE(game->players[1].recording);
 
@@ -252,6 +267,35 @@ TEST_F(MatchScenesTest, PauseAndResumeWithTheirCooldowns) {
   EXPECT_EQ(game->input_cooldown, 0);
   step();
   EXPECT_EQ(game->scene, scene_id(Scene::Pause));
+}
+
+// Either player's Pause button pauses, and either one's resumes. The frame
+// that pauses still shows both sides (their portraits at x -106 and 400).
+TEST_F(MatchScenesTest, EitherPlayersPauseButtonPausesAndResumes) {
+  constexpr int32_t kPortraitHandle = 9078;  // + 100 x CharacterId
+  struct Case {
+    const char* what;
+    int pad;
+  };
+  for (const Case c : {Case{"player 1", 1}, Case{"player 2", 2}}) {
+    new_game(kFullEdition);
+    for (int32_t id = 0; id < 4; ++id) game->images[kPicPortraits + id][0] = kPortraitHandle + 100 * id;
+    start_match();
+    headless::SetPadBits(c.pad, kPadPause);
+    step();  // the poll sees Pause
+    headless::ClearLog();
+    step();
+    headless::SetPadBits(c.pad, 0);
+    ASSERT_EQ(game->scene, scene_id(Scene::Pause)) << c.what;
+    EXPECT_TRUE(drew("DrawImage", kPortraitHandle, -106, 0)) << c.what;
+    EXPECT_TRUE(drew("DrawImage", kPortraitHandle + 300, 400, 0)) << c.what;
+    step_until([&] { return game->input_cooldown < 0; }, [&] { step(); }, kInputWaitLimit,
+               "the pause menu's input cooldown");
+    headless::SetPadBits(c.pad, kPadPause);
+    step();
+    headless::SetPadBits(c.pad, 0);
+    EXPECT_EQ(game->scene, scene_id(Scene::Match)) << c.what;
+  }
 }
 
 // The Pause key (Space) and Escape both pause and resume. A key held through
@@ -303,16 +347,34 @@ TEST_F(MatchScenesTest, AKeyHeldThroughAResumePausesAgain31UpdatesLaterWhichever
   }
 }
 
+// Resumed with the Pause key, the first update still reads the Pause bit the
+// resume's own poll saw; resumed with Escape, which no poll reads, it finds no
+// key held at once, though the Pause key paused the match.
 TEST_F(MatchScenesTest, ReleasingEverythingAfterAResumeEndsTheCooldownInTheNextUpdate) {
-  start_match();
-  pause_and_settle();
-  press(kPadPause);
-  ASSERT_EQ(game->scene, scene_id(Scene::Match));
-  ASSERT_EQ(game->input_cooldown, 30);
-  step();  // the bits still come from the pause's last poll
-  EXPECT_EQ(game->input_cooldown, 29);
-  step();
-  EXPECT_EQ(game->input_cooldown, -1);
+  struct Case {
+    const char* what;
+    bool escape;
+    int32_t cooldowns[2];  // after the first two updates
+  };
+  constexpr Case kCases[] = {{"resumed with Pause", false, {29, -1}}, {"resumed with Escape", true, {-1, -1}}};
+  for (const Case& c : kCases) {
+    new_game(kFullEdition);
+    start_match();
+    pause_and_settle();
+    if (c.escape) {
+      headless::SetKey(1, true);
+      step();
+      headless::SetKey(1, false);
+    } else {
+      press(kPadPause);
+    }
+    ASSERT_EQ(game->scene, scene_id(Scene::Match)) << c.what;
+    ASSERT_EQ(game->input_cooldown, 30) << c.what;
+    for (const int32_t cooldown : c.cooldowns) {
+      step();
+      EXPECT_EQ(game->input_cooldown, cooldown) << c.what;
+    }
+  }
 }
 
 // The pause menu reads the pads into the input bits; the first update after a
@@ -404,11 +466,32 @@ TEST_F(MatchScenesTest, SpellListsOpenAndCloseFromThePauseMenu) {
   EXPECT_EQ(game->players[0].select_step, kPauseSpellLists);
   EXPECT_EQ(game->input_cooldown, 30);
   hold(0);
+  // Hollin's name plate white, to show its opacity of 196 over the black.
+  ASSERT_TRUE(loader_test::write_png("plate.png", 4, 4, 0xffffff));
+  const int32_t plate = game->images[114][0] = LoadImageFile("plate.png");
+  ASSERT_GT(plate, 0);
+  ClearDrawTarget();
   headless::ClearLog();
   step();
+  PresentFrame();
   // The name plates of both characters (Hollin and Pesk).
-  EXPECT_TRUE(drew("DrawImage", kPlateHandle, 40, 0));
+  EXPECT_TRUE(drew("DrawImage", plate, 40, 0));
+  EXPECT_EQ((headless::PixelAt(41, 1) >> 16) & 0xFF, 196u);
   EXPECT_TRUE(drew("DrawImage", kPlateHandle + 300, 440, 0));
+  // Each row's explanation beside it (x 50 and 505), a cost badge on each of
+  // the four cards' icons, the handicaps at the foot (x 0 and 650, y 520).
+  for (int32_t k = 0; k < 2; ++k) {
+    const Player& p = game->players[k];
+    for (int32_t row = 0; row < 5; ++row) {
+      const SpellSlot& slot = p.spell_slots[row];
+      const int32_t y = 50 + 100 * row;
+      EXPECT_TRUE(drew("DrawImage", kExplanationHandle + slot.kind, k == 0 ? 50 : 505, y)) << k << " row " << row;
+      if (row < 4) {
+        EXPECT_TRUE(drew("DrawImage", kCostBadgeHandle + slot.cost, k == 0 ? 0 : 750, y + 50)) << k << " row " << row;
+      }
+    }
+    EXPECT_TRUE(drew("DrawImage", kHandicapHandle + p.handicap, k == 0 ? 0 : 650, 520)) << k;
+  }
   // Five rows 100 apart from y 50 on each side; the icons of the four cards
   // sit under the first four rows only.
   for (const int x : {0, 750}) {
@@ -578,6 +661,126 @@ TEST_F(MatchScenesTest, PauseMenuCursorWrapsOverItsFourItems) {
   }
 }
 
+// Each action of the pause menu, by either player: a move plays the cursor
+// sound and waits 10 frames; a Decide plays the choose sound, closing the
+// spell lists the cancel sound, and each change of sub-state waits 30.
+TEST_F(MatchScenesTest, EachPauseActionPlaysItsSoundAndSetsItsCooldown) {
+  constexpr int32_t kSoundBase = 5000;
+  give_sound_stand_ins(game->se_handles, kSoundBase);
+  struct Case {
+    const char* what;
+    int32_t mode, step, cursor;
+    uint32_t pad1, pad2;
+    int32_t sound, cooldown, step_after, cursor_after;
+  };
+  const Case kCases[] = {
+      {"Down on the menu", kMatchModeVersus, kPauseMenu, 0, kPadDown, 0, kSoundMove, 10, kPauseMenu, 1},
+      {"Up on the menu, player 2", kMatchModeVersus, kPauseMenu, 1, 0, kPadUp, kSoundMove, 10, kPauseMenu, 0},
+      {"Up past item 2 in a story run", kMatchModeStory, kPauseMenu, 3, kPadUp, 0, kSoundMove, 10, kPauseMenu, 1},
+      {"Decide on the spell lists", kMatchModeVersus, kPauseMenu, 1, kPadDecide, 0, kSoundChoose, 30,
+       kPauseSpellLists, 1},
+      {"Decide on the character select, player 2", kMatchModeVersus, kPauseMenu, 2, 0, kPadDecide, kSoundChoose, 30,
+       kPauseConfirmSelect, 0},
+      {"Decide on the title", kMatchModeVersus, kPauseMenu, 3, kPadDecide, 0, kSoundChoose, 30, kPauseConfirmTitle,
+       0},
+      {"Decide in the spell lists", kMatchModeVersus, kPauseSpellLists, 1, kPadDecide, 0, kSoundBack, 30, kPauseMenu,
+       1},
+      {"Cancel in the spell lists, player 2", kMatchModeVersus, kPauseSpellLists, 1, 0, kPadCancel, kSoundBack, 30,
+       kPauseMenu, 1},
+      {"Down on a confirmation", kMatchModeVersus, kPauseConfirmTitle, 0, kPadDown, 0, kSoundMove, 10,
+       kPauseConfirmTitle, 1},
+      {"Up on a confirmation, player 2", kMatchModeVersus, kPauseConfirmSelect, 0, 0, kPadUp, kSoundMove, 10,
+       kPauseConfirmSelect, 1},
+      {"Decide on no", kMatchModeVersus, kPauseConfirmTitle, 0, kPadDecide, 0, kSoundChoose, 30, kPauseMenu, 0},
+  };
+  for (const Case& c : kCases) {
+    game->mode = c.mode;
+    game->replay_playback = false;
+    game->scene = scene_id(Scene::Pause);
+    game->players[0].select_step = c.step;
+    game->cursor = c.cursor;
+    game->input_cooldown = -1;
+    headless::SetPadBits(1, c.pad1);
+    headless::SetPadBits(2, c.pad2);
+    headless::ClearLog();
+    step();
+    headless::SetPadBits(1, 0);
+    headless::SetPadBits(2, 0);
+    EXPECT_EQ(sounds_logged("StartSound", kSoundBase, kSoundEffectCount), std::vector<int32_t>{c.sound}) << c.what;
+    EXPECT_EQ(game->input_cooldown, c.cooldown) << c.what;
+    EXPECT_EQ(game->players[0].select_step, c.step_after) << c.what;
+    EXPECT_EQ(game->cursor, c.cursor_after) << c.what;
+    EXPECT_EQ(game->scene, scene_id(Scene::Pause)) << c.what;
+  }
+}
+
+// The match's tracks (battle, pinch, last spell, last battle) are stopped on
+// every paused frame; the title, story, epilogue and ending tracks are not.
+TEST_F(MatchScenesTest, EveryPausedFrameHaltsTheFourMatchTracks) {
+  constexpr int32_t kMusicBase = 6000;
+  give_sound_stand_ins(game->music_handles, kMusicBase);
+  game->scene = scene_id(Scene::Pause);
+  game->input_cooldown = 30;
+  for (int32_t n = 0; n < 2; ++n) {
+    headless::ClearLog();
+    step();
+    std::vector<int32_t> halted = sounds_logged("HaltSound", kMusicBase, kMusicTrackCount);
+    std::sort(halted.begin(), halted.end());
+    EXPECT_EQ(halted, (std::vector<int32_t>{0, 1, 2, 5})) << "paused frame " << n;
+  }
+}
+
+// Every cell of the system menu a white picture of its own: the items stand at
+// x 200, 50 apart from y 200, the one under the cursor at full brightness (its
+// pixels 255), the others at 128; the confirmation's question is always plain.
+TEST_F(MatchScenesTest, PauseMenuAndConfirmationDrawTheirCellsTheCurrentOneBright) {
+  ASSERT_TRUE(loader_test::write_png("cell.png", 4, 4, 0xffffff));
+  std::map<int32_t, int32_t> cell_of;
+  for (int32_t i = 0; i < 12; ++i) {
+    game->images[110][i] = LoadImageFile("cell.png");
+    ASSERT_GT(game->images[110][i], 0);
+    cell_of[game->images[110][i]] = i;
+  }
+  struct Drawn {
+    int32_t cell, y, brightness;
+    bool operator==(const Drawn&) const = default;
+  };
+  struct Case {
+    const char* what;
+    int32_t mode, step, cursor;
+    std::vector<Drawn> drawn;
+  };
+  const Case kCases[] = {
+      {"versus menu on resume", kMatchModeVersus, kPauseMenu, 0,
+       {{0, 200, 255}, {1, 250, 128}, {2, 300, 128}, {4, 350, 128}}},
+      {"story menu on the title", kMatchModeStory, kPauseMenu, 3,
+       {{0, 200, 128}, {1, 250, 128}, {2, 300, 128}, {4, 350, 255}}},
+      {"replay menu on the spell lists", kMatchModeReplayViewer, kPauseMenu, 1,
+       {{0, 200, 128}, {1, 250, 255}, {4, 350, 128}}},
+      {"confirmation on no", kMatchModeVersus, kPauseConfirmSelect, 0, {{8, 200, 255}, {7, 250, 255}, {6, 300, 128}}},
+      {"confirmation on yes", kMatchModeVersus, kPauseConfirmTitle, 1, {{8, 200, 255}, {7, 250, 128}, {6, 300, 255}}},
+  };
+  for (const Case& c : kCases) {
+    game->mode = c.mode;
+    game->scene = scene_id(Scene::Pause);
+    game->players[0].select_step = c.step;
+    game->cursor = c.cursor;
+    game->input_cooldown = 30;
+    ClearDrawTarget();
+    headless::ClearLog();
+    step();
+    PresentFrame();
+    std::vector<Drawn> drawn;
+    for (const headless::LogEntry& e : headless::Log()) {
+      const auto cell = cell_of.find(e.handle);
+      if (e.op != "DrawImage" || cell == cell_of.end()) continue;
+      EXPECT_EQ(e.x, 200) << c.what << ", cell " << cell->second;
+      drawn.push_back({cell->second, e.y, static_cast<int32_t>((headless::PixelAt(201, e.y + 1) >> 16) & 0xFF)});
+    }
+    EXPECT_EQ(drawn, c.drawn) << c.what;
+  }
+}
+
 TEST_F(MatchScenesTest, StoryAndReplayMenusSkipTheCharacterSelectItem) {
   struct Case {
     int32_t mode;
@@ -606,15 +809,18 @@ TEST_F(MatchScenesTest, ResumeGivesEachModeItsInputSources) {
   struct Case {
     int32_t mode;
     bool playback;
+    bool demo;  // paused with Escape: the demo goes on with both sides on the CPU
     int32_t source0, source1;
   };
-  for (const Case c : {Case{kMatchModeStory, false, kSourcePad1, kSourceCpu},
-                       Case{kMatchModeArcade, false, kSourcePad1, kSourceCpu},
-                       Case{kMatchModeExtra, false, kSourcePad1, kSourceBoss},
-                       Case{kMatchModeVersus, false, kSourcePad1, kSourcePad2},
-                       Case{kMatchModeReplayViewer, true, kSourceReplay, kSourceReplay}}) {
+  for (const Case c : {Case{kMatchModeStory, false, false, kSourcePad1, kSourceCpu},
+                       Case{kMatchModeArcade, false, false, kSourcePad1, kSourceCpu},
+                       Case{kMatchModeExtra, false, false, kSourcePad1, kSourceBoss},
+                       Case{kMatchModeVersus, false, false, kSourcePad1, kSourcePad2},
+                       Case{kMatchModeVersus, false, true, kSourceCpu, kSourceCpu},
+                       Case{kMatchModeReplayViewer, true, false, kSourceReplay, kSourceReplay}}) {
     game->mode = c.mode;
     game->replay_playback = c.playback;
+    game->demo = c.demo;
     game->scene = scene_id(Scene::Pause);
     game->input_cooldown = 0;
     hold(kPadPause);

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "../support/temp_dir.h"
+#include "battle/assets.h"
 #include "battle/player.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/file_io.h"
 #include "shell/game_state.h"
+#include "shell/test_loader_support.h"
 #include "support/sound_files.h"
+#include "support/sound_log.h"
 #include "support/whole_file.h"
 #include "test_scene_menus_support.h"
 
@@ -167,10 +170,11 @@ class OptionsTest : public ::testing::Test {
 };
 
 // What the player hears of a step: every handle of the row's kind plays at
-// the new volume, the other kind's handles as before. Each handle holds a
-// steady tone of 25500, which the mixer plays at 25500 * volume / 255: 100 per
-// unit of volume.
-TEST_F(OptionsTest, AVolumeStepReachesExactlyTheHandlesOfItsKind) {
+// the new volume, the other kind's handles as before; Left and Right together
+// step down. The defaults bring every handle of both kinds back to full. Each
+// handle holds a steady tone of 25500, which the mixer plays at
+// 25500 * volume / 255: 100 per unit of volume.
+TEST_F(OptionsTest, VolumeStepsAndTheDefaultsReachExactlyTheHandlesOfTheirKind) {
   constexpr int16_t kTone = 25500;
   constexpr int32_t kPerVolume = kTone / 255;
   constexpr int32_t kUntouched = 100;  // a volume no step gives
@@ -207,19 +211,20 @@ TEST_F(OptionsTest, AVolumeStepReachesExactlyTheHandlesOfItsKind) {
        std::size(g.se_handles)},
   };
   struct Step {
-    int key;
+    std::initializer_list<int> keys;
     int32_t from, to;
   };
   const Step steps[] = {
-      {kKeyLeft, 255, 204}, {kKeyLeft, 204, 153}, {kKeyLeft, 153, 102}, {kKeyLeft, 102, 51},
-      {kKeyLeft, 51, 0},    {kKeyLeft, 0, 0},  // no step below silence
-      {kKeyRight, 0, 51},   {kKeyRight, 51, 102}, {kKeyRight, 102, 153}, {kKeyRight, 153, 204},
-      {kKeyRight, 204, 255}, {kKeyRight, 255, 255},  // nor above full
+      {{kKeyLeft}, 255, 204},  {{kKeyLeft}, 204, 153},  {{kKeyLeft}, 153, 102},  {{kKeyLeft}, 102, 51},
+      {{kKeyLeft}, 51, 0},     {{kKeyLeft}, 0, 0},  // no step below silence
+      {{kKeyRight}, 0, 51},    {{kKeyRight}, 51, 102},  {{kKeyRight}, 102, 153}, {{kKeyRight}, 153, 204},
+      {{kKeyRight}, 204, 255}, {{kKeyRight}, 255, 255},  // nor above full
+      {{kKeyLeft, kKeyRight}, 153, 102},  // Left is tested first
   };
   for (const Kind& k : kinds) {
     for (const Step& s : steps) {
-      SCOPED_TRACE(testing::Message() << k.what << ": " << (s.key == kKeyLeft ? "Left" : "Right") << " from "
-                                      << s.from);
+      const char* const keys = s.keys.size() == 2 ? "Left and Right" : *s.keys.begin() == kKeyLeft ? "Left" : "Right";
+      SCOPED_TRACE(testing::Message() << k.what << ": " << keys << " from " << s.from);
       g.se_volume = kUntouched;
       g.music_volume = kUntouched;
       g.*k.volume = s.from;
@@ -227,12 +232,68 @@ TEST_F(OptionsTest, AVolumeStepReachesExactlyTheHandlesOfItsKind) {
       for (size_t i = 0; i < k.other_count; ++i) SetSoundVolume(kUntouched, k.other[i]);
       g.cursor = k.row;
       g.input_cooldown = -1;
-      run_frame({s.key});
+      run_frame(s.keys);
       EXPECT_EQ(g.*k.volume, s.to);
       for (size_t i = 0; i < k.stepped_count; ++i) EXPECT_EQ(heard(k.stepped[i]), kPerVolume * s.to) << "handle " << i;
       for (size_t i = 0; i < k.other_count; ++i)
         EXPECT_EQ(heard(k.other[i]), kPerVolume * kUntouched) << "handle " << i << " of the other kind";
     }
+  }
+  g.se_volume = 51;
+  g.music_volume = 102;
+  for (const int32_t h : g.se_handles) SetSoundVolume(51, h);
+  for (const int32_t h : g.music_handles) SetSoundVolume(102, h);
+  g.cursor = 4;
+  g.input_cooldown = -1;
+  run_frame({kKeyZ});
+  for (size_t i = 0; i < std::size(g.se_handles); ++i)
+    EXPECT_EQ(heard(g.se_handles[i]), kPerVolume * 255) << "defaults, sound effect " << i;
+  for (size_t i = 0; i < std::size(g.music_handles); ++i)
+    EXPECT_EQ(heard(g.music_handles[i]), kPerVolume * 255) << "defaults, music track " << i;
+}
+
+// Each key of the options plays its sound and sets its cooldown: a move or a
+// volume step the cursor sound and 20, Left or Right on any item 20; Decide 30
+// with the select sound on the window mode, the key configuration, the
+// defaults and the exit, the volume sample on the effect volume, nothing on
+// the music volume. Cancel leaves with the select sound and sets none: the
+// frame lowers -1 twice, to -3.
+TEST_F(OptionsTest, EachKeyPlaysItsSoundAndSetsItsCooldown) {
+  constexpr int32_t kSoundBase = 5000;
+  struct Case {
+    const char* what;
+    int32_t cursor;
+    int key;
+    std::vector<int32_t> sounds;
+    int32_t cooldown, scene, cursor_after;
+  };
+  const Case kCases[] = {
+      {"Up", 2, kKeyUp, {kSoundMove}, 20, 8, 1},
+      {"Down", 2, kKeyDown, {kSoundMove}, 20, 8, 3},
+      {"Left on the effect volume", 1, kKeyLeft, {kSoundMove}, 20, 8, 1},
+      {"Right on the music volume", 2, kKeyRight, {kSoundMove}, 20, 8, 2},
+      {"Right on the window mode", 0, kKeyRight, {}, 20, 8, 0},
+      {"Decide on the window mode", 0, kKeyZ, {kSoundChoose}, 30, 8, 0},
+      {"Decide on the effect volume", 1, kKeyZ, {kSoundDead}, 30, 8, 1},
+      {"Decide on the music volume", 2, kKeyZ, {}, 30, 8, 2},
+      {"Decide on the key configuration", 3, kKeyZ, {kSoundChoose}, 30, 9, 0},
+      {"Decide on the defaults", 4, kKeyZ, {kSoundChoose}, 30, 8, 4},
+      {"Decide on the exit", 5, kKeyZ, {kSoundChoose}, 30, 1, 0},
+      {"Cancel", 3, kKeyX, {kSoundChoose}, -3, 1, 0},
+  };
+  for (const Case& c : kCases) {
+    GameState& g = *game;
+    give_sound_stand_ins(g.se_handles, kSoundBase);
+    g.scene = g.scene_id(Scene::Options);
+    g.windowed_edit = g.windowed;
+    g.cursor = c.cursor;
+    g.input_cooldown = -1;
+    headless::ClearLog();
+    run_frame({c.key});
+    EXPECT_EQ(sounds_logged("StartSound", kSoundBase, kSoundEffectCount), c.sounds) << c.what;
+    EXPECT_EQ(g.input_cooldown, c.cooldown) << c.what;
+    EXPECT_EQ(g.scene, c.scene) << c.what;
+    EXPECT_EQ(g.cursor, c.cursor_after) << c.what;
   }
 }
 
@@ -387,6 +448,30 @@ TEST_F(OptionsTest, DrawsTheSixItemsBothVolumesAndTheExplanation) {
         {600, 200, 50},  {602, 200, 100}, {603, 200, 150}, {604, 200, 200}, {605, 200, 250}, {606, 200, 300},
         {700 + c.cell, 500, 100}, {700 + 5 - (255 - c.volume) / 51, 500, 150}, {802, 50, 550}};
     EXPECT_EQ(drawn_between(600, 899), expected) << c.volume;
+  }
+}
+
+// The item under the cursor, and on a volume row its volume picture, drawn
+// plainly (white stays 255); every other item and volume at half opacity
+// (white over the black behind: 128).
+TEST_F(OptionsTest, OnlyTheItemUnderTheCursorAndItsVolumeArePlain) {
+  ASSERT_TRUE(loader_test::write_png("white.png", 4, 4, 0xffffff));
+  GameState& g = *game;
+  const int32_t white = LoadImageFile("white.png");
+  ASSERT_GT(white, 0);
+  for (int32_t i = 0; i < 12; ++i) g.images[126][i] = white;
+  for (int32_t i = 0; i < 6; ++i) g.images[127][i] = white;
+  const auto shade = [](int x, int y) { return static_cast<int32_t>((headless::PixelAt(x, y) >> 16) & 0xFF); };
+  for (int32_t cursor = 0; cursor < 6; ++cursor) {
+    g.cursor = cursor;
+    g.input_cooldown = 30;
+    ClearDrawTarget();
+    run_frame({});
+    PresentFrame();
+    for (int32_t item = 0; item < 6; ++item)
+      EXPECT_EQ(shade(201, 51 + 50 * item), item == cursor ? 255 : 128) << "cursor " << cursor << ", item " << item;
+    EXPECT_EQ(shade(501, 101), cursor == 1 ? 255 : 128) << "cursor " << cursor << ", effect volume";
+    EXPECT_EQ(shade(501, 151), cursor == 2 ? 255 : 128) << "cursor " << cursor << ", music volume";
   }
 }
 

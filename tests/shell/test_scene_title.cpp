@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <memory>
 
@@ -12,11 +17,14 @@
 #include "shell/match_result.h"
 #include "shell/match_scenes.h"
 #include "shell/replay_store.h"
+#include "shell/music.h"
 #include "shell/score_table.h"
 #include "story/story_script.h"
 #include "support/bounded_wait.h"
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
+#include "support/sound_files.h"
+#include "support/sound_log.h"
 #include "test_scene_menus_support.h"
 
 namespace {
@@ -207,6 +215,7 @@ TEST_F(TitleTest, CursorWrapsToTheLastItemTheUnlockedCountShows) {
   for (const Case c : {
            Case{&kFullEdition, 4, 0, kKeyUp, 6},      // -3 wraps to quit
            Case{&kFullEdition, 4, 6, kKeyRight, 0},   // 7 is not shown
+           Case{&kFullEdition, 9, 6, kKeyRight, 0},   // nor with 9: Extra needs 10
            Case{&kFullEdition, 4, 5, kKeyDown, 0},
            Case{&kFullEdition, 10, 0, kKeyLeft, 7},
            Case{&kFullEdition, 10, 6, kKeyRight, 7},
@@ -262,6 +271,85 @@ TEST_F(TitleTest, CancelJumpsToQuitThenQuits) {
   EXPECT_TRUE(g.quit_requested);
 }
 
+// Each key plays its sound and leads where it should: a move the cursor
+// sound (a diagonal two), Cancel or Pause the cancel sound, Decide the choose
+// sound. A choice made on the 901st idle frame wins over the demo.
+TEST_F(TitleTest, EachKeyPlaysItsSoundAndLeadsWhereItShould) {
+  constexpr int32_t kSoundBase = 5000;
+  struct Case {
+    const char* what;
+    int32_t cursor, idle;  // idle: the title frame before the key's
+    std::initializer_list<int> keys;
+    std::vector<int32_t> sounds;
+    int32_t scene;
+    bool quits;
+  };
+  const Case kCases[] = {
+      {"Up", 4, 1, {kKeyUp}, {kSoundMove}, 1, false},
+      {"Down and Left", 4, 1, {kKeyDown, kKeyLeft}, {kSoundMove, kSoundMove}, 1, false},
+      {"Cancel", 2, 1, {kKeyX}, {kSoundBack}, 1, false},
+      {"Pause", 2, 1, {kKeySpace}, {kSoundBack}, 1, false},
+      {"Cancel on quit", 6, 1, {kKeyX}, {kSoundBack}, 1, true},
+      {"Decide on the ranking", 4, 1, {kKeyZ}, {kSoundChoose}, 12, false},
+      {"Decide on quit", 6, 1, {kKeyZ}, {kSoundChoose}, 1, true},
+      {"Decide on the ranking on the 901st idle frame", 4, 900, {kKeyZ}, {kSoundChoose}, 12, false},
+      {"Decide on the options on the 901st idle frame", 5, 900, {kKeyZ}, {kSoundChoose}, 8, false},
+  };
+  for (const Case& c : kCases) {
+    GameState& g = make(kFullEdition, 4);
+    give_sound_stand_ins(g.se_handles, kSoundBase);
+    g.cursor = c.cursor;
+    g.frame = c.idle;
+    headless::ClearLog();
+    frame_with(c.keys);
+    EXPECT_EQ(sounds_logged("StartSound", kSoundBase, kSoundEffectCount), c.sounds) << c.what;
+    EXPECT_EQ(g.scene, c.scene) << c.what;
+    EXPECT_EQ(g.quit_requested, c.quits) << c.what;
+    EXPECT_FALSE(g.demo) << c.what;
+  }
+}
+
+// The title tune (track 3) is started, looping, when it is not playing, the
+// match, story and ending tracks stopped first (the epilogue's is left to
+// end); while it plays, no track is touched.
+TEST_F(TitleTest, StartsItsTuneLoopingOnlyWhenItIsNotPlaying) {
+  GameState& g = make(kFullEdition, 4);
+  ASSERT_TRUE(sound_files::WriteWav("tune.wav", std::vector<int16_t>(4410, 1000)));
+  std::map<int32_t, int32_t> track_of;
+  for (int32_t k = 0; k < kMusicTrackCount; ++k) {
+    g.music_handles[k] = LoadSoundFile("tune.wav", 1);
+    ASSERT_GT(g.music_handles[k], 0);
+    track_of[g.music_handles[k]] = k;
+  }
+  struct Case {
+    const char* what;
+    bool playing;
+    std::vector<int32_t> halted;
+    std::vector<std::array<int32_t, 2>> started;  // track, play type
+  };
+  const Case kCases[] = {
+      {"not playing", false, {0, 1, 2, 4, 5, 7}, {{3, kPlayLoop}}},
+      {"playing", true, {}, {}},
+  };
+  for (const Case& c : kCases) {
+    for (const int32_t h : g.music_handles) HaltSound(h);
+    if (c.playing) StartSound(g.music_handles[kTrackTitle], kPlayLoop, 1);
+    headless::ClearLog();
+    frame_with({});
+    std::vector<int32_t> halted;
+    std::vector<std::array<int32_t, 2>> started;
+    for (const headless::LogEntry& e : headless::Log()) {
+      const auto track = track_of.find(e.handle);
+      if (track == track_of.end()) continue;
+      if (e.op == "HaltSound") halted.push_back(track->second);
+      if (e.op == "StartSound") started.push_back({track->second, e.x});
+    }
+    std::sort(halted.begin(), halted.end());
+    EXPECT_EQ(halted, c.halted) << c.what;
+    EXPECT_EQ(started, c.started) << c.what;
+  }
+}
+
 TEST_F(TitleTest, EveryFrameResetsTheNextGameAndClearsTheDemoFlag) {
   GameState& g = make(kFullEdition, 4);
   g.demo = true;
@@ -270,6 +358,12 @@ TEST_F(TitleTest, EveryFrameResetsTheNextGameAndClearsTheDemoFlag) {
   g.players[0].charge_type = 2;
   g.players[0].boss_rule = true;
   g.players[1].life_gauge_rule = true;
+  // Continues a run has used (the scores show them), and the effect ring a
+  // match quit through the pause left running.
+  g.players[0].continues = 3;
+  g.players[1].continues = 1;
+  g.effect_write = 7;
+  g.effect_oldest = 3;
   set_default_bindings(g.players[0], 2);
   frame_with({});
   EXPECT_FALSE(g.demo);
@@ -278,6 +372,10 @@ TEST_F(TitleTest, EveryFrameResetsTheNextGameAndClearsTheDemoFlag) {
   EXPECT_EQ(g.players[0].charge_type, 0);
   EXPECT_FALSE(g.players[0].boss_rule);
   EXPECT_FALSE(g.players[1].life_gauge_rule);
+  EXPECT_EQ(g.players[0].continues, 0);
+  EXPECT_EQ(g.players[1].continues, 0);
+  EXPECT_EQ(g.effect_write, 0);
+  EXPECT_EQ(g.effect_oldest, 0);
   EXPECT_EQ(g.players[0].key_codes[kBindUp], 200);
 }
 
@@ -340,11 +438,12 @@ TEST_F(TitleTest, RunItemsStartBothScoresAtZero) {
   struct Case {
     int32_t item, scene, mode, difficulty, lives;
     const char* what;
+    int32_t story_phase, character;  // from 2 and character 5 before
   };
   constexpr Case kCases[] = {
-      {0, 10, 0, 0, 2, "story"},
-      {1, 10, 1, 0, 2, "arcade"},
-      {7, 11, 2, 4, 0, "Extra"},
+      {0, 10, 0, 0, 2, "story", 0, 0},
+      {1, 10, 1, 0, 2, "arcade", 2, 5},
+      {7, 11, 2, 4, 0, "Extra", 2, 5},
   };
   for (const Case& c : kCases) {
     GameState& g = make(kFullEdition, 13);
@@ -356,6 +455,9 @@ TEST_F(TitleTest, RunItemsStartBothScoresAtZero) {
     g.players[0].select_step = 3;
     g.players[0].score = 1234567;
     g.players[1].score = 682235;
+    g.story_phase = 2;
+    g.players[0].character = 5;
+    start_story_scene(*g.story, kStoryStage3Post);
     frame_with({kKeyZ});
     EXPECT_EQ(g.scene, c.scene) << c.what;
     EXPECT_EQ(g.mode, c.mode) << c.what;
@@ -369,15 +471,35 @@ TEST_F(TitleTest, RunItemsStartBothScoresAtZero) {
     EXPECT_EQ(g.input_cooldown, 30) << c.what;
     EXPECT_EQ(g.players[0].score, 0) << c.what;
     EXPECT_EQ(g.players[1].score, 0) << c.what;
+    EXPECT_EQ(g.story_phase, c.story_phase) << c.what;
+    EXPECT_EQ(g.players[0].character, c.character) << c.what;
+    // Every run opens with the first stage's story scene, from its start.
+    EXPECT_EQ(g.story->current_scene, kStoryStage1Pre) << c.what;
+    EXPECT_EQ(g.story->step, -1) << c.what;
   }
 }
 
 TEST_F(TitleTest, DrawsAllNineItemsTheCurrentOnePlain) {
   GameState& g = make(kFullEdition, 4);
   for (int32_t c = 0; c < 9; ++c) g.images[60][c] = 500 + c;
+  g.images[59][0] = 400;
+  for (int32_t c = 0; c < 9; ++c) g.images[131][c] = 700 + c;
   g.cursor = 4;
   headless::ClearLog();
   frame_with({});
+  // The game title stretched over (100, 0)-(700, 350), the current item's
+  // explanation alone at (200, 540).
+  int titles = 0;
+  std::vector<std::array<int32_t, 3>> explanations;
+  for (const headless::LogEntry& e : headless::Log()) {
+    if (e.op == "DrawImageStretched" && e.handle == 400) {
+      EXPECT_EQ((std::array<int, 4>{e.x, e.y, e.a, e.b}), (std::array<int, 4>{100, 0, 700, 350}));
+      ++titles;
+    }
+    if (e.op == "DrawImage" && e.handle >= 700 && e.handle <= 708) explanations.push_back({e.handle - 700, e.x, e.y});
+  }
+  EXPECT_EQ(titles, 1);
+  EXPECT_EQ(explanations, (std::vector<std::array<int32_t, 3>>{{4, 200, 540}}));
   constexpr int32_t kX[9] = {50, 250, 450, 100, 300, 500, 150, 350, 550};
   constexpr int32_t kY[9] = {350, 350, 350, 400, 400, 400, 450, 450, 450};
   int found = 0;
@@ -529,33 +651,51 @@ TEST_F(TitleEntryTest, EveryWayInStartsTheIdleCountAfreshAndTheDemo900FramesLate
 }
 
 // Cancel leaves the options without a cooldown; the title that follows takes
-// the same key only once it has been let go, tapped or held: its cursor stays
-// on the first item and the game goes on. A fresh press then acts at once, and
-// held, again 21 frames later (the quit item quits).
+// the same key only once it has been let go, tapped or held, by either player
+// and however often the title is entered in one game: its cursor stays on the
+// first item and the game goes on. A fresh press then acts at once, and held,
+// again 21 frames later (the quit item quits).
 TEST_F(TitleEntryTest, CancelTappedOrHeldOutOfTheOptionsDoesNotActInTheTitle) {
   struct Case {
     const char* what;
-    int32_t held;  // frames X is down, the options' last one first
+    int key;          // Cancel: player 1's X or player 2's right Shift
+    int32_t held;     // frames the key is down, the options' last one first
+    int32_t ways_in;  // times the options are left so in one game
   };
   // 0.4 s is 24 frames of 17 ms.
-  constexpr Case kCases[] = {{"tapped", 3}, {"held 0.4 s", 24}};
+  constexpr Case kCases[] = {{"X tapped", kKeyX, 3, 1},
+                             {"X held 0.4 s", kKeyX, 24, 1},
+                             {"player 2's Cancel held 0.4 s", kKeyRShift, 24, 1},
+                             {"X held 0.4 s, twice in one game", kKeyX, 24, 2}};
   for (const Case& c : kCases) {
     GameState& g = make_game(kFullEdition);
     g.scene = g.scene_id(Scene::Options);
     g.windowed_edit = g.windowed;
     g.input_cooldown = -1;
-    hold({kKeyX});
-    step();
-    ASSERT_TRUE(g.in_scene(Scene::Title)) << c.what;
-    for (int32_t n = 1; n < c.held; ++n) step();
-    hold({});
-    for (int32_t n = 0; n < 60; ++n) step();
-    EXPECT_TRUE(g.in_scene(Scene::Title)) << c.what;
-    EXPECT_EQ(g.cursor, 0) << c.what;
-    EXPECT_FALSE(g.quit_requested) << c.what;
-    EXPECT_EQ(g.frame, c.held - 1 + 60) << c.what;
+    for (int32_t way = 1; way <= c.ways_in; ++way) {
+      const std::string what = std::string(c.what) + ", way in " + std::to_string(way);
+      if (way > 1) {
+        // Back into the options as a player goes: Decide on their item.
+        g.cursor = 5;
+        hold({kKeyZ});
+        step();
+        ASSERT_TRUE(g.in_scene(Scene::Options)) << what;
+        hold({});
+        step();
+      }
+      hold({c.key});
+      step();
+      ASSERT_TRUE(g.in_scene(Scene::Title)) << what;
+      for (int32_t n = 1; n < c.held; ++n) step();
+      hold({});
+      for (int32_t n = 0; n < 60; ++n) step();
+      EXPECT_TRUE(g.in_scene(Scene::Title)) << what;
+      EXPECT_EQ(g.cursor, 0) << what;
+      EXPECT_FALSE(g.quit_requested) << what;
+      EXPECT_EQ(g.frame, c.held - 1 + 60) << what;
+    }
 
-    hold({kKeyX});
+    hold({c.key});
     step();
     EXPECT_EQ(g.cursor, 6) << c.what;
     EXPECT_FALSE(g.quit_requested) << c.what;
