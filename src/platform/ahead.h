@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,16 @@ void ForgetMade(const char* path);
 // Drops the last reference on the worker: freeing many large pictures
 // takes a frame's time.
 void FreeLater(std::shared_ptr<void> garbage);
+// Hands `thing` over to be freed on the worker. Where not even the handing
+// over can be had, `thing` is left as it was, for the caller to free on its
+// own thread: slower, never fatal.
+template <typename T>
+void FreeLaterIfPossible(T& thing) {
+  try {
+    FreeLater(std::make_shared<T>(std::move(thing)));
+  } catch (const std::bad_alloc&) {
+  }
+}
 // Stops the worker, drops whatever it made that nobody took, frees the rest.
 // A worker still making a file after a short wait is left to finish alone.
 void StopWorker();

@@ -24,8 +24,15 @@ constexpr size_t kReadStep = 65536;
 // The name leads to no file at all: nothing there can be lost by writing one.
 bool NothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
 
-FileRead Unreadable(int fd, int error, int* error_out) {
-  if (fd >= 0) close(fd);
+// Closes the file however the read ends, a failed allocation included.
+struct OpenFile {
+  int fd;
+  ~OpenFile() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+FileRead Unreadable(int error, int* error_out) {
   if (error_out != nullptr) *error_out = error != 0 ? error : EIO;
   return FileRead::Unreadable;
 }
@@ -56,35 +63,28 @@ FileRead ReadRegularFile(const std::string& path, size_t max_bytes, std::vector<
   if (error != nullptr) *error = 0;
   // What the file in hand is, asked of the open descriptor itself: the entry
   // cannot be swapped between the look and the read.
-  const int fd = open(path.c_str(), kReadFlags);
-  if (fd < 0) {
+  const OpenFile file{open(path.c_str(), kReadFlags)};
+  if (file.fd < 0) {
     if (NothingThere(errno)) return FileRead::Missing;
-    return Unreadable(-1, errno, error);
+    return Unreadable(errno, error);
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0) return Unreadable(fd, errno, error);
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    return FileRead::Missing;
-  }
+  if (fstat(file.fd, &st) != 0) return Unreadable(errno, error);
+  if (!S_ISREG(st.st_mode)) return FileRead::Missing;
   const auto size = static_cast<uint64_t>(st.st_size);
   // Its size when opened already tells; without a head to hand back it is
   // not read at all.
-  if (!keep_head && size > max_bytes) {
-    close(fd);
-    return FileRead::TooLarge;
-  }
+  if (!keep_head && size > max_bytes) return FileRead::TooLarge;
   // The size is only a hint: the file may grow while it is read, and one
   // byte past the limit is all it takes to know.
   const size_t limit = max_bytes < std::numeric_limits<size_t>::max() ? max_bytes + 1 : max_bytes;
   const size_t guess = static_cast<size_t>(std::min<uint64_t>(size + 1, limit));
-  if (const int failed = ReadAtMost(fd, limit, guess, out); failed != 0) {
+  if (const int failed = ReadAtMost(file.fd, limit, guess, out); failed != 0) {
     // Bytes read in part must not stand for what the file holds.
     out.clear();
     out.shrink_to_fit();
-    return Unreadable(fd, failed, error);
+    return Unreadable(failed, error);
   }
-  close(fd);
   if (out.size() <= max_bytes) return FileRead::Read;
   if (keep_head) {
     out.resize(max_bytes);

@@ -281,14 +281,14 @@ int DeleteImage(int handle) {
   if (it == g_pictures.end()) return -1;
   if (it->second.shaded) g_shaded_bytes -= it->second.shaded->Bytes();
   // Its pixels may be the last of a large file: freed off the frame.
-  platform_internal::FreeLater(std::make_shared<Picture>(std::move(it->second)));
+  platform_internal::FreeLaterIfPossible(it->second);
   g_pictures.erase(it);
   return 0;
 }
 
 void DeleteAllImages() {
   // One by one, so the worker can decode the next files in between.
-  for (auto& [handle, p] : g_pictures) platform_internal::FreeLater(std::make_shared<Picture>(std::move(p)));
+  for (auto& [handle, p] : g_pictures) platform_internal::FreeLaterIfPossible(p);
   g_pictures.clear();
   // Everything is read afresh.
   for (auto& [path, f] : g_loaded_files) {

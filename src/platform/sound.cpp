@@ -575,15 +575,15 @@ int LoadSoundFile(const char* path, int buffers) {
 }
 
 int DeleteSound(int handle) {
-  auto removed = std::make_shared<Sound>();
+  Sound removed;
   {
     const AudioLock lock;
     const auto it = g_sounds.find(handle);
     if (it == g_sounds.end()) return -1;
-    *removed = std::move(it->second);
+    removed = std::move(it->second);
     g_sounds.erase(it);
   }
-  platform_internal::FreeLater(std::move(removed));  // decoders and the files' bytes go off the frame
+  platform_internal::FreeLaterIfPossible(removed);  // decoders and the files' bytes go off the frame
   return 0;
 }
 
@@ -593,7 +593,7 @@ void DeleteAllSounds() {
     const AudioLock lock;
     removed.swap(g_sounds);
   }
-  for (auto& [handle, s] : removed) platform_internal::FreeLater(std::make_shared<Sound>(std::move(s)));
+  for (auto& [handle, s] : removed) platform_internal::FreeLaterIfPossible(s);
 }
 
 int StartSound(int handle, int play_type, int restart) {

@@ -14,6 +14,21 @@
 
 namespace {
 
+// What the shell command printed, and its exit status.
+std::string output_of(const std::string& cmd, int* status) {
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (pipe == nullptr) {
+    *status = -1;
+    return "";
+  }
+  std::string said;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) said.append(buf.data(), n);
+  *status = pclose(pipe);
+  return said;
+}
+
 // A display number no X server serves here: its socket is absent.
 std::string unserved_display() {
   for (int n = 97; n > 50; --n) {
@@ -58,13 +73,9 @@ TEST(NoDisplayTest, TheWindowProgramsSayWhichDisplayIsMissingAndEndWithoutWritin
                               "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" +
                               runtime.string() + "'" + display + " timeout 30 '" + program.string() +
                               "' 2>&1 >/dev/null </dev/null";
-      FILE* pipe = popen(cmd.c_str(), "r");
-      ASSERT_NE(pipe, nullptr);
-      std::string said;
-      std::array<char, 4096> buf;
-      size_t n;
-      while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) said.append(buf.data(), n);
-      const int status = pclose(pipe);
+      int status = 0;
+      const std::string said = output_of(cmd, &status);
+      ASSERT_NE(status, -1);
 
       const std::string what =
           std::string(edition) + (c.display.empty() ? " without DISPLAY" : " on " + c.display) + " " + c.wayland;
@@ -102,13 +113,9 @@ TEST(NoDisplayTest, AVideoDriverChosenIsUsedAsGivenEvenWithoutADisplay) {
                             "' 2>&1 >/dev/null </dev/null & pid=$!; i=0; "
                             "while [ ! -s Log.txt ] && kill -0 $pid 2>/dev/null && [ $i -lt 300 ]; do sleep 0.1; "
                             "i=$((i+1)); done; kill -TERM $pid 2>/dev/null; wait $pid; echo \"exit $?\"; }";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string said;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) said.append(buf.data(), n);
-    pclose(pipe);
+    int status = 0;
+    const std::string said = output_of(cmd, &status);
+    ASSERT_NE(status, -1);
 
     EXPECT_EQ(said, "exit 0\n") << edition;
     std::ifstream log(game / "Log.txt");

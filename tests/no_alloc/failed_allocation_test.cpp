@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/ahead.h"
+#include "platform/file_access.h"
 #include "platform/platform.h"
 #include "support/bounded_child.h"
 #include "support/malloc_counter.h"
@@ -121,6 +125,57 @@ TEST(FailedAllocationTest, WhatCannotBeHadLoadsAsMissingAndTheNextLoadWorks) {
         [&](std::FILE*) { return LoadFailingThenNot(c); });
     EXPECT_TRUE(outcome.exited_cleanly()) << c.name << ": " << outcome.what_ended_it();
   }
+}
+
+TEST(FailedAllocationTest, ASoundOrPictureLetGoOfWhenMemoryCannotBeHadIsFreedOnTheFramesThread) {
+  TempWorkDir dir;
+  ASSERT_TRUE(sound_files::WriteWav("s.wav", std::vector<int16_t>(4410, 500)));
+  png_builder::PngFile picture;
+  picture.colour = png_builder::kRgb;
+  picture.w = 16;
+  picture.h = 16;
+  picture.sample = [](uint32_t x, uint32_t, int) { return x & 0xffu; };
+  png_builder::WriteFile("p.png", png_builder::Build(picture));
+  const ChildOutcome outcome = RunBounded(ChildLimits{}, [](std::FILE*) {
+    SelectBackend(Backend::Headless);
+    if (StartPlatform() != 0) return 4;
+    const int sound = LoadSoundFile("s.wav", 3);
+    const int image = LoadImageFile("p.png");
+    if (sound <= 0 || image <= 0) return 5;
+    malloc_counter::FailAllocations(Failing::ThisThread);
+    const int deleted = (DeleteSound(sound) == 0 ? 1 : 0) + (DeleteImage(image) == 0 ? 2 : 0);
+    malloc_counter::FailAllocations(Failing::Nobody);
+    // Gone, and the next load of each works.
+    if (deleted != 3 || StartSound(sound, 1, 1) != -1 || DeleteImage(image) != -1) return 1;
+    return LoadSoundFile("s.wav", 3) > 0 && LoadImageFile("p.png") > 0 ? 0 : 3;
+  });
+  EXPECT_TRUE(outcome.exited_cleanly()) << outcome.what_ended_it();
+}
+
+// The files this process holds open.
+int OpenFiles() {
+  const std::filesystem::directory_iterator fds("/proc/self/fd");
+  return static_cast<int>(std::distance(begin(fds), end(fds)));
+}
+
+TEST(FailedAllocationTest, AReadWhoseMemoryCannotBeHadLeavesNoFileOpen) {
+  TempWorkDir dir;
+  ASSERT_TRUE(sound_files::WriteWav("s.wav", std::vector<int16_t>(4410, 500)));
+  const ChildOutcome outcome = RunBounded(ChildLimits{}, [](std::FILE*) {
+    std::vector<uint8_t> bytes;
+    const int before = OpenFiles();
+    malloc_counter::FailAllocations(Failing::ThisThread);
+    bool refused = false;
+    try {
+      static_cast<void>(ReadFileUpTo("s.wav", size_t{1} << 20, bytes));
+    } catch (const std::bad_alloc&) {
+      refused = true;
+    }
+    malloc_counter::FailAllocations(Failing::Nobody);
+    if (!refused) return 2;
+    return OpenFiles() == before ? 0 : 1;
+  });
+  EXPECT_TRUE(outcome.exited_cleanly()) << outcome.what_ended_it();
 }
 
 }  // namespace

@@ -12,30 +12,21 @@
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
-#include "support/temp_dir.h"
+#include "support/headless_game.h"
 
-class MatchSceneFixture : public ::testing::Test {
+class MatchSceneFixture : public HeadlessGameTest {
  protected:
   static constexpr int32_t kMenuHandleBase = 9500;  // + SystemMenu cell
 
   void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
+    HeadlessGameTest::SetUp();
     new_game(kFullEdition);
-    headless::ClearKeys();
-    headless::SetPadBits(1, 0);
-    headless::SetPadBits(2, 0);
-  }
-  void TearDown() override {
-    game.reset();
-    StopPlatform();
   }
 
   // A fresh game of the edition in place of the one before, with the
   // stand-in handles.
   void new_game(const Edition& edition) {
-    game = std::make_unique<GameState>(edition);
-    game->draw_frame = true;
+    make_game(edition);
     for (int32_t i = 0; i < 12; ++i) game->images[110][i] = kMenuHandleBase + i;
     add_stand_ins();
   }
@@ -73,6 +64,4 @@ class MatchSceneFixture : public ::testing::Test {
     return n;
   }
 
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
 };
