@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/jpeg_reader.h"
 #include "platform/file_access.h"
+#include "platform/jpeg_reader.h"
 #include "platform/picture_file.h"
 #include "platform/png_reader.h"
 

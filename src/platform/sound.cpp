@@ -39,7 +39,6 @@ constexpr int kOggChunkBytes = 4096;
 constexpr int64_t kPrimingFrames = 8192;  // a few blocks of the longest size
 constexpr int kDeviceFrameBytes = kDeviceChannels * static_cast<int>(sizeof(int16_t));
 
-
 struct SoundData {
   bool is_ogg = false;
   std::vector<int16_t> pcm;  // WAV: interleaved stereo at the device rate
@@ -363,17 +362,20 @@ std::shared_ptr<SoundData> LoadWav(const std::vector<uint8_t>& file, int rate) {
     return nullptr;
   }
   const std::unique_ptr<Uint8, FreeWav> buffer(raw);
+  // No rate, nothing that could be played.
+  if (spec.freq <= 0) return nullptr;
   const int frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
   const int64_t frames = frame_bytes > 0 ? length / frame_bytes : 0;
-  const bool plain_pcm = spec.freq > 0 && (spec.channels == 1 || spec.channels == 2) &&
-                         (spec.format == AUDIO_S16SYS || spec.format == AUDIO_U8);
+  const auto length_ms = static_cast<uint32_t>(frames * 1000 / spec.freq);
+  const bool plain_pcm =
+      (spec.channels == 1 || spec.channels == 2) && (spec.format == AUDIO_S16SYS || spec.format == AUDIO_U8);
   if (plain_pcm) {
     // The usual case is widened and resampled by hand (linear interpolation):
     // SDL's own converter takes tens of milliseconds on a long track.
     const int64_t out_frames = frames * rate / spec.freq;
     if (static_cast<uint64_t>(out_frames) * kDeviceFrameBytes > kMostDecodedWavBytes) return nullptr;
     auto data = std::make_shared<SoundData>();
-    data->length_ms = static_cast<uint32_t>(frames * 1000 / spec.freq);
+    data->length_ms = length_ms;
     data->pcm.resize(static_cast<size_t>(out_frames) * kDeviceChannels);
     const auto convert = spec.format == AUDIO_U8 ? (spec.channels == 1 ? ResampleWav<uint8_t, 1> : ResampleWav<uint8_t, 2>)
                                                  : (spec.channels == 1 ? ResampleWav<int16_t, 1> : ResampleWav<int16_t, 2>);
@@ -381,10 +383,8 @@ std::shared_ptr<SoundData> LoadWav(const std::vector<uint8_t>& file, int rate) {
     return data;
   }
   SDL_AudioCVT cvt;
-  if (spec.freq <= 0 || SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                          kDeviceChannels, rate) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kDeviceChannels, rate) < 0)
     return nullptr;
-  }
   // The converter works in place in a buffer len_mult times the input.
   const uint64_t work_bytes = uint64_t{length} * static_cast<uint64_t>(std::max(cvt.len_mult, 1));
   if (work_bytes > kMostDecodedWavBytes) return nullptr;
@@ -395,7 +395,7 @@ std::shared_ptr<SoundData> LoadWav(const std::vector<uint8_t>& file, int rate) {
   if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) return nullptr;
   const int out_bytes = cvt.needed != 0 ? cvt.len_cvt : static_cast<int>(length);
   auto data = std::make_shared<SoundData>();
-  data->length_ms = static_cast<uint32_t>(frames * 1000 / spec.freq);
+  data->length_ms = length_ms;
   data->pcm.resize(static_cast<size_t>(out_bytes) / sizeof(int16_t));
   std::memcpy(data->pcm.data(), work.data(), data->pcm.size() * sizeof(int16_t));
   return data;
