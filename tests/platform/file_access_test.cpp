@@ -21,6 +21,7 @@
 #include "support/bytes_read.h"
 #include "support/player_user.h"
 #include "support/temp_dir.h"
+#include "support/whole_file.h"
 
 // Every fsync of this program, by what the descriptor names when it is
 // synced: a file renamed afterwards still shows the name it had then.
@@ -57,11 +58,6 @@ constexpr ChildLimits kChildLimits{60, uint64_t{512} << 20, uint64_t{512} << 20}
 constexpr const char* kUnreadableFile = "/proc/self/mem";
 // A regular file whose size says 0 while its reading goes on.
 constexpr const char* kLongerThanItsSize = "/proc/self/maps";
-
-void put_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // What the child hands back: the reading's result, its reason, the bytes the
 // process read from files meanwhile and the bytes handed back.
@@ -146,10 +142,10 @@ TEST(FileAccessReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLi
         break;
       case What::File:
       case What::NotReadable:
-        put_bytes(name, content);
+        write_whole_file(name, content);
         break;
       case What::LinkToFile:
-        put_bytes("target.dat", content);
+        write_whole_file("target.dat", content);
         fs::create_symlink(fs::absolute("target.dat"), name);
         break;
       case What::DanglingLink:
@@ -165,7 +161,7 @@ TEST(FileAccessReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLi
         fs::create_directory(name);
         break;
       case What::FileForTheFolder:
-        put_bytes("plain.dat", content);
+        write_whole_file("plain.dat", content);
         break;
       case What::ProcMaps:
         ASSERT_TRUE(fs::exists(kLongerThanItsSize));
@@ -228,8 +224,8 @@ TEST(FileAccessWriterTest, WhatAppearsAtTheTemporaryNameMeanwhileIsNeverWrittenT
   for (const Appears appears : {Appears::HardLink, Appears::Link}) {
     SCOPED_TRACE(appears == Appears::HardLink ? "a hard link to another file" : "a link to another file");
     TempWorkDir dir;
-    put_bytes("kept.dat", {'o', 'l', 'd'});
-    put_bytes("victim.dat", {'v', 'i', 'c', 't', 'i', 'm'});
+    write_whole_file("kept.dat", {'o', 'l', 'd'});
+    write_whole_file("victim.dat", {'v', 'i', 'c', 't', 'i', 'm'});
     static Appears s_appears;
     s_appears = appears;
     g_after_unlink = [](const char* path) {
@@ -267,7 +263,7 @@ TEST(FileAccessWriterTest, SyncsTheNewFileBeforeItsRenameAndTheFolderAfter) {
     SCOPED_TRACE(row.what);
     TempWorkDir dir;
     fs::create_directory("work");
-    put_bytes("work/kept.dat", {'o', 'l', 'd'});
+    write_whole_file("work/kept.dat", {'o', 'l', 'd'});
     give_to_player(dir.path());
     if (!row.folder_the_players) chmod("work", 0555);
     const ChildOutcome outcome = RunBounded(

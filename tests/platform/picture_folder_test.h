@@ -5,14 +5,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/temp_dir.h"
 
 struct Pixel {
   uint8_t r, g, b, a;
@@ -21,17 +20,11 @@ struct Pixel {
 class PictureFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kvorn-platform-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     SelectBackend(Backend::Headless);
     ASSERT_EQ(StartPlatform(), 0);
     SetColourKey(0, 0, 0);
   }
-  void TearDown() override {
-    StopPlatform();
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
+  void TearDown() override { StopPlatform(); }
 
   // Writes a PNG with an alpha channel (RGBA) or without one (RGB), the
   // pixels row by row; returns its path.
@@ -64,5 +57,6 @@ class PictureFolderTest : public ::testing::Test {
     return WritePng(name, w, h, pixels, with_alpha);
   }
 
-  std::string dir_;
+  TempWorkDir work_;
+  const std::string dir_ = work_.path().string();
 };

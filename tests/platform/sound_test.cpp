@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "support/bounded_child.h"
 #include "support/sound_files.h"
 #include "support/temp_dir.h"
+#include "support/whole_file.h"
 
 namespace {
 
@@ -31,9 +31,6 @@ using sound_files::WriteWav;
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kvorn-sound-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     SelectBackend(Backend::Headless);
     headless::SetClock(1000);
     ASSERT_EQ(StartPlatform(), 0);
@@ -42,7 +39,6 @@ class SoundTest : public ::testing::Test {
   void TearDown() override {
     StopPlatform();
     headless::SetClock(0);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
   // A 1000 ms sound of one constant sample value.
@@ -66,7 +62,8 @@ class SoundTest : public ::testing::Test {
     return voices;
   }
 
-  std::string dir_;
+  TempWorkDir work_;
+  const std::string dir_ = work_.path().string();
 };
 
 TEST_F(SoundTest, OnceSoundPlaysForItsLengthOnTheVirtualClock) {
@@ -354,12 +351,6 @@ int LoadAs(MadeBy by, const std::string& path) {
   return StartSound(handle, 1, 1) == 0 && IsSoundPlaying(handle) == 1 ? kPlays : kLoadedButSilent;
 }
 
-bool PutBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 // The same bytes every run: no sound format starts this way.
 std::vector<uint8_t> NoiseBytes(size_t n) {
   std::vector<uint8_t> bytes(n);
@@ -410,19 +401,19 @@ TEST(SoundFileStatesTest, EachPlaysOrIsSilentWithinBoundedTimeAndMemory) {
        kNothingReadKb},
       {"a folder", [](const std::string& p) { return std::filesystem::create_directory(p); }, false, kNothingReadKb},
       {"a sparse file of 1 GiB",
-       [](const std::string& p) { return PutBytes(p, {}) && truncate(p.c_str(), off_t{1} << 30) == 0; }, false,
+       [](const std::string& p) { return write_whole_file(p, {}) && truncate(p.c_str(), off_t{1} << 30) == 0; }, false,
        kNothingReadKb},
-      {"64 KiB of random bytes", [](const std::string& p) { return PutBytes(p, NoiseBytes(65536)); }, false,
+      {"64 KiB of random bytes", [](const std::string& p) { return write_whole_file(p, NoiseBytes(65536)); }, false,
        kNothingReadKb},
       {"an Ogg signature, then random bytes",
        [](const std::string& p) {
          std::vector<uint8_t> bytes = NoiseBytes(65536);
          std::copy_n("OggS", 4, bytes.begin());
-         return PutBytes(p, bytes);
+         return write_whole_file(p, bytes);
        },
        false, kNothingReadKb},
-      {"an empty file", [](const std::string& p) { return PutBytes(p, {}); }, false, kNothingReadKb},
-      {"the first three bytes of an Ogg signature", [](const std::string& p) { return PutBytes(p, {'O', 'g', 'g'}); },
+      {"an empty file", [](const std::string& p) { return write_whole_file(p, {}); }, false, kNothingReadKb},
+      {"the first three bytes of an Ogg signature", [](const std::string& p) { return write_whole_file(p, {'O', 'g', 'g'}); },
        false, kNothingReadKb},
       {"a WAV the player may not read",
        [&](const std::string& p) { return wav(4410, 44100)(p) && chmod(p.c_str(), 0) == 0; }, false, kNothingReadKb},

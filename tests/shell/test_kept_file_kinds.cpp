@@ -67,11 +67,6 @@ std::vector<uint8_t> bytes_of_any(const fs::path& path) {
   return bytes;
 }
 
-void put_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 void put_i32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
   for (size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
 }
@@ -269,9 +264,9 @@ std::string change_and_save(GameState& game, Kept kept) {
 // test missing (the other replay keeps the Replay folder there).
 void lay_out_files(bool with_the_three) {
   fs::create_directories(kReplayFolder);
-  put_bytes(kOtherReplay, other_replay());
+  write_whole_file(kOtherReplay, other_replay());
   if (with_the_three)
-    for (const Kept kept : kKeptFiles) put_bytes(path_of(kept), valid_bytes_of(kept));
+    for (const Kept kept : kKeptFiles) write_whole_file(path_of(kept), valid_bytes_of(kept));
 }
 
 // ---- What the player sees ------------------------------------------------
@@ -430,12 +425,12 @@ void put_in_place(Stand stand, Kept kept) {
       break;
     case Stand::Folder:
       fs::create_directory(path);
-      put_bytes(fs::path(path) / "keep", {'x'});
+      write_whole_file(fs::path(path) / "keep", {'x'});
       break;
     case Stand::OneByteOverTheLargest:
       // Valid at the start, zeros after it: sparse, so the largest replay
       // costs no disk.
-      put_bytes(path, valid_bytes_of(kept));
+      write_whole_file(path, valid_bytes_of(kept));
       fs::resize_file(path, largest_of(kept) + 1);
       fs::last_write_time(path, fs::file_time_type{});
       break;
@@ -445,14 +440,14 @@ void put_in_place(Stand stand, Kept kept) {
     case Stand::LinkToAValidFile: {
       const fs::path target = link_target_of(kept);
       fs::create_directories(target.parent_path());
-      put_bytes(target, valid_bytes_of(kept));
+      write_whole_file(target, valid_bytes_of(kept));
       fs::last_write_time(target, fs::file_time_type{});
       fs::create_symlink(target, path);
       break;
     }
     case Stand::NotReadableByThePlayer:
     case Stand::NotWritableByThePlayer:
-      put_bytes(path, valid_bytes_of(kept));
+      write_whole_file(path, valid_bytes_of(kept));
       fs::last_write_time(path, fs::file_time_type{});
       break;
   }
@@ -688,7 +683,7 @@ TEST(KeptFileWhileTheGameRunsTest, AFileTheGameDidNotChangeIsLeftAsTheLastOneToW
     const std::string path = path_of(row.kept);
     TempWorkDir dir;
     lay_out_files(false);
-    if (row.at_the_start != nullptr) put_bytes(path, *row.at_the_start);
+    if (row.at_the_start != nullptr) write_whole_file(path, *row.at_the_start);
     give_to_player(dir.path());
     std::string err;
     const Seen seen = run_the_game(
@@ -696,7 +691,7 @@ TEST(KeptFileWhileTheGameRunsTest, AFileTheGameDidNotChangeIsLeftAsTheLastOneToW
         [&](GameState& game) {
           std::map<Kept, std::string> told;
           if (row.saved_in_play_first) told[row.kept] = change_and_save(game, row.kept);
-          put_bytes(path, row.put_in_meanwhile);
+          write_whole_file(path, row.put_in_meanwhile);
           return told;
         },
         err);
@@ -815,13 +810,13 @@ TEST(KeptFileSavingTest, ASaveThatFailsOnTheWayLeavesTheFileAsItWasAndNoTemporar
           const bool root = suite_is_root();
           if (row.fault == Fault::FullFileSystem && !enter_small_file_system()) std::_Exit(8);
           lay_out_files(true);
-          put_bytes(path, start);
+          write_whole_file(path, start);
           fs::create_directories(link_target.parent_path());
-          put_bytes(link_target, target_bytes);
+          write_whole_file(link_target, target_bytes);
           fs::last_write_time(link_target, fs::file_time_type{});
-          put_bytes(kFiller, {});
+          write_whole_file(kFiller, {});
           // The start log is the player's to write in a folder that is not.
-          put_bytes("Log.txt", {});
+          write_whole_file("Log.txt", {});
           give_to_player(fs::current_path());
           if (row.in_place) {
             chmod(".", 0555);

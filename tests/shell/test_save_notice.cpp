@@ -931,9 +931,17 @@ TEST(SaveNoticeScreens, EachNoticeShowsItsBoxAndTextOverTheSceneThatCouldNotSave
     session.frame();
     headless::SetPadBits(1, 0);
   };
+  // The notice the failed save raised, over the scene as it showed without it.
+  const auto expect_notice = [&](const ExpectedScreen& expected, const char* text, const char* picture) {
+    session.keep(picture);
+    EXPECT_STREQ(game.save_notice.text, text);
+    EXPECT_TRUE(expected.shown(0));
+    game.save_notice = SaveNotice{};
+  };
 
   {
     SCOPED_TRACE("the replay");
+    const char* const text = "Could not save the replay: is a directory";
     ReplayStore& store = *game.replays;
     ReplaySlot& slot = store.slots[14];
     capture_stage_into_replay(slot);
@@ -948,20 +956,18 @@ TEST(SaveNoticeScreens, EachNoticeShowsItsBoxAndTextOverTheSceneThatCouldNotSave
     ClearDrawTarget();
     EXPECT_FALSE(run_replay_save_menu(game));
     PresentFrame();
-    const ExpectedScreen expected = notice_over(ExpectedScreen::presented(), "Could not save the replay: is a directory");
+    const ExpectedScreen expected = notice_over(ExpectedScreen::presented(), text);
     ClearDrawTarget();
     headless::SetPadBits(1, kPadDecide);
     ReadKeyboardSnapshot(game.keys);
     EXPECT_FALSE(run_replay_save_menu(game));
     headless::SetPadBits(1, 0);
     PresentFrame();
-    session.keep("save_notice_replay.png");
-    EXPECT_STREQ(game.save_notice.text, "Could not save the replay: is a directory");
-    EXPECT_TRUE(expected.shown(0));
-    game.save_notice = SaveNotice{};
+    expect_notice(expected, text, "save_notice_replay.png");
   }
   {
     SCOPED_TRACE("the ranking");
+    const char* const text = "Could not save the ranking: is a directory";
     game.difficulty = 1;
     game.players[0].character = 0;
     game.players[0].score = 2000000;
@@ -972,30 +978,25 @@ TEST(SaveNoticeScreens, EachNoticeShowsItsBoxAndTextOverTheSceneThatCouldNotSave
     const SaveNotice notice = game.save_notice;
     game.save_notice = SaveNotice{};
     session.frame();
-    const ExpectedScreen expected = notice_over(ExpectedScreen::presented(), "Could not save the ranking: is a directory");
+    const ExpectedScreen expected = notice_over(ExpectedScreen::presented(), text);
     game.save_notice = notice;
     game.bg_counter = counter;
     session.frame();
-    session.keep("save_notice_ranking.png");
-    EXPECT_STREQ(game.save_notice.text, "Could not save the ranking: is a directory");
-    EXPECT_TRUE(expected.shown(0));
-    game.save_notice = SaveNotice{};
+    expect_notice(expected, text, "save_notice_ranking.png");
   }
   {
     SCOPED_TRACE("the settings");
+    const char* const text = "Could not save the settings: is a directory";
     game.scene = game.scene_id(Scene::Options);
     game.cursor = 0;
     game.windowed_edit = game.windowed;
     const int32_t counter = game.bg_counter;
     session.frame();
-    const ExpectedScreen expected = notice_over(ExpectedScreen::presented(), "Could not save the settings: is a directory");
+    const ExpectedScreen expected = notice_over(ExpectedScreen::presented(), text);
     press(kPadCancel);
     game.bg_counter = counter;
     session.frame();
-    session.keep("save_notice_settings.png");
-    EXPECT_STREQ(game.save_notice.text, "Could not save the settings: is a directory");
-    EXPECT_TRUE(expected.shown(0));
-    game.save_notice = SaveNotice{};
+    expect_notice(expected, text, "save_notice_settings.png");
   }
   for (const std::string& path : {replay, std::string(kScoreFile), std::string(kConfigFileName)})
     unblock_writes_to(path);

@@ -15,6 +15,7 @@
 #include "shell/score_table.h"
 #include "support/bytes_read.h"
 #include "support/temp_dir.h"
+#include "support/whole_file.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ constexpr size_t kBlock = 400;
 std::vector<uint8_t> file_bytes(const char* path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const char* path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 int32_t int_at(const std::vector<uint8_t>& bytes, size_t at) {
@@ -176,7 +172,7 @@ TEST_F(ScoreTableTest, ShortFileKeepsWhatItHoldsAndLeavesTheRestZero) {
   put_int(bytes, 40, 3);
   for (int32_t i = 0; i < 8; ++i) put_int(bytes, 80 + 4 * i, 40 + i);
   put_int(bytes, kBlock, 777);
-  write_bytes("Score.dat", bytes);
+  write_whole_file("Score.dat", bytes);
 
   make_game(kFullEdition);
   const ScoreTable& t = table();
@@ -203,7 +199,7 @@ TEST_F(ScoreTableTest, AFileOfFourHundredBytesIsTheFirstBlockAndZerosAfterIt) {
   std::vector<uint8_t> bytes(kBlock, 0);
   for (int32_t p = 0; p < 10; ++p) put_int(bytes, 4 * p, 10000 - 1000 * p);
   for (int32_t i = 0; i < 80; ++i) put_int(bytes, 80 + 4 * i, 76);
-  write_bytes("Score.dat", bytes);
+  write_whole_file("Score.dat", bytes);
   for (const Edition* edition : {&kFullEdition, &kBaseEdition}) {
     SCOPED_TRACE(edition->name);
     make_game(*edition);
@@ -219,7 +215,7 @@ TEST_F(ScoreTableTest, AFileOfFourHundredBytesIsTheFirstBlockAndZerosAfterIt) {
     ASSERT_EQ(written.size(), edition->full() ? kFullSize : kBaseSize);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), written.begin()));
     EXPECT_TRUE(std::all_of(written.begin() + kBlock, written.end(), [](uint8_t b) { return b == 0; }));
-    write_bytes("Score.dat", bytes);
+    write_whole_file("Score.dat", bytes);
   }
 }
 
@@ -231,7 +227,7 @@ TEST_F(ScoreTableTest, DamagedGlyphsAndLengthAreMadeSafe) {
   put_int(bytes, 33600, 1000000);
   put_int(bytes, 33604, 12);
   put_int(bytes, 33632, 99);
-  write_bytes("Score.dat", bytes);
+  write_whole_file("Score.dat", bytes);
 
   make_game(kFullEdition);
   const ScoreTable& t = table();
@@ -246,7 +242,7 @@ TEST_F(ScoreTableTest, DamagedGlyphsAndLengthAreMadeSafe) {
   EXPECT_EQ(file_bytes("Score.dat"), bytes);
 
   put_int(bytes, 33632, -4);
-  write_bytes("Score.dat", bytes);
+  write_whole_file("Score.dat", bytes);
   make_game(kFullEdition);
   EXPECT_EQ(table().last_name_length, 0);
 }
@@ -258,7 +254,7 @@ TEST_F(ScoreTableTest, BaseEditionReadsAFullFileByItsSizeAndKeepsItWhole) {
   put_int(bytes, block_at(0, 4, 6), 31337);            // Extra
   put_int(bytes, 33600, 45);
   put_int(bytes, 33632, 1);
-  write_bytes("Score.dat", bytes);
+  write_whole_file("Score.dat", bytes);
 
   make_game(kBaseEdition);
   const ScoreTable& t = table();
@@ -282,7 +278,7 @@ TEST_F(ScoreTableTest, FullEditionReadsABaseFileByItsSize) {
   put_int(bytes, block_at(7, 2, 4) + 80 + 32 * 5, 50);
   put_int(bytes, 17600, 44);
   put_int(bytes, 17632, 3);
-  write_bytes("Score.dat", bytes);
+  write_whole_file("Score.dat", bytes);
 
   make_game(kFullEdition);
   const ScoreTable& t = table();
@@ -337,7 +333,7 @@ TEST_F(ScoreTableTest, AFileCutAtAnyByteKeepsTheFieldsBeforeTheCutAndZeroFromIt)
   const std::vector<uint8_t> file = score_file_bytes(kFullSize);
   auto t = std::make_unique<ScoreTable>();  // no game: the full edition
   for (const size_t cut : cuts) {
-    write_bytes("Score.dat", std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
+    write_whole_file("Score.dat", std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
     load_score_file(*t);
     for (int32_t i = 0; i < kScoreFields; ++i) {
       const bool whole = 4 * static_cast<size_t>(i) + 4 <= cut;
@@ -375,7 +371,7 @@ TEST_F(ScoreTableTest, APaddedFileIsReadInTheLayoutOfItsWholeSizeWithoutLoadingT
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> content = score_file_bytes(c.content);
-    write_bytes("Score.dat", content);
+    write_whole_file("Score.dat", content);
     std::filesystem::resize_file("Score.dat", c.size);
     make_game(*c.edition);
     const int64_t before = bytes_read_by_process();
@@ -389,7 +385,7 @@ TEST_F(ScoreTableTest, APaddedFileIsReadInTheLayoutOfItsWholeSizeWithoutLoadingT
 
     std::vector<uint8_t> unpadded = content;
     unpadded.resize(score_file_layout(*c.edition).size(), 0);
-    write_bytes("Score.dat", unpadded);
+    write_whole_file("Score.dat", unpadded);
     make_game(*c.edition);
     expect_same_table(*padded, table(), c.what);
     end_game();
