@@ -23,8 +23,10 @@ for arg in "$@"; do
   esac
 done
 
-packages=(cmake g++ ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
+packages=(cmake g++ ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libx11-dev
   libvorbis-dev libogg-dev libspng-dev zlib1g-dev libgtest-dev libbenchmark-dev fonts-ipafont-gothic fonts-dejavu-core)
+# The tests run the window on a display of their own, and take it away.
+((play_only)) || packages+=(xvfb)
 ((sanitize)) && packages+=(clang)
 missing=()
 for p in "${packages[@]}"; do

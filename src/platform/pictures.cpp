@@ -161,26 +161,34 @@ void KeepShadedBudget(const Picture* keep) {
 }
 
 
-// What a draw of the picture blends, and the picture's rectangle in it.
-const Layer& LayerFor(Picture& p, int trans, Rect* rect) {
+// What a draw of the picture blends, and the picture's rectangle in it; null
+// when the memory to shade it cannot be had: the picture then draws nothing
+// this time, as a missing one does, and is shaded afresh at its next draw.
+const Layer* LayerFor(Picture& p, int trans, Rect* rect) {
   Source& source = *p.source;
   const Shade shade = CurrentShade(source, trans);
   if (shade.KeepsColours()) {
     *rect = p.rect;
-    return shade.keyed ? source.keyed : source.as_is;
+    return shade.keyed ? &source.keyed : &source.as_is;
   }
   p.last_drawn = ++g_draw_count;
   if (!p.shaded || !(p.shade == shade)) {
-    if (!p.shaded) p.shaded = std::make_unique<ShadedLayer>();
-    const size_t before = p.shaded->Bytes();
-    const uint32_t* first = source.Pixels() + static_cast<ptrdiff_t>(p.rect.y) * source.Pitch() + p.rect.x;
-    p.shaded->Shade(first, source.Pitch(), p.rect.w, p.rect.h, shade);
+    const size_t before = p.shaded ? p.shaded->Bytes() : 0;
+    try {
+      if (!p.shaded) p.shaded = std::make_unique<ShadedLayer>();
+      const uint32_t* first = source.Pixels() + static_cast<ptrdiff_t>(p.rect.y) * source.Pitch() + p.rect.x;
+      p.shaded->Shade(first, source.Pitch(), p.rect.w, p.rect.h, shade);
+    } catch (const std::bad_alloc&) {
+      g_shaded_bytes -= before;
+      p.shaded.reset();
+      return nullptr;
+    }
     p.shade = shade;
     g_shaded_bytes += p.shaded->Bytes() - before;
     KeepShadedBudget(&p);
   }
   *rect = Rect{0, 0, p.rect.w, p.rect.h};
-  return p.shaded->layer;
+  return &p.shaded->layer;
 }
 
 bool Adds() { return g_blend_mode == 2; }
@@ -198,8 +206,9 @@ void StretchPart(Picture& p, const Rect& part, int x1, int y1, int x2, int y2, i
   if (flip_y) std::swap(y1, y2);
   if (x2 == x1 || y2 == y1) return;
   Rect src;
-  const Layer& layer = LayerFor(p, trans, &src);
-  platform_internal::BlitLayerStretched(layer, Rect{src.x + part.x, src.y + part.y, part.w, part.h},
+  const Layer* layer = LayerFor(p, trans, &src);
+  if (layer == nullptr) return;
+  platform_internal::BlitLayerStretched(*layer, Rect{src.x + part.x, src.y + part.y, part.w, part.h},
                                         Rect{x1, y1, x2 - x1, y2 - y1}, flip_x, flip_y, Adds());
 }
 
@@ -324,8 +333,7 @@ void DrawImage(int x, int y, int handle, int trans) {
   Picture* p = FindPicture(handle);
   if (p == nullptr) return;
   Rect src;
-  const Layer& layer = LayerFor(*p, trans, &src);
-  platform_internal::BlitLayer(layer, src, x, y, false, Adds());
+  if (const Layer* layer = LayerFor(*p, trans, &src)) platform_internal::BlitLayer(*layer, src, x, y, false, Adds());
 }
 
 void DrawImageMirrored(int x, int y, int handle, int trans) {
@@ -333,8 +341,7 @@ void DrawImageMirrored(int x, int y, int handle, int trans) {
   Picture* p = FindPicture(handle);
   if (p == nullptr) return;
   Rect src;
-  const Layer& layer = LayerFor(*p, trans, &src);
-  platform_internal::BlitLayer(layer, src, x, y, true, Adds());
+  if (const Layer* layer = LayerFor(*p, trans, &src)) platform_internal::BlitLayer(*layer, src, x, y, true, Adds());
 }
 
 void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, int trans) {
@@ -359,8 +366,8 @@ void DrawImageRotated(int cx, int cy, double scale, double angle, int handle, in
   Picture* p = FindPicture(handle);
   if (p == nullptr || !(scale > 0.0) || !std::isfinite(angle)) return;
   Rect src;
-  const Layer& layer = LayerFor(*p, trans, &src);
-  platform_internal::BlitLayerRotated(layer, src, cx, cy, scale, angle, Adds());
+  if (const Layer* layer = LayerFor(*p, trans, &src))
+    platform_internal::BlitLayerRotated(*layer, src, cx, cy, scale, angle, Adds());
 }
 
 void DrawImagePart(int dx, int dy, int sx, int sy, int w, int h, int handle, int trans) {
@@ -374,9 +381,10 @@ void DrawImagePart(int dx, int dy, int sx, int sy, int w, int h, int handle, int
   const int y1 = std::min(sy + h, p->rect.h);
   if (x1 <= x0 || y1 <= y0) return;
   Rect src;
-  const Layer& layer = LayerFor(*p, trans, &src);
+  const Layer* layer = LayerFor(*p, trans, &src);
+  if (layer == nullptr) return;
   const Rect part{src.x + x0, src.y + y0, x1 - x0, y1 - y0};
-  platform_internal::BlitLayer(layer, part, dx + (x0 - sx), dy + (y0 - sy), false, Adds());
+  platform_internal::BlitLayer(*layer, part, dx + (x0 - sx), dy + (y0 - sy), false, Adds());
 }
 
 void DrawRectangle(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {

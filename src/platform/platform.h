@@ -16,6 +16,13 @@ Backend CurrentBackend();
 
 // ---- Lifecycle --------------------------------------------------------------
 
+// First thing in the program, before the game object is built: SIGTERM,
+// SIGINT and SIGHUP end the game as a close does, a write to a closed pipe
+// fails instead of ending it, and under an address-space limit (ulimit -v)
+// the threads share one heap. False, with one line on stderr saying what the
+// game needs and what the limit is, when that limit is too small to run in.
+bool PrepareProcess();
+
 // Settings that take effect at the next StartPlatform.
 void SetScreenMode(int width, int height, int bits, int hz);
 void SetWindowIcon(int resource);
@@ -29,8 +36,12 @@ void RequireDisplay(bool required);
 // 0 on success; -1 on failure or while another copy of either edition runs.
 int StartPlatform();
 void StopPlatform();
-// Pumps events; negative once the window has been closed (or SIGINT/SIGTERM).
+// Pumps events; negative once the window has been closed, a signal has told
+// the game to end, or the display has been lost.
 int ProcessMessage();
+// Whether the connection to the display broke (said on stderr when it did);
+// stays true after the kit stops, for the program's exit status.
+bool DisplayLost();
 
 // ---- Clock ------------------------------------------------------------------
 

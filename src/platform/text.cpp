@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "platform/internal.h"
@@ -68,13 +70,14 @@ TTF_Font* FontFor(int size, bool outline) {
 }
 
 std::string ShiftJisToUtf8(const char* text) {
-  std::string out;
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+  // Everything that may fail to allocate comes before the converter, which
+  // would otherwise be left open.
   std::string in(text);
+  std::string out(in.size() * 3 + 4, '\0');
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return in;
   char* src = in.data();
   size_t src_left = in.size();
-  out.resize(in.size() * 3 + 4);
   char* dst = out.data();
   size_t dst_left = out.size();
   while (src_left > 0) {
@@ -89,19 +92,20 @@ std::string ShiftJisToUtf8(const char* text) {
   return out;
 }
 
+struct FreeSurface {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
 void Blit(TTF_Font* font, const std::string& text, uint32_t colour, int x, int y) {
   const SDL_Color c{static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
                     static_cast<Uint8>(colour), 255};
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), c);
-  if (surface == nullptr) return;
-  if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
-    static platform_internal::ShadedLayer line;  // kept for its storage
-    line.Shade(static_cast<const uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h,
-               platform_internal::DrawShade());
-    platform_internal::BlitLayer(line.layer, platform_internal::Rect{0, 0, surface->w, surface->h}, x, y, false,
-                                 platform_internal::DrawShade().add);
-  }
-  SDL_FreeSurface(surface);
+  const std::unique_ptr<SDL_Surface, FreeSurface> surface(TTF_RenderUTF8_Blended(font, text.c_str(), c));
+  if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+  static platform_internal::ShadedLayer line;  // kept for its storage
+  line.Shade(static_cast<const uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h,
+             platform_internal::DrawShade());
+  platform_internal::BlitLayer(line.layer, platform_internal::Rect{0, 0, surface->w, surface->h}, x, y, false,
+                               platform_internal::DrawShade().add);
 }
 
 }  // namespace
@@ -136,11 +140,15 @@ void DrawTextLine(int x, int y, const char* sjis_text, uint32_t colour, uint32_t
                             static_cast<int>(edge_colour & 0xffffffu));
   if (sjis_text == nullptr || sjis_text[0] == '\0' || platform_internal::FrameSurface() == nullptr) return;
   if (!EnsureTtf()) return;
-  TTF_Font* font = FontFor(g_text_size, false);
-  if (font == nullptr) return;
-  const std::string text = ShiftJisToUtf8(sjis_text);
-  if (text.empty()) return;
-  TTF_Font* outline = FontFor(g_text_size, true);
-  if (outline != nullptr) Blit(outline, text, edge_colour, x - 1, y - 1);
-  Blit(font, text, colour, x, y);
+  // A line whose memory cannot be had is not drawn, as a missing picture is not.
+  try {
+    TTF_Font* font = FontFor(g_text_size, false);
+    if (font == nullptr) return;
+    const std::string text = ShiftJisToUtf8(sjis_text);
+    if (text.empty()) return;
+    TTF_Font* outline = FontFor(g_text_size, true);
+    if (outline != nullptr) Blit(outline, text, edge_colour, x - 1, y - 1);
+    Blit(font, text, colour, x, y);
+  } catch (const std::bad_alloc&) {
+  }
 }

@@ -2,17 +2,23 @@
 // backends: a window over SDL, or an offscreen 800 x 600 frame driven by the
 // headless hooks.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
@@ -30,6 +36,11 @@ using platform_internal::kFrameH;
 using platform_internal::kFrameW;
 constexpr size_t kLogKeep = 100000;  // entries kept once the log grows past twice this
 constexpr const char* kStartLogName = "Log.txt";
+// The most address space a whole session maps under a limit (the heap shared
+// by every thread, the pictures in it): the window, its libraries and
+// threads, the pictures and sounds of the largest scene, and room for what a
+// scene's change loads before the last one's pictures are freed.
+constexpr rlim_t kLeastAddressSpace = rlim_t{256} << 20;
 
 Backend g_backend = Backend::Sdl;
 
@@ -52,7 +63,16 @@ struct Session {
 };
 Session g_session;
 
-volatile std::sig_atomic_t g_signalled = 0;
+// Set by the signal handler, on whichever thread the signal lands (a loading
+// worker as well as the frame's), and read by the frame's thread and the
+// workers.
+std::atomic<bool> g_signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler may only touch a lock-free flag");
+
+// Set on the frame's thread, inside the X call that found the connection
+// gone; stays set after the kit stops, for the program's exit status.
+bool g_display_lost = false;
+std::string g_display_name;
 
 // Headless input and clock.
 uint32_t g_virtual_ms = 0;
@@ -65,8 +85,11 @@ std::vector<headless::LogEntry> g_log;
 // Joypads in connection order.
 std::vector<SDL_Joystick*> g_pads;
 
-void OnSignal(int) { g_signalled = 1; }
+void OnSignal(int) { g_signalled.store(true, std::memory_order_relaxed); }
 
+// A closed terminal (SIGHUP) ends the game as a close does, so that what the
+// player changed is written; a write to a pipe nobody reads any more (SIGPIPE)
+// fails instead of ending the game.
 void InstallSignalHandlers() {
   static bool installed = false;
   if (installed) return;
@@ -74,36 +97,93 @@ void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int ending : {SIGINT, SIGTERM, SIGHUP}) sigaction(ending, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
   // A file-size limit then fails the write that reaches it (EFBIG), which the
   // writer reports and recovers from, instead of ending the game on the spot.
   signal(SIGXFSZ, SIG_IGN);
 }
 
-// Another copy of either edition holds this lock for as long as it runs.
-bool TakeInstanceLock() {
-  static int lock_fd = -1;
-  if (lock_fd >= 0) return true;
-  std::string path;
+// The runtime folder is the player's alone. Without one the lock lies in
+// /tmp among every other user's files, where only a file of the player's own
+// that nobody else may write is trusted.
+std::string InstanceLockPath() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] != '\0') {
-    path = std::string(runtime) + "/kvorn.lock";
-  } else {
-    path = "/tmp/kvorn-" + std::to_string(getuid()) + ".lock";
-  }
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    std::fprintf(stderr, "kvorn: cannot open lock file %s\n", path.c_str());
-    return false;
+  if (runtime != nullptr && runtime[0] != '\0') return std::string(runtime) + "/kvorn.lock";
+  return "/tmp/kvorn-" + std::to_string(getuid()) + ".lock";
+}
+
+// Why an opened lock file is not to be trusted; null when it is.
+const char* UntrustedLockFile(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (st.st_uid != geteuid()) return "it belongs to another user";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "other users may write it";
+  return nullptr;
+}
+
+// Another copy of either edition holds this lock for as long as it runs; only
+// that refuses the start. A lock that cannot be taken for any other reason
+// (no runtime folder any more, a folder or a link at its name, a file of
+// somebody else's) is said once and the game plays on without it: nobody can
+// keep the player from playing by putting something there. Never follows a
+// link, so nothing is created at a link's target.
+enum class LockOutcome { Held, AnotherCopyRuns, PlayOnWithout };
+
+LockOutcome TakeInstanceLock() {
+  const std::string path = InstanceLockPath();
+  const auto play_on = [&path](const char* reason) {
+    std::fprintf(stderr, "kvorn: cannot take the one-copy lock %s (%s); playing on without it\n", path.c_str(),
+                 reason);
+    return LockOutcome::PlayOnWithout;
+  };
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return play_on(std::strerror(errno));
+  if (const char* untrusted = UntrustedLockFile(fd)) {
+    close(fd);
+    return play_on(untrusted);
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
     close(fd);
+    if (error != EWOULDBLOCK) return play_on(std::strerror(error));
     std::fprintf(stderr, "kvorn: the game is already running\n");
-    return false;
+    return LockOutcome::AnotherCopyRuns;
   }
-  lock_fd = fd;
-  return true;
+  return LockOutcome::Held;  // through the descriptor left open, until the process ends
+}
+
+// Once a start has held the lock or gone on without it, a restart keeps to that.
+bool MayStart() {
+  static bool decided = false;
+  if (!decided) decided = TakeInstanceLock() != LockOutcome::AnotherCopyRuns;
+  return decided;
+}
+
+// Xlib's own handling of a broken connection prints two lines and exits on
+// the spot, from inside whichever call found it, while the sound thread still
+// mixes. Here the call returns instead (Xlib then answers every later call on
+// the dead connection at once), and the frame loop ends the game as a close
+// does: sound stopped, what changed written.
+int OnDisplayLost(Display*) {
+  if (!g_display_lost) {
+    g_display_lost = true;
+    std::fprintf(stderr, "kvorn: the display %s was lost; the game ends\n", g_display_name.c_str());
+  }
+  return 0;
+}
+
+void GoOnAfterDisplayLost(Display*, void*) {}
+
+void WatchForLostDisplay() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(g_session.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  Display* const display = info.info.x11.display;
+  g_display_name = DisplayString(display);
+  XSetIOErrorHandler(OnDisplayLost);
+  XSetIOErrorExitHandler(display, GoOnAfterDisplayLost, nullptr);
 }
 
 // Written like every other file: a pipe, a link or anything but a regular
@@ -297,7 +377,7 @@ void SayThereIsNoDisplay() {
 // scaled by the renderer.
 int StartSdl() {
   platform_internal::AskForShortSlices();
-  if (!TakeInstanceLock()) return -1;
+  if (!MayStart()) return -1;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
@@ -309,6 +389,7 @@ int StartSdl() {
     return -1;
   }
   if (!OpenWindowAndRenderer()) return -1;
+  WatchForLostDisplay();
   g_session.shown = SDL_CreateTexture(g_session.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                       kFrameW, kFrameH);
   g_session.target = NewFrame();
@@ -356,19 +437,31 @@ SDL_Rect ShownArea() {
 }
 
 void TearDown() {
+  // The sound thread mixes until its device closes: first, before anything
+  // it could still reach goes.
+  platform_internal::StopAudio();
   platform_internal::StopPictures();
   platform_internal::StopText();
-  platform_internal::StopAudio();
   platform_internal::StopWorker();  // after everything that hands it work
   platform_internal::SetTargetFrame(nullptr, 0);
   for (SDL_Joystick* pad : g_pads) SDL_JoystickClose(pad);
   g_pads.clear();
-  if (g_session.shown != nullptr) SDL_DestroyTexture(g_session.shown);
-  if (g_session.renderer != nullptr) SDL_DestroyRenderer(g_session.renderer);
-  if (g_session.window != nullptr) SDL_DestroyWindow(g_session.window);
   if (g_session.target != nullptr) SDL_FreeSurface(g_session.target);
   if (g_session.presented != nullptr) SDL_FreeSurface(g_session.presented);
   const bool was_sdl = g_backend == Backend::Sdl && SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (g_display_lost) {
+    // Taking the window down waits for the display to confirm it, which a
+    // lost display never does: what is left of it stays until the process
+    // ends, which follows at once.
+    static Session abandoned;
+    abandoned = g_session;
+    g_session = Session{};
+    if (was_sdl) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    return;
+  }
+  if (g_session.shown != nullptr) SDL_DestroyTexture(g_session.shown);
+  if (g_session.renderer != nullptr) SDL_DestroyRenderer(g_session.renderer);
+  if (g_session.window != nullptr) SDL_DestroyWindow(g_session.window);
   g_session = Session{};
   if (was_sdl) SDL_Quit();
 }
@@ -386,7 +479,7 @@ bool IsHeadless() { return g_backend == Backend::Headless; }
 SDL_Surface* FrameSurface() { return g_session.target; }
 SDL_Surface* PresentedSurface() { return g_session.presented; }
 uint32_t ClockMs() { return timeGetTime(); }
-bool SignalledToEnd() { return g_signalled != 0; }
+bool SignalledToEnd() { return g_signalled.load(std::memory_order_relaxed); }
 
 void Record(const char* op, int handle, int x, int y, int a, int b) {
   if (g_backend != Backend::Headless) return;
@@ -426,6 +519,21 @@ Backend CurrentBackend() { return g_backend; }
 
 // ---- Lifecycle --------------------------------------------------------------
 
+bool PrepareProcess() {
+  InstallSignalHandlers();
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  // Every thread that allocates would otherwise reserve a heap of its own, 64
+  // MB of address space each: with the loading workers and the sound thread,
+  // more than the game's own memory. They share the one heap instead.
+  mallopt(M_ARENA_MAX, 1);
+  if (limit.rlim_cur >= kLeastAddressSpace) return true;
+  std::fprintf(stderr, "kvorn: the game needs %llu MiB of address space; the limit (ulimit -v) is %llu MiB\n",
+               static_cast<unsigned long long>(kLeastAddressSpace >> 20),
+               static_cast<unsigned long long>(limit.rlim_cur >> 20));
+  return false;
+}
+
 void SetScreenMode(int, int, int, int) {
   // The frame is always 800 x 600 at 32 bits; nothing else is offered.
 }
@@ -460,16 +568,23 @@ void StopPlatform() {
   TearDown();
 }
 
+namespace {
+
+// The window closed, a signal to end, or the display gone.
+bool Ending() { return g_session.closed || platform_internal::SignalledToEnd() || g_display_lost; }
+
+}  // namespace
+
 int ProcessMessage() {
   if (g_backend == Backend::Headless) {
-    if (g_signalled != 0) return -1;
+    if (platform_internal::SignalledToEnd()) return -1;
     if (g_close_requested) {
       g_close_requested = false;
       return -1;
     }
     return 0;
   }
-  if (!g_session.started) return g_signalled != 0 ? -1 : 0;
+  if (!g_session.started) return platform_internal::SignalledToEnd() ? -1 : 0;
   if (g_close_requested) {
     g_close_requested = false;
     return -1;
@@ -477,12 +592,13 @@ int ProcessMessage() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
   // A minimised game waits here rather than running frames nobody sees.
-  while (!g_session.closed && g_signalled == 0 &&
-         (SDL_GetWindowFlags(g_session.window) & SDL_WINDOW_MINIMIZED) != 0) {
+  while (!Ending() && (SDL_GetWindowFlags(g_session.window) & SDL_WINDOW_MINIMIZED) != 0) {
     if (SDL_WaitEventTimeout(&event, 100) != 0) HandleEvent(event);
   }
-  return (g_session.closed || g_signalled != 0) ? -1 : 0;
+  return Ending() ? -1 : 0;
 }
+
+bool DisplayLost() { return g_display_lost; }
 
 void PresentFrame() {
   if (g_session.target == nullptr) return;

@@ -15,6 +15,9 @@ FrameRate& process_frame_rate() {
 
 namespace {
 constexpr uint32_t kFrameMs = 17;
+// The display went away under the game: it ended as a close does, but not
+// because the player closed it.
+constexpr int kDisplayLostStatus = 1;
 constexpr int32_t kSkipBelowRate = 50;
 
 // Temporary files of a run killed while writing. Removed only once the
@@ -61,6 +64,8 @@ bool run_one_frame(GameState& game, FrameRate& rate, FrameHooks* hooks, int64_t 
 }
 
 int run_program(const Edition& edition, FrameHooks* hooks) {
+  // Like a failed start: nothing built, nothing written.
+  if (!PrepareProcess()) return -1;
   auto* game = new GameState(edition);
   if (hooks) hooks->on_game_created(*game);
   FrameRate& rate = process_frame_rate();
@@ -90,9 +95,9 @@ int run_program(const Edition& edition, FrameHooks* hooks) {
     while (run_one_frame(*game, rate, hooks, frame_number)) ++frame_number;
     ++frame_number;
     StopPlatform();
-    if (!game->restart_requested) break;
+    if (!game->restart_requested || DisplayLost()) break;
     restarted = true;
   }
   delete game;
-  return 0;
+  return DisplayLost() ? kDisplayLostStatus : 0;
 }

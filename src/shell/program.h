@@ -33,5 +33,7 @@ struct FrameHooks {
 // present, pacing, measurement); returns false when the loop should end.
 bool run_one_frame(GameState& game, FrameRate& rate, FrameHooks* hooks, int64_t frame_number);
 
-// The whole program: 0 after a normal end, -1 when the platform cannot start.
+// The whole program: 0 after a normal end, 1 when it ended because the display
+// was lost, -1 when the platform cannot start (or the process has too little
+// address space to run in).
 int run_program(const Edition& edition, FrameHooks* hooks = nullptr);

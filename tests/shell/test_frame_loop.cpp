@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,7 +257,7 @@ TEST(ProgramTest, FailedRestartStillWritesTheFiles) {
   EXPECT_EQ(game.music_volume, 51);
 }
 
-// SIGTERM or SIGINT while the loader waits for a file the worker never
+// SIGTERM, SIGINT or SIGHUP while the loader waits for a file the worker never
 // finishes (a file system that stalls a read stands behind it): the wait
 // gives up, the game ends within a second, normally, and leaves the files a
 // normal end at the same point leaves.
@@ -350,13 +351,23 @@ TEST(ProgramTest, ASignalWhileTheLoaderWaitsOnTheWorkerEndsTheGameWithinASecondA
   ASSERT_EQ(closed_files.count("config.dat"), 1u);
   ASSERT_EQ(closed_files["config.dat"].size(), 143u);
   EXPECT_EQ(closed_files["config.dat"][1], EndAtTheWaitedStep::kChangedVolume);
-  for (const int signal_number : {SIGTERM, SIGINT}) {
+  // A closed terminal (SIGHUP) ends the game as the other two do.
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     std::map<std::string, std::vector<uint8_t>> files;
     const ChildOutcome ended = EndTheGameAtTheWaitedStep(signal_number, &files);
     EXPECT_TRUE(ended.exited_cleanly()) << strsignal(signal_number) << ": " << ended.what_ended_it();
+    // The report is the time from the signal to the end in ms, or -1 when
+    // the signal was never sent.
     const std::string ms(ended.report.begin(), ended.report.end());
-    EXPECT_GE(std::stoll("0" + ms), 0) << strsignal(signal_number);
-    EXPECT_LT(std::stoll("0" + ms), 1000) << strsignal(signal_number) << ": " << ms << " ms";
+    size_t parsed = 0;
+    long long sent_to_end = -1;
+    try {
+      sent_to_end = std::stoll(ms, &parsed);
+    } catch (const std::logic_error&) {
+    }
+    EXPECT_EQ(parsed, ms.size()) << strsignal(signal_number) << ": the child reported '" << ms << "'";
+    EXPECT_GE(sent_to_end, 0) << strsignal(signal_number) << ": the signal was never sent";
+    EXPECT_LT(sent_to_end, 1000) << strsignal(signal_number) << ": ended " << sent_to_end << " ms after the signal";
     EXPECT_EQ(files, closed_files) << strsignal(signal_number);
   }
 }

@@ -1,5 +1,6 @@
-// A fresh working folder per test: the game reads and writes its files in the
-// current directory, so each test runs inside its own.
+// Fresh folders for a test: the game reads and writes its files in the
+// current directory, so each test that runs it in-process works inside its
+// own; a folder for a program the test starts need not be entered.
 #pragma once
 
 #include <unistd.h>
@@ -8,24 +9,41 @@
 #include <filesystem>
 #include <string>
 
-class TempWorkDir {
+// A new empty folder under the temporary directory, removed with what it holds.
+class TempFolder {
  public:
-  TempWorkDir() {
+  TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kvorn-test-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
   }
-  ~TempWorkDir() {
+  ~TempFolder() {
     std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
     std::filesystem::remove_all(path_, ec);
   }
-  TempWorkDir(const TempWorkDir&) = delete;
-  TempWorkDir& operator=(const TempWorkDir&) = delete;
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
   const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;
+};
+
+// A new folder that is the current directory while the test runs.
+class TempWorkDir {
+ public:
+  TempWorkDir() {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+  }
+  ~TempWorkDir() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+  }
+  TempWorkDir(const TempWorkDir&) = delete;
+  TempWorkDir& operator=(const TempWorkDir&) = delete;
+  const std::filesystem::path& path() const { return folder_.path(); }
+
+ private:
   std::filesystem::path previous_;
+  TempFolder folder_;
 };
