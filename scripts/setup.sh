@@ -8,7 +8,9 @@
 #                              asset generator
 #   scripts/setup.sh --sanitize  also builds the tests with Clang under
 #                              AddressSanitizer and UndefinedBehaviorSanitizer
-#                              into build-sanitize/ (the test script's second run)
+#                              into build-sanitize/, and the kit's tests under
+#                              ThreadSanitizer into build-tsan/ (the test
+#                              script's second and third runs)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -72,9 +74,13 @@ if [ -z "$want" ] || [ "$want" != "$have" ]; then
   "$root/build/kvorn-assetgen" "$root/run"
 fi
 
-# The second compiler builds the checked build, so every change is compiled by
-# both GCC and Clang.
+# The second compiler builds the checked builds, so every change is compiled by
+# both GCC and Clang. Only the kit runs threads of its own (the loading
+# workers, the sound thread) beside the frame's and a signal handler: its
+# tests are the ThreadSanitizer build.
 if ((sanitize)); then
   configure "$root/build-sanitize" clang++ -DCMAKE_BUILD_TYPE=Debug -DKVORN_SANITIZE=ON -DKVORN_BENCHMARKS=OFF
   cmake --build "$root/build-sanitize" -j "$jobs" --target kvorn_tests kvorn-headless kvorn kvorn-base
+  configure "$root/build-tsan" clang++ -DCMAKE_BUILD_TYPE=Debug -DKVORN_SANITIZE_THREADS=ON -DKVORN_BENCHMARKS=OFF
+  cmake --build "$root/build-tsan" -j "$jobs" --target kvorn_platform_tests
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: once in the normal build (GCC) and
-# once in the Clang build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets everything up and runs every test: once in the normal build (GCC), once
+# in the Clang build with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# the kit's tests once more under ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh" --sanitize
@@ -14,3 +15,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$root/build-sanitize" -j "$jobs" --output-on-failure
+
+echo "== the kit's tests under ThreadSanitizer (Clang)"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+ctest --test-dir "$root/build-tsan" -L kvorn_platform_tests -j "$jobs" --output-on-failure

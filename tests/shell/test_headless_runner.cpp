@@ -10,12 +10,8 @@
 
 #include "platform/platform.h"
 #include "shell/headless_runner.h"
-#include "support/address_sanitizer.h"
 #include "support/temp_dir.h"
 
-#ifdef KVORN_HAVE_ASSETGEN
-#include "assetgen/generate.h"
-#endif
 
 namespace {
 
@@ -277,39 +273,5 @@ TEST(HeadlessRunnerTest, BadOptionsExitWith2) {
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_NE(out.find("usage:"), std::string::npos);
 }
-
-// Under an address-space limit of 700 MB (ulimit counts kilobytes) a versus
-// match of two CPU sides loads the stand-in pictures, plays and draws exactly
-// as without a limit: the same state and the same pixels at frame 599. Not
-// built under the address sanitizer: it reserves terabytes of shadow memory as
-// the game starts, which no address-space limit of a game's size admits.
-#if defined(KVORN_HAVE_ASSETGEN) && !KVORN_UNDER_ADDRESS_SANITIZER
-TEST(HeadlessRunnerTest, UnderAnAddressSpaceLimitAMatchPlaysAndDrawsAsWithoutOne) {
-  TempWorkDir dir;
-  const std::filesystem::path assets = dir.path() / "assets";
-  ASSERT_TRUE(assetgen::generate_assets(assets.string(), {}));
-  std::string dumps[2];
-  std::string pixels[2];
-  const char* const limits[2] = {"unlimited", "716800"};
-  for (int i = 0; i < 2; ++i) {
-    const std::filesystem::path work = dir.path() / limits[i];
-    std::filesystem::copy(assets, work, std::filesystem::copy_options::recursive);
-    const std::string shot = (dir.path() / (std::string(limits[i]) + ".png")).string();
-    int status = 0;
-    dumps[i] = run_command(std::string("ulimit -v ") + limits[i] + " && exec " + KVORN_HEADLESS_BIN + " --workdir " +
-                               work.string() + " --versus 0,3 --cpu 0:1,0 --cpu 1:6,3 --frames 600 --dump 599" +
-                               " --screenshot 599:" + shot + " 2>&1",
-                           status);
-    EXPECT_EQ(status, 0) << limits[i] << ": " << dumps[i];
-    std::ifstream in(shot, std::ios::binary);
-    pixels[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  EXPECT_NE(dumps[0].find("{\"at_frame\":599,\"state\":{\"edition\":\"full\",\"scene\":4,"), std::string::npos)
-      << dumps[0];
-  EXPECT_EQ(dumps[1], dumps[0]);
-  ASSERT_FALSE(pixels[0].empty());
-  EXPECT_TRUE(pixels[1] == pixels[0]) << "the screenshots differ";
-}
-#endif
 
 }  // namespace

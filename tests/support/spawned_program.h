@@ -9,10 +9,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +30,8 @@ struct SpawnOptions {
   // Standard error is a pipe whose reader has gone, as when the launcher that
   // read it has closed.
   bool stderr_unread = false;
+  // An address-space limit in kB, as `ulimit -v` sets it; 0 for none.
+  uint64_t address_limit_kb = 0;
 };
 
 class SpawnedProgram {
@@ -52,6 +56,10 @@ class SpawnedProgram {
       for (const std::string& name : options.unset_env) unsetenv(name.c_str());
       for (const std::string& pair : options.set_env) putenv(const_cast<char*>(pair.c_str()));
       if (options.as_player && !become_player()) _exit(120);
+      if (options.address_limit_kb != 0) {
+        const rlimit limit{options.address_limit_kb * 1024, options.address_limit_kb * 1024};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(122);
+      }
       std::vector<char*> args;
       for (const std::string& a : options.argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
