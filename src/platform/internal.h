@@ -21,8 +21,12 @@ SDL_Surface* FrameSurface();
 SDL_Surface* PresentedSurface();
 // The backend's millisecond clock (virtual in the headless backend).
 uint32_t ClockMs();
-// Whether SIGINT or SIGTERM has come: the game is to end as soon as it can.
+// Whether SIGTERM, SIGINT or SIGHUP has come: the game is to end as soon as
+// it can.
 bool SignalledToEnd();
+// Called first on every thread of the kit's that calls SDL: a failed
+// allocation inside SDL then reports an error instead of ending the game.
+void ReadyThreadForSdl();
 // Appends to the headless call log (does nothing on the SDL backend); op
 // must be a string literal, the log keeps only the pointer.
 void Record(const char* op, int handle, int x, int y, int a, int b);

@@ -481,6 +481,11 @@ SDL_Surface* PresentedSurface() { return g_session.presented; }
 uint32_t ClockMs() { return timeGetTime(); }
 bool SignalledToEnd() { return g_signalled.load(std::memory_order_relaxed); }
 
+// SDL keeps each thread's error message in memory it takes at the thread's
+// first error; when that memory cannot be had, saying so is an error of its
+// own, and SDL recurses until the stack is gone. Taken while memory can be.
+void ReadyThreadForSdl() { SDL_ClearError(); }
+
 void Record(const char* op, int handle, int x, int y, int a, int b) {
   if (g_backend != Backend::Headless) return;
   AppendLog(headless::LogEntry{op, handle, x, y, a, b});
@@ -545,6 +550,7 @@ void RequireDisplay(bool required) { g_settings.display_required = required; }
 int StartPlatform() {
   if (g_session.started) StopPlatform();
   InstallSignalHandlers();
+  platform_internal::ReadyThreadForSdl();
   const int result = g_backend == Backend::Headless ? StartHeadless() : StartSdl();
   if (result != 0) {
     TearDown();
