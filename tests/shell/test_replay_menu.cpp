@@ -586,25 +586,30 @@ TEST_F(ReplayMenuTest, VersusSaveDialogWritesAPlayableOneStageSlot) {
   EXPECT_FALSE(save_press(false, kPadDecide));
   EXPECT_TRUE(store().naming);
   EXPECT_EQ(store().menu_state, 0);
-  EXPECT_TRUE(slot(2).captured_live);
-  EXPECT_EQ(slot(2).stage_cursor, 1);
-  EXPECT_EQ(slot(2).stage_count, 2);  // until the name is entered
+  // The match is named apart from the slot, which keeps its run until END.
+  ReplaySlot& named = store().staging;
+  EXPECT_TRUE(named.captured_live);
+  EXPECT_EQ(named.stage_cursor, 1);
+  EXPECT_EQ(slot(2).stage_count, 2);
+  EXPECT_FALSE(slot(2).captured_live);
   // Name it "A", then END.
-  ReplaySlot& s = slot(2);
   const auto wait_out_delay = [&](int last) {
-    step_until([&] { return s.input_delay < last; }, [&] { EXPECT_FALSE(save_frame(false)); }, kInputWaitLimit,
-               "the name entry's input delay");
+    step_until([&] { return named.input_delay < last; }, [&] { EXPECT_FALSE(save_frame(false)); },
+               kInputWaitLimit, "the name entry's input delay");
   };
   wait_out_delay(1);
-  s.glyph_cursor = 40;
+  named.glyph_cursor = 40;
   EXPECT_FALSE(save_frame(false, kPadDecide));
   wait_out_delay(0);
   EXPECT_FALSE(save_frame(false, kPadPause));
   wait_out_delay(0);
   EXPECT_TRUE(save_frame(false, kPadDecide));
   EXPECT_FALSE(store().naming);
+  ReplaySlot& s = slot(2);
   EXPECT_EQ(s.stage_count, 1);
   EXPECT_EQ(s.stage_cursor, 0);
+  EXPECT_TRUE(s.captured_live);
+  EXPECT_EQ(s.name[0], 40);
   // The file holds the replay as soon as it is named, while the game goes on.
   EXPECT_EQ(read_file(replay_file_name(2)), write_replay_slot(s, kFullEdition));
   EXPECT_FALSE(std::filesystem::exists(replay_file_name(2) + ".tmp"));
@@ -672,7 +677,7 @@ TEST_F(ReplayMenuTest, ClosingTheGameDuringTheNameEntryLeavesTheSlotAsItWas) {
       capture_stage_into_replay(*store().run_slot);
     }
     store().selected = 2;
-    ReplaySlot& s = slot(2);
+    ReplaySlot& s = store().staging;
     const auto wait_for_the_entry = [&] {
       step_until([&] { return s.input_delay < 0; }, [&] { EXPECT_FALSE(save_frame(c.from_copy)); },
                  kInputWaitLimit, "the name entry's input delay");
@@ -780,12 +785,14 @@ TEST_F(ReplayMenuTest, RunSaveDialogCopiesTheRunSlot) {
   save_press(true, kPadDecide);
   save_press(true, kPadDecide);
   ASSERT_TRUE(store().naming);
-  ReplaySlot& s = slot(9);
-  EXPECT_FALSE(s.captured_live);
-  EXPECT_EQ(s.stage_cursor, 2);
-  step_until([&] { return s.input_delay < 0; }, [&] { EXPECT_FALSE(save_frame(true)); }, kInputWaitLimit,
+  const ReplaySlot& named = store().staging;
+  EXPECT_FALSE(named.captured_live);
+  EXPECT_EQ(named.stage_cursor, 2);
+  step_until([&] { return named.input_delay < 0; }, [&] { EXPECT_FALSE(save_frame(true)); }, kInputWaitLimit,
              "the name entry's input delay");
   EXPECT_TRUE(save_frame(true, kPadDecide));
+  const ReplaySlot& s = slot(9);
+  EXPECT_FALSE(s.captured_live);
   EXPECT_EQ(s.stage_count, 2);
   EXPECT_EQ(s.seed[1], 42u);
   EXPECT_EQ(s.character[1][1], 9);
