@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/input_recording.h"
-#include "battle/player.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/replay_menus.h"
 #include "shell/replay_store.h"
 #include "shell/test_replay_fixtures.h"
+#include "shell/test_replay_menu_fixture.h"
 #include "support/bounded_child.h"
 #include "support/malloc_counter.h"
 #include "support/pad_bits.h"
@@ -58,16 +57,7 @@ class ChildGame {
     headless::SetPadBits(1, 0);
     game_ = std::make_unique<GameState>(kFullEdition);
     game_->draw_frame = false;
-    const uint8_t bits[2][4] = {{0, 4, 0x40, 0}, {8, 8, 2, 0x80}};
-    for (int p = 0; p < 2; ++p) {
-      Player& player = game_->players[p];
-      start_input_recording(player);
-      for (const uint8_t b : bits[p]) {
-        player.input_bits = b;
-        record_input_bits(player);
-      }
-    }
-    game_->match_seed = 99;
+    replay_menu_fixture::record_versus_match(*game_);
     // The log of platform calls keeps room for a frame's calls once it has
     // logged them: a failing frame's few calls then take no memory.
     DrawImage(0, 0, 0, 1);

@@ -25,6 +25,30 @@ constexpr int32_t kMenuHandle = 21000;   // + SystemMenu cell
 constexpr int32_t kMenu2Handle = 21100;  // + SystemMenu2 cell
 constexpr int32_t kSoundHandle = 22000;  // + sound effect
 
+// A live match's recording in both players, as the match leaves it.
+inline void record_versus_match(GameState& game) {
+  const uint8_t bits[2][4] = {{0, 4, 0x40, 0}, {8, 8, 2, 0x80}};
+  for (int p = 0; p < 2; ++p) {
+    Player& player = game.players[p];
+    start_input_recording(player);
+    for (const uint8_t b : bits[p]) {
+      player.input_bits = b;
+      record_input_bits(player);
+    }
+    player.boss_rule = false;
+    player.life_gauge_rule = false;
+  }
+  game.players[0].character = 3;
+  game.players[1].character = 7;
+  game.players[0].handicap = 2;
+  game.players[1].handicap = 5;
+  game.match_seed = 123456789u;
+  game.match_frames = 4;
+  game.bg_image = 6;
+  game.stage = 6;
+  game.mode = kMatchModeVersus;
+}
+
 class ReplayMenuTest : public HeadlessGameTest {
  protected:
   // A game at the replay menu whose pictures and sounds are the stand-ins.
@@ -95,30 +119,7 @@ class ReplayMenuTest : public HeadlessGameTest {
     return out;
   }
 
-  // A live match's recording in both players, as the match leaves it.
-  void record_versus_match() {
-    const uint8_t bits[2][4] = {{0, 4, 0x40, 0}, {8, 8, 2, 0x80}};
-    for (int p = 0; p < 2; ++p) {
-      Player& player = game->players[p];
-      start_input_recording(player);
-      for (const uint8_t b : bits[p]) {
-        player.input_bits = b;
-        record_input_bits(player);
-      }
-      player.boss_rule = false;
-      player.life_gauge_rule = false;
-    }
-    game->players[0].character = 3;
-    game->players[1].character = 7;
-    game->players[0].handicap = 2;
-    game->players[1].handicap = 5;
-    game->match_seed = 123456789u;
-    game->match_frames = 4;
-    game->bg_image = 6;
-    game->stage = 6;
-    game->mode = kMatchModeVersus;
-  }
-
+  void record_versus_match() { replay_menu_fixture::record_versus_match(*game); }
 };
 
 }  // namespace replay_menu_fixture
