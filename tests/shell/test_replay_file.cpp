@@ -510,7 +510,7 @@ TEST_F(ReplayFileTest, TrailingBytesOfAnotherKindAreIgnoredLikeAnyReaderWould) {
   EXPECT_EQ(slot.run_last[0][1], 5);
 }
 
-// The run arrays of all sixteen slots (about 168 MB) cost nothing until used.
+// A store whose slots hold no runs takes memory only for the slots themselves.
 long resident_kib() {
   FILE* f = std::fopen("/proc/self/statm", "r");
   if (!f) return -1;
