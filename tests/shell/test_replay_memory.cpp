@@ -23,6 +23,10 @@ namespace {
 
 using namespace replay_fixture;
 
+// The process's address space does not count under the address sanitizer,
+// whose own map spans terabytes.
+#if !KVORN_UNDER_ADDRESS_SANITIZER
+
 // A one-stage replay whose players each used `runs` runs.
 File one_stage_replay(int32_t runs) {
   File f = two_stage_file();
@@ -51,9 +55,6 @@ int64_t bound_kb(int32_t runs_per_player, size_t file_bytes) {
   return (slots + 2 * kReplaySlotCount * replay + (int64_t{1} << 20)) / 1024;
 }
 
-// The process's address space does not count under the address sanitizer,
-// whose own map spans terabytes.
-#if !KVORN_UNDER_ADDRESS_SANITIZER
 TEST(ReplayMemoryTest, TheStoreTakesAddressSpaceOnlyForTheRunsItsSlotsHold) {
   struct Case {
     const char* what;
