@@ -1,6 +1,7 @@
 #include "shell/replay_menus.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "battle/input.h"
 #include "battle/player.h"
@@ -276,46 +277,66 @@ void run_empty_notice(GameState& game, ReplayStore& store, const ReplaySlot& slo
 void draw_name_entry(const GameState& game, const ReplaySlot& slot);
 bool enter_name(GameState& game, ReplaySlot& slot, uint8_t bits);
 
-// What the chosen slot receives when the player says yes to it.
-using SaveInto = void (*)(GameState&, ReplaySlot&);
+// What the staging slot receives when the player says yes to a slot; false
+// when the replay's memory cannot be had.
+using SaveInto = bool (*)(GameState&, ReplaySlot&);
 
-void save_versus_match(GameState& game, ReplaySlot& slot) {
+bool save_versus_match(GameState& game, ReplaySlot& slot) {
   slot.stage_cursor = 0;
-  capture_stage_into_replay(slot);
+  if (!capture_stage_into_replay(slot)) return false;
   load_character_images(game, 0, game.players[0].character);
   load_character_images(game, 1, game.players[1].character);
   slot.captured_live = true;
+  return true;
 }
 
-void save_run(GameState& game, ReplaySlot& slot) {
-  copy_replay_slot(slot, *store_of(game).run_slot);
+bool save_run(GameState& game, ReplaySlot& slot) {
+  if (!copy_replay_slot(slot, *store_of(game).run_slot)) return false;
   slot.captured_live = false;
+  return true;
+}
+
+void draw_slot_prompt(const GameState& game, const ReplayStore& store, const ReplaySlot& slot) {
+  draw_prompt(game, kSlotPromptCell);
+  draw_slot_line(game, 0, slot, true);
+  draw_yes_no(game, store.yes_no);
+}
+
+// A replay that could not be kept (its memory, or its file): told until the
+// player answers, and the dialog ends then; true when it may end at once.
+bool told_unless_saved(GameState& game, const WriteResult& result) {
+  const bool go_on = saved_or_noticed(game, SavedFile::Replay, result);
+  draw_save_notice(game);
+  return go_on;
 }
 
 bool save_dialog_frame(GameState& game, SaveInto save_into) {
   ReplayStore& store = store_of(game);
-  // A replay that could not be kept: the named slot stays on screen under the
-  // notice, and the dialog ends once the notice is gone.
+  // A replay that could not be kept: what was on screen stays under the
+  // notice (the slot prompt, or the named replay), and the dialog ends once
+  // the notice is gone.
   switch (step_save_notice(game)) {
     case SaveNoticeStep::Holding:
-      draw_name_entry(game, selected_slot(store));
+      if (store.menu_state == kSaveSlotPrompt)
+        draw_slot_prompt(game, store, selected_slot(store));
+      else
+        draw_name_entry(game, store.staging);
       draw_save_notice(game);
       return false;
     case SaveNoticeStep::Ended:
+      store.menu_state = kSavePrompt;
       return true;
     case SaveNoticeStep::None:
       break;
   }
   const uint8_t input = save_dialog_input(game);
   if (store.naming) {
-    if (!enter_name(game, selected_slot(store), input)) return false;
+    if (!enter_name(game, store.staging, input)) return false;
     store.naming = false;
-    // Named: the replay is the slot's now, whatever its file makes of it.
-    let_go_of_slot_before_save(store);
-    // Kept at once: a crash later in the session must not lose the replay.
-    const bool go_on = saved_or_noticed(game, SavedFile::Replay, write_replay_file(store, store.selected));
-    draw_save_notice(game);
-    return go_on;
+    // Named: the replay is the slot's now, whatever its file makes of it, and
+    // kept at once: a crash later in the session must not lose it.
+    if (!copy_replay_slot(selected_slot(store), store.staging)) return told_unless_saved(game, WriteResult{ENOMEM});
+    return told_unless_saved(game, write_replay_file(store, store.selected));
   }
   const uint8_t bits = menu_input(store.input_delay, input);
   const bool up_down = (bits & (kInputUp | kInputDown)) != 0;
@@ -356,10 +377,7 @@ bool save_dialog_frame(GameState& game, SaveInto save_into) {
       }
       return false;
     case kSaveSlotPrompt: {
-      ReplaySlot& slot = selected_slot(store);
-      draw_prompt(game, kSlotPromptCell);
-      draw_slot_line(game, 0, slot, true);
-      draw_yes_no(game, store.yes_no);
+      draw_slot_prompt(game, store, selected_slot(store));
       if (up_down) {
         store.yes_no = store.yes_no == kAnswerYes ? 1 : kAnswerYes;
         play_sound(game, kSoundMove);
@@ -371,12 +389,16 @@ bool save_dialog_frame(GameState& game, SaveInto save_into) {
         if (store.yes_no != kAnswerYes) {
           store.menu_state = kSaveSlotList;
         } else {
+          // Named apart from the slot, which takes the replay only at END.
+          construct_replay_slot(store.staging);
+          if (!save_into(game, store.staging)) {
+            // Nothing saved; the prompt stays under the notice.
+            if (!told_unless_saved(game, WriteResult{ENOMEM})) return false;
+            store.menu_state = kSavePrompt;
+            return true;
+          }
           store.menu_state = kSavePrompt;
           store.naming = true;
-          // The slot takes the replay for its name entry; until END the old
-          // one is kept aside, for a game closed before it.
-          keep_slot_before_save(store, store.selected);
-          save_into(game, slot);
         }
       }
       return false;
@@ -390,8 +412,12 @@ bool save_dialog_frame(GameState& game, SaveInto save_into) {
 
 bool run_save_dialog(GameState& game, SaveInto save_into) {
   const bool ended = save_dialog_frame(game, save_into);
-  // The next dialog opens afresh, with whatever is held then.
-  if (ended) game.save_dialog_entry = EntryGate{};
+  if (ended) {
+    // The next dialog opens afresh, with whatever is held then; the staging
+    // slot's memory goes back.
+    game.save_dialog_entry = EntryGate{};
+    construct_replay_slot(store_of(game).staging);
+  }
   return ended;
 }
 

@@ -1,7 +1,9 @@
 // The replay menus: the list of saved replays with playback of one stage or
 // a whole run, the two save dialogs that end a versus match or a run, and the
 // name entry on the glyph grid. All of them are steered by player 0 alone and
-// keep their state in the replay store (the name entry in the edited slot).
+// keep their state in the replay store (the name entry in the edited slot: a
+// save dialog names its replay in the store's staging slot, which the chosen
+// slot takes at END).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,8 @@ struct ReplaySlot;
 void run_replay_select_menu(GameState& game);
 
 // The save dialog after a versus match: one frame; true on the frame it ends
-// (saved and named, or declined), false while it runs. A save captures the
-// match just ended as a one-stage replay of the chosen slot.
+// (saved and named, declined, or told as not saved), false while it runs. A
+// save captures the match just ended as a one-stage replay of the chosen slot.
 bool run_replay_save_menu(GameState& game);
 
 // The save dialog after a story, arcade or Extra run: the same contract; a

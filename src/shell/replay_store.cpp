@@ -1,7 +1,5 @@
 #include "shell/replay_store.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,10 +14,6 @@
 
 namespace {
 
-constexpr size_t kRunLengthsBytes = sizeof(int32_t[kReplayStages][kReplayPlayers][kRecordingRuns]);
-constexpr size_t kRunBitsBytes = sizeof(uint8_t[kReplayStages][kReplayPlayers][kRecordingRuns]);
-constexpr size_t kRunArraysBytes = kRunLengthsBytes + kRunBitsBytes;
-
 // "KVRX": the block this program appends after the trailer. Its presence also
 // says the file stores every run of each player, the last one included.
 constexpr int32_t kExtrasMagic = 'K' | 'V' << 8 | 'R' << 16 | 'X' << 24;
@@ -30,68 +24,46 @@ const Edition& other_edition(const Edition& edition) { return edition.full() ? k
 
 int32_t last_run_that_fits(int32_t run_last) { return std::clamp(run_last, 0, kRecordingRuns - 1); }
 
-// Private anonymous pages read as zero and take no memory until written, and
-// an allocator's reuse of freed memory can never make them resident.
-void map_run_arrays(ReplaySlot& slot) {
-  void* const block =
-      mmap(nullptr, kRunArraysBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (block == MAP_FAILED) throw std::bad_alloc();  // a failed allocation ends the program
-  auto* const bytes = static_cast<uint8_t*>(block);
-  slot.run_lengths = reinterpret_cast<int32_t(*)[kReplayPlayers][kRecordingRuns]>(bytes);
-  slot.run_bits = reinterpret_cast<uint8_t(*)[kReplayPlayers][kRecordingRuns]>(bytes + kRunLengthsBytes);
+// A replay file's name, made without the heap: it is also said where memory
+// cannot be had.
+struct FileName {
+  char text[32];
+  explicit FileName(int32_t index) { std::snprintf(text, sizeof text, "Replay/replay%02d.dat", index); }
+};
+
+void say_memory_lacking(const char* doing, int32_t index) {
+  std::fprintf(stderr, "kvorn: cannot %s %s: %s\n", doing, FileName(index).text, std::strerror(ENOMEM));
 }
 
-// Hands the pages back; they read as zero again afterwards.
-void clear_run_arrays(ReplaySlot& slot) { madvise(slot.run_lengths, kRunArraysBytes, MADV_DONTNEED); }
+// Run i of a slot's recording; zero past the runs it holds.
+template <typename T>
+T run_at(const std::vector<T>& runs, int32_t i) {
+  return static_cast<size_t>(i) < runs.size() ? runs[static_cast<size_t>(i)] : T{};
+}
 
-void reset_slot_fields(ReplaySlot& slot) {
-  std::fill(std::begin(slot.name), std::end(slot.name), kNameGlyphUnwritten);
-  slot.marker = 0;
-  slot.year = slot.day = slot.month = 0;
-  slot.stage_cursor = 0;
-  slot.stage_count = 0;
-  for (int32_t k = 0; k < kReplayStages; ++k) {
-    for (int32_t p = 0; p < kReplayPlayers; ++p) {
-      slot.run_last[k][p] = 0;
-      slot.character[k][p] = 0;
-      slot.handicap[k][p] = 0;
-    }
-    slot.seed[k] = 0;
-    slot.lives[k] = slot.score[k] = slot.extend_score[k] = 0;
-    slot.match_frames[k] = slot.background[k] = slot.stage[k] = 0;
-    slot.extras[k] = StageExtras{};
-  }
-  slot.captured_live = false;
-  slot.hp_rule = false;
-  slot.name_cursor = slot.glyph_cursor = slot.input_delay = 0;
-  slot.trusted = true;
-  slot.keep_file_image = false;
-  slot.file_image.clear();
-  slot.file_left_alone = false;
+// Runs 0..n-1 of a slot's recording into `to`; those it does not hold are zero.
+template <typename T>
+void copy_runs_out(T* to, const std::vector<T>& from, size_t n) {
+  const size_t held = std::min(n, from.size());
+  std::copy_n(from.begin(), held, to);
+  std::fill(to + held, to + n, T{});
+}
+
+// Every field zero but name (eight unwritten glyphs); the runs' memory goes
+// back.
+void empty_replay(Replay& replay) {
+  replay = Replay{};
+  std::fill(std::begin(replay.name), std::end(replay.name), kNameGlyphUnwritten);
+  replay.trusted = true;
 }
 
 // A capture or copy overwrites the slot: its file's bytes are no longer what
-// it holds. Stages of another edition or of an untrusted file are dropped, so
-// none of them can become playable under this edition's stamp.
-void claim_slot(ReplaySlot& slot, const Edition& edition) {
-  if (!slot.trusted || slot.marker != edition.replay_stamp) {
-    const int32_t cursor = slot.stage_cursor;
-    reset_slot_fields(slot);
-    clear_run_arrays(slot);
-    slot.stage_cursor = cursor;
-  }
+// it holds.
+void claim_slot(ReplaySlot& slot) {
   slot.keep_file_image = false;
-  slot.file_image.clear();
-  slot.file_image.shrink_to_fit();
+  std::vector<uint8_t>().swap(slot.file_image);
   slot.file_left_alone = false;
   slot.changed = true;
-}
-
-void copy_runs(uint8_t* to_bits, int32_t* to_lengths, const uint8_t* from_bits, const int32_t* from_lengths,
-               int32_t run_last) {
-  const auto n = static_cast<size_t>(last_run_that_fits(run_last)) + 1;
-  std::memcpy(to_bits, from_bits, n);
-  std::memcpy(to_lengths, from_lengths, n * sizeof(int32_t));
 }
 
 StageExtras extras_of_game(const GameState& game) {
@@ -138,25 +110,25 @@ bool stage_in_range(const ReplaySlot& slot, int32_t k, const Edition& edition) {
          slot.lives[k] <= kMaxLives && slot.score[k] >= 0 && slot.extend_score[k] >= 0;
 }
 
-// Reads up to n bytes; false when the data ends first.
-bool read_bytes(ByteReader& in, uint8_t* to, size_t n) {
-  const size_t got = std::min(n, in.remaining());
-  std::memcpy(to, in.data + in.pos, got);
-  in.pos += got;
-  return got == n;
-}
-
 bool read_i32s(ByteReader& in, int32_t* to, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (!in.i32(to[i])) return false;
   return true;
 }
 
+// n runs into `runs`, which holds just them afterwards; the caller has seen
+// that the data holds them.
+void read_runs(ByteReader& in, std::vector<uint8_t>& runs, int32_t n) {
+  runs.assign(in.data + in.pos, in.data + in.pos + n);
+  in.pos += static_cast<size_t>(n);
+}
+void read_runs(ByteReader& in, std::vector<int32_t>& runs, int32_t n) {
+  runs.resize(static_cast<size_t>(n));
+  read_i32s(in, runs.data(), runs.size());
+}
+
 void write_extras_block(ByteWriter& out, const ReplaySlot& slot, int32_t stages) {
-  out.i32(kExtrasMagic);
-  out.i32(kExtrasVersion);
-  out.i32(stages);
-  out.i32(kExtrasWords);
+  for (const int32_t v : {kExtrasMagic, kExtrasVersion, stages, kExtrasWords}) out.i32(v);
   for (int32_t k = 0; k < stages; ++k) {
     const StageExtras& x = slot.extras[k];
     for (const int32_t v : {x.known, x.mode, x.difficulty, x.last_stage, x.charge_type[0], x.charge_type[1],
@@ -196,63 +168,36 @@ bool name_in_range(const ReplaySlot& slot) {
 
 }  // namespace
 
-ReplaySlot::~ReplaySlot() {
-  if (run_lengths) munmap(run_lengths, kRunArraysBytes);
-}
-
-ReplayStore::~ReplayStore() {
-  delete[] slots;
-  delete run_slot;
-  delete slot_before_save;
-}
-
 void construct_replay_slot(ReplaySlot& slot) {
-  if (slot.run_lengths)
-    clear_run_arrays(slot);
-  else
-    map_run_arrays(slot);
-  reset_slot_fields(slot);
+  empty_replay(slot);
+  claim_slot(slot);
   slot.held_error = 0;
   slot.changed = false;
 }
 
-std::string replay_file_name(int32_t index) {
-  char name[32];
-  std::snprintf(name, sizeof name, "Replay/replay%02d.dat", index);
-  return name;
-}
+std::string replay_file_name(int32_t index) { return FileName(index).text; }
 
 std::vector<uint8_t> write_replay_slot(const ReplaySlot& slot, const Edition& edition) {
   ByteWriter out;
-  for (const int32_t g : slot.name) out.i32(g);
-  out.i32(slot.marker);
-  out.i32(slot.year);
-  out.i32(slot.day);
-  out.i32(slot.month);
   const int32_t stages = std::clamp(slot.stage_count, 0, kReplayStages);
-  out.i32(stages);
+  for (const int32_t g : slot.name) out.i32(g);
+  for (const int32_t v : {slot.marker, slot.year, slot.day, slot.month, stages}) out.i32(v);
   for (int32_t k = 0; k < stages; ++k) {
     // Every run is stored, the last one too, so that a replay read back plays
     // its final run in full; the count read as "index of the last run" by an
     // older reader then names one zero run past it, which it never reaches.
     int32_t stored[kReplayPlayers];
     for (int32_t p = 0; p < kReplayPlayers; ++p) stored[p] = last_run_that_fits(slot.run_last[k][p]) + 1;
-    out.i32(stored[0]);
-    out.i32(stored[1]);
-    out.i32(slot.character[k][0]);
-    out.i32(slot.character[k][1]);
-    out.i32(slot.handicap[k][0]);
-    out.i32(slot.handicap[k][1]);
-    for (int32_t p = 0; p < kReplayPlayers; ++p) out.raw(slot.run_bits[k][p], static_cast<size_t>(stored[p]));
+    for (const int32_t v : {stored[0], stored[1], slot.character[k][0], slot.character[k][1], slot.handicap[k][0],
+                            slot.handicap[k][1]})
+      out.i32(v);
     for (int32_t p = 0; p < kReplayPlayers; ++p)
-      for (int32_t i = 0; i < stored[p]; ++i) out.i32(slot.run_lengths[k][p][i]);
-    out.i32(static_cast<int32_t>(slot.seed[k]));
-    out.i32(slot.lives[k]);
-    out.i32(slot.score[k]);
-    out.i32(slot.extend_score[k]);
-    out.i32(slot.match_frames[k]);
-    out.i32(slot.background[k]);
-    out.i32(slot.stage[k]);
+      for (int32_t i = 0; i < stored[p]; ++i) out.u8(run_at(slot.run_bits[k][p], i));
+    for (int32_t p = 0; p < kReplayPlayers; ++p)
+      for (int32_t i = 0; i < stored[p]; ++i) out.i32(run_at(slot.run_lengths[k][p], i));
+    for (const int32_t v : {static_cast<int32_t>(slot.seed[k]), slot.lives[k], slot.score[k], slot.extend_score[k],
+                            slot.match_frames[k], slot.background[k], slot.stage[k]})
+      out.i32(v);
   }
   out.u8(slot.captured_live ? 1 : 0);
   if (edition.full()) out.u8(slot.hp_rule ? 1 : 0);
@@ -283,10 +228,14 @@ void read_replay_slot(ReplaySlot& slot, const std::vector<uint8_t>& bytes, const
       break;
     }
     complete = in.i32(slot.character[k][0]) && in.i32(slot.character[k][1]) && in.i32(slot.handicap[k][0]) &&
-               in.i32(slot.handicap[k][1]) && read_bytes(in, slot.run_bits[k][0], static_cast<size_t>(a)) &&
-               read_bytes(in, slot.run_bits[k][1], static_cast<size_t>(b)) &&
-               read_i32s(in, slot.run_lengths[k][0], static_cast<size_t>(a)) &&
-               read_i32s(in, slot.run_lengths[k][1], static_cast<size_t>(b));
+               in.i32(slot.handicap[k][1]);
+    // Memory is taken only for runs the file holds: a short file claiming
+    // the most runs stops here.
+    const auto runs = static_cast<size_t>(a) + static_cast<size_t>(b);
+    complete = complete && in.remaining() >= runs * 5;
+    if (!complete) break;
+    for (int32_t p = 0; p < kReplayPlayers; ++p) read_runs(in, slot.run_bits[k][p], stored[k][p]);
+    for (int32_t p = 0; p < kReplayPlayers; ++p) read_runs(in, slot.run_lengths[k][p], stored[k][p]);
     int32_t seed = 0;
     complete = complete && in.i32(seed);
     if (complete) slot.seed[k] = static_cast<uint32_t>(seed);
@@ -318,18 +267,14 @@ void read_replay_slot(ReplaySlot& slot, const std::vector<uint8_t>& bytes, const
           if (a > kRecordingRuns - 1) sane = false;
           slot.run_last[k][p] = a;
           if (a <= kRecordingRuns - 1) {
-            slot.run_bits[k][p][a] = 0;
-            slot.run_lengths[k][p][a] = 0;
+            slot.run_bits[k][p].resize(static_cast<size_t>(a) + 1);
+            slot.run_lengths[k][p].resize(static_cast<size_t>(a) + 1);
           }
         }
       }
     }
   }
   slot.trusted = complete && sane;
-}
-
-std::vector<uint8_t> replay_file_bytes(const ReplaySlot& slot, const Edition& edition) {
-  return slot.keep_file_image ? slot.file_image : write_replay_slot(slot, edition);
 }
 
 ReplaySlotStatus replay_slot_status(const ReplaySlot& slot, const Edition& edition) {
@@ -345,41 +290,45 @@ bool replay_slot_playable(const ReplaySlot& slot, const Edition& edition) {
 
 void construct_replay_store(ReplayStore& store, const Edition& edition) {
   store.edition = &edition;
-  store.selected = 0;
-  store.yes_no = 0;
-  store.menu_state = 0;
+  store.selected = store.yes_no = store.menu_state = store.input_delay = 0;
   store.naming = false;
-  store.input_delay = 0;
   store.stage_start = StageStart{};
-  if (!store.slots) store.slots = new ReplaySlot[kReplaySlotCount];
-  if (!store.run_slot) store.run_slot = new ReplaySlot;
-  if (!store.slot_before_save) store.slot_before_save = new ReplaySlot;
+  if (!store.slots) store.slots = std::make_unique<ReplaySlot[]>(kReplaySlotCount);
+  if (!store.run_slot) store.run_slot = std::make_unique<ReplaySlot>();
   for (int32_t i = 0; i < kReplaySlotCount; ++i) construct_replay_slot(store.slots[i]);
   construct_replay_slot(*store.run_slot);
-  construct_replay_slot(*store.slot_before_save);
-  store.slot_before_save_index = -1;
+  construct_replay_slot(store.staging);
   for (int32_t i = 0; i < kReplaySlotCount; ++i) {
-    std::vector<uint8_t> bytes;
     ReplaySlot& slot = store.slots[i];
-    switch (read_kept_file(replay_file_name(i), kReplayFileMaxBytes, false, bytes, slot.held_error)) {
-      case FileRead::Read:
-        read_replay_slot(slot, bytes, edition);
-        break;
-      case FileRead::TooLarge:
-        // No replay is this large: it is not read, and it is kept as it is
-        // unless a replay is saved here.
-        slot.trusted = false;
-        slot.file_left_alone = true;
-        break;
-      case FileRead::Unreadable:
-        // Its bytes may well be a replay: held, never written in this run.
-        slot.trusted = false;
-        break;
-      case FileRead::Missing:
-        // Also what stands in place of a file without being one (a pipe, a
-        // device, a folder): the slot is empty, and a replay saved here
-        // replaces it with a file.
-        break;
+    try {
+      std::vector<uint8_t> bytes;
+      switch (read_kept_file(replay_file_name(i), kReplayFileMaxBytes, false, bytes, slot.held_error)) {
+        case FileRead::Read:
+          read_replay_slot(slot, bytes, edition);
+          break;
+        case FileRead::TooLarge:
+          // No replay is this large: it is not read, and it is kept as it is
+          // unless a replay is saved here.
+          slot.trusted = false;
+          slot.file_left_alone = true;
+          break;
+        case FileRead::Unreadable:
+          // Its bytes may well be a replay: held, never written in this run.
+          slot.trusted = false;
+          break;
+        case FileRead::Missing:
+          // Also what stands in place of a file without being one (a pipe, a
+          // device, a folder): the slot is empty, and a replay saved here
+          // replaces it with a file.
+          break;
+      }
+    } catch (const std::bad_alloc&) {
+      // The file may well hold a replay this run has no room for: held like
+      // one that would not read.
+      construct_replay_slot(slot);
+      slot.trusted = false;
+      slot.held_error = ENOMEM;
+      say_memory_lacking("read", i);
     }
   }
 }
@@ -390,11 +339,16 @@ namespace {
 // is there, else the errno of why not.
 int prepare_replay_folder(bool create) {
   std::error_code ec;
-  if (std::filesystem::is_directory(kReplayFolder, ec)) return 0;
-  if (!create) return ENOENT;
-  std::filesystem::create_directories(kReplayFolder, ec);
-  if (!ec && std::filesystem::is_directory(kReplayFolder, ec)) return 0;
-  const int error = ec ? ec.value() : ENOTDIR;  // something that is no folder stands in its place
+  int error = 0;
+  try {
+    if (std::filesystem::is_directory(kReplayFolder, ec)) return 0;
+    if (!create) return ENOENT;
+    std::filesystem::create_directories(kReplayFolder, ec);
+    if (!ec && std::filesystem::is_directory(kReplayFolder, ec)) return 0;
+    error = ec ? ec.value() : ENOTDIR;  // something that is no folder stands in its place
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
+  }
   std::fprintf(stderr, "kvorn: cannot create %s: %s\n", kReplayFolder, std::strerror(error));
   return error;
 }
@@ -402,21 +356,17 @@ int prepare_replay_folder(bool create) {
 WriteResult write_slot_file(ReplaySlot& slot, int32_t index, const Edition& edition) {
   if (slot.held_error != 0) return WriteResult{slot.held_error};
   if (slot.file_left_alone) return {};
-  const WriteResult result = WriteFileAtomically(replay_file_name(index), replay_file_bytes(slot, edition));
+  WriteResult result;
+  try {
+    const std::string name = replay_file_name(index);
+    result = slot.keep_file_image ? WriteFileAtomically(name, slot.file_image)
+                                  : WriteFileAtomically(name, write_replay_slot(slot, edition));
+  } catch (const std::bad_alloc&) {
+    say_memory_lacking("write", index);
+    return WriteResult{ENOMEM};
+  }
   if (result.ok()) slot.changed = false;
   return result;
-}
-
-// Everything the slot is, what its file holds beside it included; runs past
-// the ones in use read as zero.
-void copy_whole_slot(ReplaySlot& to, const ReplaySlot& from) {
-  construct_replay_slot(to);
-  copy_replay_slot(to, from);
-  to.keep_file_image = from.keep_file_image;
-  to.file_image = from.file_image;
-  to.file_left_alone = from.file_left_alone;
-  to.held_error = from.held_error;
-  to.changed = from.changed;
 }
 
 }  // namespace
@@ -429,41 +379,22 @@ WriteResult write_replay_file(ReplayStore& store, int32_t index) {
   return write_slot_file(store.slots[index], index, *store.edition);
 }
 
-void keep_slot_before_save(ReplayStore& store, int32_t index) {
-  if (!store.slots || !store.slot_before_save || index < 0 || index >= kReplaySlotCount) return;
-  copy_whole_slot(*store.slot_before_save, store.slots[index]);
-  store.slot_before_save_index = index;
-}
-
-void let_go_of_slot_before_save(ReplayStore& store) {
-  if (store.slot_before_save_index < 0) return;
-  store.slot_before_save_index = -1;
-  construct_replay_slot(*store.slot_before_save);  // its pages go back
-}
-
 void destroy_replay_store(ReplayStore& store) {
   if (!store.slots) return;
   const Edition& edition = *store.edition;
-  // A replay whose name was never ended is not the slot's.
-  if (store.slot_before_save_index >= 0 && store.slot_before_save)
-    copy_whole_slot(store.slots[store.slot_before_save_index], *store.slot_before_save);
-  store.slot_before_save_index = -1;
   // Without the folder, it is made only for a slot that changed: a replay
   // saved in this run must not vanish because the folder was missing, but
   // an untouched game leaves no folder behind.
-  const bool something_changed = std::any_of(store.slots, store.slots + kReplaySlotCount,
+  const bool something_changed = std::any_of(store.slots.get(), store.slots.get() + kReplaySlotCount,
                                              [](const ReplaySlot& slot) { return slot.changed; });
   // At exit there is no scene to tell the player in: a file that cannot be
   // written is named on stderr by its writer, and the others are still written.
   if (something_changed && prepare_replay_folder(true) == 0)
     for (int32_t i = 0; i < kReplaySlotCount; ++i)
       if (store.slots[i].changed) static_cast<void>(write_slot_file(store.slots[i], i, edition));
-  delete[] store.slots;
-  store.slots = nullptr;
-  delete store.run_slot;
-  store.run_slot = nullptr;
-  delete store.slot_before_save;
-  store.slot_before_save = nullptr;
+  store.slots.reset();
+  store.run_slot.reset();
+  construct_replay_slot(store.staging);
 }
 
 void note_stage_start(ReplayStore& store, const GameState& game) {
@@ -471,23 +402,43 @@ void note_stage_start(ReplayStore& store, const GameState& game) {
   store.stage_start.extras = extras_of_game(game);
 }
 
-void capture_stage_into_replay(ReplaySlot& slot) {
+bool capture_stage_into_replay(ReplaySlot& slot) {
   GameState& game = *game_instance;
   const int32_t k = slot.stage_cursor;
   // A run longer than the slot keeps its first sixteen stages.
-  if (k < 0 || k >= kReplayStages) return;
-  claim_slot(slot, game.edition);
+  if (k < 0 || k >= kReplayStages) return false;
+  // Made apart from the slot, which changes only once all of them are had.
+  std::vector<uint8_t> bits[kReplayPlayers];
+  std::vector<int32_t> lengths[kReplayPlayers];
+  try {
+    for (int32_t p = 0; p < kReplayPlayers; ++p) {
+      const Player& player = game.players[p];
+      const auto n = static_cast<size_t>(last_run_that_fits(player.run_last)) + 1;
+      bits[p].assign(player.run_bits, player.run_bits + n);
+      lengths[p].assign(player.run_lengths, player.run_lengths + n);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;  // as a stage past the sixteenth: not captured
+  }
+  // Stages of another edition or of an untrusted file are dropped, so none of
+  // them can become playable under this edition's stamp.
+  if (!slot.trusted || slot.marker != game.edition.replay_stamp) {
+    const int32_t cursor = slot.stage_cursor;
+    empty_replay(slot);
+    slot.stage_cursor = cursor;
+  }
+  claim_slot(slot);
   std::fill(std::begin(slot.name), std::end(slot.name), kNameGlyphBlank);
   slot.marker = game.edition.replay_stamp;
   int32_t hour = 0, minute = 0, second = 0;
   GetLocalDateTime(&slot.year, &slot.month, &slot.day, &hour, &minute, &second);
   for (int32_t p = 0; p < kReplayPlayers; ++p) {
     const Player& player = game.players[p];
-    const int32_t last = last_run_that_fits(player.run_last);
-    copy_runs(slot.run_bits[k][p], slot.run_lengths[k][p], player.run_bits, player.run_lengths, last);
+    slot.run_bits[k][p] = std::move(bits[p]);
+    slot.run_lengths[k][p] = std::move(lengths[p]);
     slot.character[k][p] = player.character;
     slot.handicap[k][p] = player.handicap;
-    slot.run_last[k][p] = last;
+    slot.run_last[k][p] = last_run_that_fits(player.run_last);
   }
   slot.seed[k] = game.match_seed;
   slot.glyph_cursor = kNameGlyphEnd;
@@ -512,6 +463,7 @@ void capture_stage_into_replay(ReplaySlot& slot) {
   slot.stage_cursor = k + 1;
   const Player& p0 = game.players[0];
   slot.hp_rule = game.edition.full() && (p0.boss_rule || p0.life_gauge_rule);
+  return true;
 }
 
 void load_stage_from_replay(ReplaySlot& slot) {
@@ -522,7 +474,9 @@ void load_stage_from_replay(ReplaySlot& slot) {
   for (int32_t p = 0; p < kReplayPlayers; ++p) {
     Player& player = *players[p];
     const int32_t last = last_run_that_fits(slot.run_last[k][p]);
-    copy_runs(player.run_bits, player.run_lengths, slot.run_bits[k][p], slot.run_lengths[k][p], last);
+    const auto n = static_cast<size_t>(last) + 1;
+    copy_runs_out(player.run_bits, slot.run_bits[k][p], n);
+    copy_runs_out(player.run_lengths, slot.run_lengths[k][p], n);
     player.run_last = last;
     player.input_source = kSourceReplay;
     player.character = slot.character[k][p];
@@ -573,41 +527,14 @@ void load_stage_from_replay(ReplaySlot& slot) {
   }
 }
 
-void copy_replay_slot(ReplaySlot& to, const ReplaySlot& from) {
-  if (&to == &from) return;
-  to.keep_file_image = false;
-  to.file_image.clear();
-  to.file_image.shrink_to_fit();
-  to.file_left_alone = false;
-  to.changed = true;
-  std::copy(std::begin(from.name), std::end(from.name), std::begin(to.name));
-  to.marker = from.marker;
-  to.year = from.year;
-  to.day = from.day;
-  to.month = from.month;
-  to.stage_cursor = from.stage_cursor;
-  to.stage_count = from.stage_count;
-  for (int32_t k = 0; k < kReplayStages; ++k) {
-    for (int32_t p = 0; p < kReplayPlayers; ++p) {
-      to.run_last[k][p] = from.run_last[k][p];
-      copy_runs(to.run_bits[k][p], to.run_lengths[k][p], from.run_bits[k][p], from.run_lengths[k][p],
-                from.run_last[k][p]);
-      to.character[k][p] = from.character[k][p];
-      to.handicap[k][p] = from.handicap[k][p];
-    }
-    to.seed[k] = from.seed[k];
-    to.lives[k] = from.lives[k];
-    to.score[k] = from.score[k];
-    to.extend_score[k] = from.extend_score[k];
-    to.match_frames[k] = from.match_frames[k];
-    to.background[k] = from.background[k];
-    to.stage[k] = from.stage[k];
-    to.extras[k] = from.extras[k];
+bool copy_replay_slot(ReplaySlot& to, const ReplaySlot& from) {
+  if (&to == &from) return true;
+  try {
+    Replay copy = from;
+    static_cast<Replay&>(to) = std::move(copy);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  to.captured_live = from.captured_live;
-  to.hp_rule = from.hp_rule;
-  to.name_cursor = from.name_cursor;
-  to.glyph_cursor = from.glyph_cursor;
-  to.input_delay = from.input_delay;
-  to.trusted = from.trusted;
+  claim_slot(to);
+  return true;
 }

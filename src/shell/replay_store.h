@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,12 +67,8 @@ struct StageStart {
   StageExtras extras;
 };
 
-struct ReplaySlot {
-  ReplaySlot() = default;
-  ~ReplaySlot();
-  ReplaySlot(const ReplaySlot&) = delete;
-  ReplaySlot& operator=(const ReplaySlot&) = delete;
-
+// What a slot holds: a replay and the state of its name entry.
+struct Replay {
   int32_t name[kNameLength];
   int32_t marker;  // the edition's stamp when the slot holds a replay
   int32_t year;
@@ -79,10 +76,11 @@ struct ReplaySlot {
   int32_t month;
   int32_t stage_cursor;
   int32_t stage_count;
-  // [stage][player][run]; mapped as untouched zero pages, so a slot costs
-  // memory only for the runs it holds.
-  uint8_t (*run_bits)[kReplayPlayers][kRecordingRuns] = nullptr;
-  int32_t (*run_lengths)[kReplayPlayers][kRecordingRuns] = nullptr;
+  // [stage][player]: runs 0..run_last of the recording, none for a stage the
+  // slot does not hold, so that a slot costs memory only for its runs. Runs
+  // past them read as zero.
+  std::vector<uint8_t> run_bits[kReplayStages][kReplayPlayers];
+  std::vector<int32_t> run_lengths[kReplayStages][kReplayPlayers];
   int32_t run_last[kReplayStages][kReplayPlayers];
   int32_t character[kReplayStages][kReplayPlayers];
   int32_t handicap[kReplayStages][kReplayPlayers];
@@ -103,6 +101,14 @@ struct ReplaySlot {
   // False for a file that breaks the limits the game relies on: never played,
   // shown as empty.
   bool trusted;
+};
+
+// A replay and what the slot knows of its file.
+struct ReplaySlot : Replay {
+  ReplaySlot() = default;
+  ReplaySlot(const ReplaySlot&) = delete;
+  ReplaySlot& operator=(const ReplaySlot&) = delete;
+
   // The slot still holds what its file held: written while unchanged, it is
   // written back byte for byte, so a foreign, damaged or older file is never
   // altered by merely running the game. A capture or a copy into the slot
@@ -112,9 +118,10 @@ struct ReplaySlot {
   // The file is larger than any replay: it was not read, the slot shows as
   // empty, and the file is never rewritten unless a replay is saved here.
   bool file_left_alone;
-  // The errno of a file that is there but would not read: the slot shows as
-  // empty and its file is never written in this run; a replay saved here
-  // stays in memory and its saving fails with this reason.
+  // The errno of a file that is there but would not read (or whose replay
+  // could not be had in memory): the slot shows as empty and its file is
+  // never written in this run; a replay saved here stays in memory and its
+  // saving fails with this reason.
   int held_error;
   // A capture, a copy or a name has changed the slot since its file was last
   // read or written: the exit writes it.
@@ -122,18 +129,12 @@ struct ReplaySlot {
 };
 
 struct ReplayStore {
-  ReplayStore() = default;
-  ~ReplayStore();  // frees the slots if destroy_replay_store never ran
-  ReplayStore(const ReplayStore&) = delete;
-  ReplayStore& operator=(const ReplayStore&) = delete;
-
-  ReplaySlot* slots = nullptr;  // kReplaySlotCount
-  ReplaySlot* run_slot = nullptr;
-  // The slot a save dialog puts its replay in, as it was before: the replay
-  // is the slot's only once its name entry ends with END, and a game closed
-  // during the entry puts this back. Index -1 while no save is under way.
-  ReplaySlot* slot_before_save = nullptr;
-  int32_t slot_before_save_index = -1;
+  std::unique_ptr<ReplaySlot[]> slots;  // kReplaySlotCount
+  std::unique_ptr<ReplaySlot> run_slot;
+  // Where a save dialog's replay is named: the chosen slot takes it only when
+  // the name entry ends with END, so a game closed before that leaves the
+  // slot as it was. Empty while no save is under way.
+  ReplaySlot staging;
   int32_t selected = 0;
   int32_t yes_no = 0;
   int32_t menu_state = 0;
@@ -151,11 +152,11 @@ enum class ReplaySlotStatus {
 };
 
 // Builds every slot empty, then reads the fifteen files that exist; a file
-// that is there but will not read is said on stderr and held.
+// that is there but will not read, or whose replay cannot be had in memory,
+// is said on stderr and held.
 void construct_replay_store(ReplayStore& store, const Edition& edition);
-// Puts back a slot whose name entry never ended, writes the slots changed
-// since their files were last read or written (creating the Replay folder
-// when it is missing), then frees the slots.
+// Writes the slots changed since their files were last read or written
+// (creating the Replay folder when it is missing), then frees the slots.
 void destroy_replay_store(ReplayStore& store);
 
 // Writes slot i to its file, creating the Replay folder when it is missing;
@@ -163,13 +164,8 @@ void destroy_replay_store(ReplayStore& store);
 // fails with the reason it would not read.
 WriteResult write_replay_file(ReplayStore& store, int32_t index);
 
-// The save dialog's hold on the slot it saves into: kept before the replay
-// goes in, let go once the name entry ends with END.
-void keep_slot_before_save(ReplayStore& store, int32_t index);
-void let_go_of_slot_before_save(ReplayStore& store);
-
-// Every field zero but name (eight unwritten glyphs); maps the run arrays on
-// first use.
+// Every field zero but name (eight unwritten glyphs); its runs' memory goes
+// back.
 void construct_replay_slot(ReplaySlot& slot);
 std::string replay_file_name(int32_t index);
 
@@ -177,9 +173,8 @@ std::string replay_file_name(int32_t index);
 std::vector<uint8_t> write_replay_slot(const ReplaySlot& slot, const Edition& edition);
 // Fills the slot from a file's bytes; fields a short file does not reach are
 // left as they were. Decides `trusted` and keeps the bytes for write-back.
+// Throws std::bad_alloc when the bytes or the runs cannot be had in memory.
 void read_replay_slot(ReplaySlot& slot, const std::vector<uint8_t>& bytes, const Edition& edition);
-// What destroy_replay_store writes for the slot.
-std::vector<uint8_t> replay_file_bytes(const ReplaySlot& slot, const Edition& edition);
 
 ReplaySlotStatus replay_slot_status(const ReplaySlot& slot, const Edition& edition);
 bool replay_slot_playable(const ReplaySlot& slot, const Edition& edition);
@@ -187,13 +182,15 @@ bool replay_slot_playable(const ReplaySlot& slot, const Edition& edition);
 // Called by the match intro when a live stage starts, next to stage_snapshot:
 // notes what the stage depends on that the snapshot does not hold.
 void note_stage_start(ReplayStore& store, const GameState& game);
-// Appends the match that has just ended as stage stage_cursor of the slot.
-// A 17th stage is not captured.
-void capture_stage_into_replay(ReplaySlot& slot);
+// Appends the match that has just ended as stage stage_cursor of the slot;
+// false, the slot unchanged, for a 17th stage and for runs whose memory
+// cannot be had.
+bool capture_stage_into_replay(ReplaySlot& slot);
 // Sets players 0 and 1 and the game up to play stage stage_cursor of the slot
 // back (the mode it was recorded in, when the file tells, goes to
 // recorded_mode), and advances the cursor; does nothing for a slot that is
 // not playable.
 void load_stage_from_replay(ReplaySlot& slot);
-// The run save dialog's copy of the run slot into a saved slot.
-void copy_replay_slot(ReplaySlot& to, const ReplaySlot& from);
+// The run save dialog's copy of the run slot, and the named replay's copy into
+// the chosen slot; false, `to` unchanged, when the runs' memory cannot be had.
+bool copy_replay_slot(ReplaySlot& to, const ReplaySlot& from);

@@ -146,6 +146,8 @@ TEST_F(ReplayFileTest, ARecordingThatFilledAllItsRunsIsWrittenAndReadBackWhole) 
   // Player 0 of stage 0 used every run, 0..65535.
   constexpr int32_t kLastRun = kRecordingRuns - 1;
   slot.run_last[0][0] = kLastRun;
+  slot.run_bits[0][0].resize(kRecordingRuns);
+  slot.run_lengths[0][0].resize(kRecordingRuns);
   for (int32_t i = 1; i <= kLastRun; ++i) {
     slot.run_bits[0][0][i] = static_cast<uint8_t>(i % 3 == 0 ? 0x40 : 0x04);
     slot.run_lengths[0][0][i] = 1 + i % 5;
@@ -508,7 +510,7 @@ TEST_F(ReplayFileTest, TrailingBytesOfAnotherKindAreIgnoredLikeAnyReaderWould) {
   EXPECT_EQ(slot.run_last[0][1], 5);
 }
 
-// The run arrays of all sixteen slots (about 168 MB) cost nothing until used.
+// A store whose slots hold no runs takes memory only for the slots themselves.
 long resident_kib() {
   FILE* f = std::fopen("/proc/self/statm", "r");
   if (!f) return -1;

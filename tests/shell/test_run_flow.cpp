@@ -644,7 +644,7 @@ TEST_F(RunFlowTest, AKeyHeldFromTheMatchNeverAnswersTheSaveDialog) {
       hold_decide(false);
       ASSERT_TRUE(store.naming);
       ReplaySlot& saved = store.slots[0];
-      step_until([&] { return saved.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the name entry");
+      step_until([&] { return store.staging.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the name entry");
       hold_decide(true);
       step();
       hold_decide(false);

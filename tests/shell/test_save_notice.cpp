@@ -515,7 +515,7 @@ TEST_F(SaveNoticeTest, ReplayNamedInTheVersusSaveDialogIsToldThenTheVersusMenuCo
     ASSERT_TRUE(store.naming);
     ReplaySlot& slot = store.slots[2];
     hold_pads(0);
-    step_until([&] { return slot.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the name entry");
+    step_until([&] { return store.staging.input_delay < 0; }, [&] { step(); }, kInputWaitLimit, "the name entry");
     hold_pads(kPadDecide);  // END
     step();
     EXPECT_FALSE(store.naming);
@@ -943,7 +943,8 @@ TEST(SaveNoticeScreens, EachNoticeShowsItsBoxAndTextOverTheSceneThatCouldNotSave
     SCOPED_TRACE("the replay");
     const char* const text = "Could not save the replay: is a directory";
     ReplayStore& store = *game.replays;
-    ReplaySlot& slot = store.slots[14];
+    // The replay under its name entry, which names it apart from slot 14.
+    ReplaySlot& slot = store.staging;
     capture_stage_into_replay(slot);
     slot.name[0] = 40;  // "A"
     slot.name_cursor = 1;
