@@ -569,7 +569,7 @@ std::shared_ptr<PreparedSound> TakePrepared(const char* path, int buffers) {
   switch (platform_internal::TakeMade(path, identity, &made)) {
     case platform_internal::TakeOutcome::Ready:
       return std::static_pointer_cast<PreparedSound>(made);
-    case platform_internal::TakeOutcome::Missing:
+    case platform_internal::TakeOutcome::Ending:
       return nullptr;
     case platform_internal::TakeOutcome::NotAsked:
       break;
