@@ -110,11 +110,11 @@ class Worker {
     return TakeOutcome::Ready;
   }
 
-  bool Holds(std::string_view path) {
+  bool Holds(std::string_view path, bool made) {
     Shared& s = *shared_;
     std::unique_lock lock(s.mutex);
     const auto it = s.files.find(path);
-    return it != s.files.end() && it->second.started;
+    return it != s.files.end() && it->second.started && (!made || it->second.done);
   }
 
   std::vector<std::string> Asked(Made made) {
@@ -294,7 +294,9 @@ TakeOutcome TakeMade(const char* path, const FileIdentity& identity, std::shared
   return g_worker.Take(path, identity, out);
 }
 
-bool WorkerHolds(const char* path) { return g_worker.Holds(path); }
+bool WorkerHolds(const char* path) { return g_worker.Holds(path, false); }
+
+bool WorkerMade(const char* path) { return g_worker.Holds(path, true); }
 
 void ForgetMade(const char* path) { g_worker.Forget(path); }
 

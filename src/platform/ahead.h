@@ -48,8 +48,10 @@ void MakeAhead(const char* path, const FileIdentity& identity, MakeFn make);
 enum class TakeOutcome { Ready, NotAsked, Ending };
 // Waits for a file at work, but never past the game being told to end.
 TakeOutcome TakeMade(const char* path, const FileIdentity& identity, std::shared_ptr<void>* out);
-// Whether a worker has started making the file (tests).
+// Whether a worker has started making the file, and whether it has made it
+// (tests).
 bool WorkerHolds(const char* path);
+bool WorkerMade(const char* path);
 // The files asked for as `made` and not taken yet, by path.
 std::vector<std::string> AskedAhead(Made made);
 // Lets go of what was asked for the file and not taken yet, made or not.
