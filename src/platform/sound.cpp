@@ -364,11 +364,11 @@ int64_t FramesOf(const platform_internal::WavSamples& s) {
   return frame_bytes > 0 ? static_cast<int64_t>(s.bytes / static_cast<uint64_t>(frame_bytes)) : 0;
 }
 
-// Whether the samples, and their conversion to the device's stereo at `rate`,
-// each take at most kMostDecodedWavBytes. SDL's converter works in place in a
-// buffer len_mult times the samples.
+// Whether the samples have a rate, and they and their conversion to the
+// device's stereo at `rate` each take at most kMostDecodedWavBytes. SDL's
+// converter works in place in a buffer len_mult times the samples.
 bool FitsTheDecodedCap(const platform_internal::WavSamples& s, int rate) {
-  if (s.bytes > kMostDecodedWavBytes) return false;
+  if (s.rate <= 0 || s.bytes > kMostDecodedWavBytes) return false;
   if (PlainPcm(s)) {
     const int64_t out_frames = FramesOf(s) * rate / s.rate;
     return static_cast<uint64_t>(out_frames) * kDeviceFrameBytes <= kMostDecodedWavBytes;
@@ -397,9 +397,8 @@ std::shared_ptr<SoundData> LoadWav(const std::vector<uint8_t>& file, int rate) {
   }
   const std::unique_ptr<Uint8, FreeWav> buffer(raw);
   const platform_internal::WavSamples decoded{spec.format, spec.channels, spec.freq, length};
-  // No rate, nothing that could be played; and the caps hold even for a
-  // header that told less than SDL decoded.
-  if (spec.freq <= 0 || !FitsTheDecodedCap(decoded, rate)) return nullptr;
+  // The caps hold even for a header that told less than SDL decoded.
+  if (!FitsTheDecodedCap(decoded, rate)) return nullptr;
   const int64_t frames = FramesOf(decoded);
   const auto length_ms = static_cast<uint32_t>(frames * 1000 / spec.freq);
   if (PlainPcm(decoded)) {
