@@ -7,9 +7,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -43,6 +45,10 @@ struct Ahead {
   std::shared_ptr<void> result;
 };
 
+// The files asked for, by path. Looked up by the caller's own path: taking
+// or forgetting a file copies nothing of it, so neither can fail for memory.
+using Files = std::map<std::string, Ahead, std::less<>>;
+
 // What the workers of one start share. A worker left at work when the kit
 // stopped holds its own reference, so that it never touches what the next
 // start's workers use, nor anything freed.
@@ -52,7 +58,7 @@ struct Shared {
   std::condition_variable done;
   std::condition_variable left;  // a worker has returned
   std::deque<std::string> queue;
-  std::map<std::string, Ahead> files;
+  Files files;
   std::deque<std::shared_ptr<void>> garbage;
   bool free_next = false;
   bool stopping = false;
@@ -77,7 +83,7 @@ class Worker {
     s.wake.notify_one();
   }
 
-  TakeOutcome Take(const std::string& path, const FileIdentity& identity, std::shared_ptr<void>* out) {
+  TakeOutcome Take(std::string_view path, const FileIdentity& identity, std::shared_ptr<void>* out) {
     Shared& s = *shared_;
     std::unique_lock lock(s.mutex);
     const auto it = s.files.find(path);
@@ -85,7 +91,7 @@ class Worker {
     // Once the game is told to end, nothing more is made or waited for.
     if (SignalledToEnd()) {
       if (asked) s.files.erase(it);  // a worker at it lets its result go
-      return TakeOutcome::Missing;
+      return TakeOutcome::Ending;
     }
     if (!asked) return TakeOutcome::NotAsked;
     if (!it->second.started) {
@@ -96,7 +102,7 @@ class Worker {
       s.done.wait_for(lock, kSignalLook);
       if (!it->second.done && SignalledToEnd()) {
         s.files.erase(it);
-        return TakeOutcome::Missing;
+        return TakeOutcome::Ending;
       }
     }
     *out = std::move(it->second.result);
@@ -104,11 +110,11 @@ class Worker {
     return TakeOutcome::Ready;
   }
 
-  bool Holds(const std::string& path) {
+  bool Holds(std::string_view path, bool made) {
     Shared& s = *shared_;
     std::unique_lock lock(s.mutex);
     const auto it = s.files.find(path);
-    return it != s.files.end() && it->second.started;
+    return it != s.files.end() && it->second.started && (!made || it->second.done);
   }
 
   std::vector<std::string> Asked(Made made) {
@@ -120,7 +126,7 @@ class Worker {
     return paths;
   }
 
-  void Forget(const std::string& path) {
+  void Forget(std::string_view path) {
     Shared& s = *shared_;
     std::shared_ptr<void> unwanted;
     std::unique_lock lock(s.mutex);
@@ -146,7 +152,7 @@ class Worker {
   void Stop() {
     Shared& s = *shared_;
     std::deque<std::shared_ptr<void>> garbage;
-    std::map<std::string, Ahead> files;
+    Files files;
     bool all_out = true;
     {
       std::unique_lock lock(s.mutex);
@@ -226,23 +232,10 @@ class Worker {
     s.left.notify_all();
   }
 
-  // A file whose memory cannot be had, whether its path, its result or its
-  // maker's own, is made as missing: the load that takes it goes on.
+  // A file whose memory cannot be had, whether its result's or its maker's
+  // own, is made as missing: the load that takes it goes on.
   static void MakeNextLocked(Shared& s, std::unique_lock<std::mutex>& lock) {
-    std::string path;
-    try {
-      path = s.queue.front();
-    } catch (const std::bad_alloc&) {
-      // Nothing can take it now; its entry is made as missing below.
-      const auto it = s.files.find(s.queue.front());
-      s.queue.pop_front();
-      if (it != s.files.end() && !it->second.started) {
-        it->second.started = true;
-        it->second.done = true;
-        s.done.notify_all();
-      }
-      return;
-    }
+    const std::string path = std::move(s.queue.front());
     s.queue.pop_front();
     const auto it = s.files.find(path);
     if (it == s.files.end() || it->second.started) return;
@@ -298,21 +291,14 @@ void MakeAhead(const char* path, const FileIdentity& identity, MakeFn make) {
 }
 
 TakeOutcome TakeMade(const char* path, const FileIdentity& identity, std::shared_ptr<void>* out) {
-  try {
-    return g_worker.Take(path, identity, out);
-  } catch (const std::bad_alloc&) {
-    return TakeOutcome::NotAsked;
-  }
+  return g_worker.Take(path, identity, out);
 }
 
-bool WorkerHolds(const char* path) { return g_worker.Holds(path); }
+bool WorkerHolds(const char* path) { return g_worker.Holds(path, false); }
 
-void ForgetMade(const char* path) {
-  try {
-    g_worker.Forget(path);
-  } catch (const std::bad_alloc&) {
-  }
-}
+bool WorkerMade(const char* path) { return g_worker.Holds(path, true); }
+
+void ForgetMade(const char* path) { g_worker.Forget(path); }
 
 std::vector<std::string> AskedAhead(Made made) { return g_worker.Asked(made); }
 

@@ -1,4 +1,4 @@
-// Work the kit does ahead of time on its one worker thread: reading and
+// Work the kit does ahead of time on two or three worker threads: reading and
 // decoding files a later load will ask for, and freeing what was let go of,
 // so the frame that loads or frees does not pay for it.
 #pragma once
@@ -43,13 +43,15 @@ void MakeAhead(const char* path, const FileIdentity& identity, MakeFn make);
 // What became of a file asked for: Ready, with what the worker made (null for
 // a file that could not be made); NotAsked when it was not asked for or has
 // not been started (the caller then makes it itself rather than wait behind
-// the files before it); Missing once the game has been told to end (SIGTERM,
+// the files before it); Ending once the game has been told to end (SIGTERM,
 // SIGINT): nothing more is made or waited for, and the load counts as missing.
-enum class TakeOutcome { Ready, NotAsked, Missing };
+enum class TakeOutcome { Ready, NotAsked, Ending };
 // Waits for a file at work, but never past the game being told to end.
 TakeOutcome TakeMade(const char* path, const FileIdentity& identity, std::shared_ptr<void>* out);
-// Whether a worker has started making the file (tests).
+// Whether a worker has started making the file, and whether it has made it
+// (tests).
 bool WorkerHolds(const char* path);
+bool WorkerMade(const char* path);
 // The files asked for as `made` and not taken yet, by path.
 std::vector<std::string> AskedAhead(Made made);
 // Lets go of what was asked for the file and not taken yet, made or not.

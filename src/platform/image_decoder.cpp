@@ -98,7 +98,7 @@ std::shared_ptr<Source> TakeDecoded(const char* path, const FileIdentity& identi
   switch (TakeMade(path, identity, &made)) {
     case TakeOutcome::Ready:
       return std::static_pointer_cast<Source>(made);
-    case TakeOutcome::Missing:
+    case TakeOutcome::Ending:
       return nullptr;
     case TakeOutcome::NotAsked:
       break;

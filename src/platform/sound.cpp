@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/file_access.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/wav_header.h"
 
 namespace {
 
@@ -350,9 +352,41 @@ struct FreeWav {
   void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
 };
 
+// Mono or stereo of 16-bit or 8-bit samples, the usual case: widened and
+// resampled by hand (linear interpolation), since SDL's own converter takes
+// tens of milliseconds on a long track.
+bool PlainPcm(const platform_internal::WavSamples& s) {
+  return (s.channels == 1 || s.channels == 2) && (s.format == AUDIO_S16SYS || s.format == AUDIO_U8);
+}
+
+int64_t FramesOf(const platform_internal::WavSamples& s) {
+  const int frame_bytes = SDL_AUDIO_BITSIZE(s.format) / 8 * s.channels;
+  return frame_bytes > 0 ? static_cast<int64_t>(s.bytes / static_cast<uint64_t>(frame_bytes)) : 0;
+}
+
+// Whether the samples have a rate, and they and their conversion to the
+// device's stereo at `rate` each take at most kMostDecodedWavBytes. SDL's
+// converter works in place in a buffer len_mult times the samples.
+bool FitsTheDecodedCap(const platform_internal::WavSamples& s, int rate) {
+  if (s.rate <= 0 || s.bytes > kMostDecodedWavBytes) return false;
+  if (PlainPcm(s)) {
+    const int64_t out_frames = FramesOf(s) * rate / s.rate;
+    return static_cast<uint64_t>(out_frames) * kDeviceFrameBytes <= kMostDecodedWavBytes;
+  }
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, s.format, static_cast<Uint8>(s.channels), s.rate, AUDIO_S16SYS, kDeviceChannels, rate) <
+      0)
+    return false;
+  return s.bytes * static_cast<uint64_t>(std::max(cvt.len_mult, 1)) <= kMostDecodedWavBytes;
+}
+
 // The WAV in `file` at the device rate; null when SDL cannot read it or its
-// conversion would take more than kMostDecodedWavBytes.
+// samples or their conversion would take more than kMostDecodedWavBytes.
 std::shared_ptr<SoundData> LoadWav(const std::vector<uint8_t>& file, int rate) {
+  // SDL takes the memory for the decoded samples before they can be
+  // measured: they are measured from the header first.
+  const std::optional<platform_internal::WavSamples> promised = platform_internal::DecodedWavBound(file);
+  if (!promised || !FitsTheDecodedCap(*promised, rate)) return nullptr;
   SDL_AudioSpec spec{};
   Uint8* raw = nullptr;
   Uint32 length = 0;
@@ -362,18 +396,13 @@ std::shared_ptr<SoundData> LoadWav(const std::vector<uint8_t>& file, int rate) {
     return nullptr;
   }
   const std::unique_ptr<Uint8, FreeWav> buffer(raw);
-  // No rate, nothing that could be played.
-  if (spec.freq <= 0) return nullptr;
-  const int frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  const int64_t frames = frame_bytes > 0 ? length / frame_bytes : 0;
+  const platform_internal::WavSamples decoded{spec.format, spec.channels, spec.freq, length};
+  // The caps hold even for a header that told less than SDL decoded.
+  if (!FitsTheDecodedCap(decoded, rate)) return nullptr;
+  const int64_t frames = FramesOf(decoded);
   const auto length_ms = static_cast<uint32_t>(frames * 1000 / spec.freq);
-  const bool plain_pcm =
-      (spec.channels == 1 || spec.channels == 2) && (spec.format == AUDIO_S16SYS || spec.format == AUDIO_U8);
-  if (plain_pcm) {
-    // The usual case is widened and resampled by hand (linear interpolation):
-    // SDL's own converter takes tens of milliseconds on a long track.
+  if (PlainPcm(decoded)) {
     const int64_t out_frames = frames * rate / spec.freq;
-    if (static_cast<uint64_t>(out_frames) * kDeviceFrameBytes > kMostDecodedWavBytes) return nullptr;
     auto data = std::make_shared<SoundData>();
     data->length_ms = length_ms;
     data->pcm.resize(static_cast<size_t>(out_frames) * kDeviceChannels);
@@ -385,10 +414,7 @@ std::shared_ptr<SoundData> LoadWav(const std::vector<uint8_t>& file, int rate) {
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kDeviceChannels, rate) < 0)
     return nullptr;
-  // The converter works in place in a buffer len_mult times the input.
-  const uint64_t work_bytes = uint64_t{length} * static_cast<uint64_t>(std::max(cvt.len_mult, 1));
-  if (work_bytes > kMostDecodedWavBytes) return nullptr;
-  std::vector<uint8_t> work(static_cast<size_t>(work_bytes));
+  std::vector<uint8_t> work(static_cast<size_t>(length) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
   std::memcpy(work.data(), buffer.get(), length);
   cvt.buf = work.data();
   cvt.len = static_cast<int>(length);
@@ -542,7 +568,7 @@ std::shared_ptr<PreparedSound> TakePrepared(const char* path, int buffers) {
   switch (platform_internal::TakeMade(path, identity, &made)) {
     case platform_internal::TakeOutcome::Ready:
       return std::static_pointer_cast<PreparedSound>(made);
-    case platform_internal::TakeOutcome::Missing:
+    case platform_internal::TakeOutcome::Ending:
       return nullptr;
     case platform_internal::TakeOutcome::NotAsked:
       break;

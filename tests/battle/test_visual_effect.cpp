@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "battle/assets.h"
 #include "battle/card.h"
+#include "battle/hand.h"
 #include "battle/player.h"
+#include "battle/scoring.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
 #include "support/test_battle.h"
@@ -168,6 +171,31 @@ TEST_F(VisualEffectTest, AnOrbAlreadyOnTheGaugeArrivesAtItsFirstApproachUpdate) 
   update_visual_effect(orb);
   EXPECT_FALSE(orb.active);
   EXPECT_EQ(game.players[0].gauge_points, 100);
+}
+
+// A straight in row 1 sends 2000 gauge points as one 1000 orb, the hand's
+// first, of variant 0, and ten 100 orbs of random variants, all from (138,
+// 475). Only the orb of variant 0 chimes, once, on the update it arrives:
+// straight up by 6 x 9 + (5 + 4 + 3 + 2 + 1) x 10 = 204 pixels to y 271 in
+// its first 59 updates, then toward (337, 523) by steps of (age - 60) / 10.
+// The 252 pixels down take 10 x (1 + 2 + 3 + 4 + 5 + 6) = 210 by update 129,
+// 7 a step for updates 130 to 134 and the last 7 at 135; the 199 across are
+// covered by update 128.
+TEST_F(VisualEffectTest, AHandsOrbsChimeOnceAsItsFirstOrbReachesTheGauge) {
+  constexpr int kChimingOrbArrives = 135;
+  constexpr int kOrbSound = 900 + kSoundOrbArrives;
+  game.number_sounds(900);
+  Player& player = game.players[0];
+  pay_out_hand(player, 1, HandClass{kStraight, 0});
+  ASSERT_EQ(game.effects[1].kind, kEffectGaugeOrb1000);
+  ASSERT_EQ(game.effects[1].variant, 0);
+  headless::ClearLog();
+  for (int update = 1; update <= 1000 && game.effect_oldest != game.effect_write; ++update) {
+    update_and_draw_visual_effects(game);
+    ASSERT_EQ(sound_calls("StartSound", kOrbSound), update < kChimingOrbArrives ? 0 : 1) << "update " << update;
+  }
+  EXPECT_EQ(game.effect_oldest, game.effect_write);
+  EXPECT_EQ(player.gauge_points, 2000);
 }
 
 TEST_F(VisualEffectTest, FlashesAgeTwiceAsFast) {

@@ -83,12 +83,11 @@ int LoadFailingThenNot(const FailedCase& c) {
 }
 
 TEST(FailedAllocationTest, WhatCannotBeHadLoadsAsMissingAndTheNextLoadWorks) {
-  // A path past what a string holds in place: copying it on the worker
-  // allocates, so that copy is what fails there; a short one is copied in
-  // place, so the maker's own reading and decoding fail.
+  // A path past what a string holds in place: asking for it ahead copies
+  // it, and fails; taking what was asked for copies nothing of it, so the
+  // load goes on to make the file itself, and that fails.
   constexpr const char* kLongSound = "a_sound_whose_name_is_long.wav";
   const FailedCase cases[] = {
-      {"a sound, its path on the worker", Kind::Sound, MadeBy::Worker, kLongSound},
       {"a sound, its making on the worker", Kind::Sound, MadeBy::Worker, "s.wav"},
       {"a sound on the frame's thread", Kind::Sound, MadeBy::Frame, "s.wav"},
       {"an Ogg track, its making on the worker", Kind::Sound, MadeBy::Worker, "m.ogg"},

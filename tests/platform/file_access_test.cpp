@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +31,22 @@ std::vector<std::string>* g_synced = nullptr;
 // While set, called after each unlink of this program: what another program
 // might put at a name between its removal and what follows it.
 void (*g_after_unlink)(const char* path) = nullptr;
+// The next g_reads_before_interrupting reads go through; the
+// g_interrupted_reads after them fail, as reads that a signal interrupted
+// before they read anything.
+std::atomic<int> g_reads_before_interrupting{0};
+std::atomic<int> g_interrupted_reads{0};
 }  // namespace
+// The platform tests are linked with the kit's read() calls wrapped.
+extern "C" ssize_t __real_read(int fd, void* buffer, size_t count);
+extern "C" ssize_t __wrap_read(int fd, void* buffer, size_t count) {
+  if (g_interrupted_reads > 0 && g_reads_before_interrupting-- <= 0) {
+    --g_interrupted_reads;
+    errno = EINTR;
+    return -1;
+  }
+  return __real_read(fd, buffer, count);
+}
 extern "C" int unlink(const char* path) {
   const int result = static_cast<int>(syscall(SYS_unlinkat, AT_FDCWD, path, 0));
   if (g_after_unlink != nullptr) g_after_unlink(path);
@@ -216,6 +232,45 @@ TEST(FileAccessReaderTest, ReadsOnlyRegularFilesAndNeverMoreThanOneBytePastTheLi
   }
 }
 
+// A read that a signal interrupts before it has read anything is made again:
+// the whole file comes back, byte for byte, whichever of the reads it was and
+// however often it happens in a row.
+TEST(FileAccessReaderTest, AReadInterruptedByASignalIsMadeAgain) {
+  struct Row {
+    const char* what;
+    bool head;           // ReadFileHead, else ReadFileUpTo
+    int reads_before;    // the reads that go through first
+    int interrupted;     // the reads interrupted after them
+  };
+  // The first read asks for the whole file and one byte more; the second
+  // finds the end.
+  const Row rows[] = {
+      {"the first read", false, 0, 1},
+      {"the first read, head", true, 0, 1},
+      {"the first read, three times running", false, 0, 3},
+      {"the read that finds the end", false, 1, 1},
+  };
+  constexpr size_t kFileBytes = 100000;
+  TempWorkDir dir;
+  std::vector<uint8_t> content(kFileBytes);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 7 % 253);
+  ASSERT_TRUE(write_whole_file("kept.dat", content));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<uint8_t> bytes;
+    int error = -1;
+    g_reads_before_interrupting = row.reads_before;
+    g_interrupted_reads = row.interrupted;
+    const FileRead got = row.head ? ReadFileHead("kept.dat", kFileBytes, bytes, &error)
+                                  : ReadFileUpTo("kept.dat", kFileBytes, bytes, &error);
+    const int left = g_interrupted_reads.exchange(0);
+    EXPECT_EQ(left, 0) << "reads that were to be interrupted were not made";
+    EXPECT_EQ(got, FileRead::Read);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(bytes, content);
+  }
+}
+
 // The temporary file is the writer's own: a file, a hard link or a link that
 // appears at its name between the removal of what was there and the making
 // of the new one fails the write and is never written through.
@@ -242,6 +297,38 @@ TEST(FileAccessWriterTest, WhatAppearsAtTheTemporaryNameMeanwhileIsNeverWrittenT
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "victim");
     std::ifstream kept("kept.dat");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+  }
+}
+
+// A file of the player's that the player may write but not read, or read but
+// not write, was made so by the player: the write is refused with the
+// permission error, and the file is left as it was, its bytes, owner and mode.
+TEST(FileAccessWriterTest, AFileThePlayerMayNotReadOrMayNotWriteIsLeftAsItWas) {
+  struct Row {
+    const char* what;
+    mode_t mode;
+  };
+  const Row rows[] = {{"may write but not read", 0200}, {"may read but not write", 0444}};
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempWorkDir dir;
+    ASSERT_TRUE(write_whole_file("kept.dat", old));
+    give_to_player(dir.path());
+    ASSERT_EQ(chmod("kept.dat", row.mode), 0);
+    const ChildOutcome outcome = RunBounded(
+        kChildLimits, [] { if (!become_player()) std::_Exit(7); },
+        [](std::FILE*) { return WriteFileAtomically("kept.dat", {'n', 'e', 'w'}).error; });
+    ASSERT_TRUE(outcome.finished) << outcome.what_ended_it();
+    EXPECT_EQ(outcome.result, EACCES);
+    EXPECT_EQ(outcome.stderr_text, "kvorn: cannot write kept.dat: Permission denied\n");
+    struct stat st {};
+    ASSERT_EQ(lstat("kept.dat", &st), 0);
+    EXPECT_EQ(st.st_uid, suite_is_root() ? kPlayerWhenRoot : geteuid());
+    EXPECT_EQ(st.st_mode & 07777, row.mode);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(read_lending_the_right("kept.dat", bytes));
+    EXPECT_EQ(bytes, old);
   }
 }
 

@@ -24,9 +24,16 @@
 
 namespace {
 
+using sound_files::CompandedWav;
+using sound_files::ImaAdpcmWav;
+using sound_files::kWavALaw;
+using sound_files::kWavMuLaw;
+using sound_files::MsAdpcmWav;
+using sound_files::WavFormat;
 using sound_files::WriteFloatWav;
 using sound_files::WriteOgg;
 using sound_files::WriteWav;
+using sound_files::WriteWavFile;
 
 class SoundTest : public ::testing::Test {
  protected:
@@ -211,6 +218,55 @@ TEST_F(SoundTest, OggStreamsAndLoops) {
   EXPECT_EQ(IsSoundPlaying(h), 0);
 }
 
+// A short file of compressed samples plays every frame it holds, each
+// decoded by its coding's rule, and not one more. 441 frames at the device
+// rate: 49 blocks of 9 frames for the ADPCM codings, a byte a frame for the
+// companded ones.
+TEST_F(SoundTest, ACompressedWavPlaysExactlyTheFramesItHolds) {
+  constexpr int kFrames = 441;
+  constexpr size_t kBlocks = 49;
+  struct CodedCase {
+    const char* name;
+    WavFormat format;
+    std::vector<uint8_t> data;
+    uint32_t claimed;  // what the data chunk claims, when more than it holds
+    int16_t value;
+  };
+  // mu-law 0x9C: inverted 0x63, positive, exponent 6, mantissa 3:
+  // ((3 << 3) + 132) << 6 - 132 = 9852. A-law 0xA5: sign bit set, positive;
+  // 0x25 ^ 0x55 = 0x70, exponent 7, mantissa 0: ((0x10 << 4) | 8) << 6 =
+  // 16896. The ADPCM blocks hold 1000 in their headers, and their samples
+  // change nothing.
+  const CodedCase cases[] = {
+      {"IMA ADPCM", ImaAdpcmWav(44100, 8, 9), sound_files::ImaAdpcmBlocks(1000, 8, kBlocks), 0, 1000},
+      {"Microsoft ADPCM", MsAdpcmWav(44100, 11, 9), sound_files::MsAdpcmBlocks(1000, 11, kBlocks), 0, 1000},
+      {"mu-law", CompandedWav(kWavMuLaw, 44100), std::vector<uint8_t>(kFrames, 0x9C), 0, 9852},
+      {"A-law", CompandedWav(kWavALaw, 44100), std::vector<uint8_t>(kFrames, 0xA5), 0, 16896},
+      // Decoded as far as the file holds it: what the claim would decode to
+      // does not count against the cap.
+      {"mu-law whose data chunk claims 100 MiB", CompandedWav(kWavMuLaw, 44100), std::vector<uint8_t>(kFrames, 0x9C),
+       100u << 20, 9852},
+  };
+  for (const CodedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ + "/coded.wav";
+    std::vector<uint8_t> file = sound_files::WavHeader(c.format, c.claimed > 0 ? c.claimed : static_cast<uint32_t>(c.data.size()));
+    file.insert(file.end(), c.data.begin(), c.data.end());
+    ASSERT_TRUE(write_whole_file(path, file));
+    const int h = LoadSoundFile(path.c_str(), 3);
+    ASSERT_GT(h, 0);
+    StartSound(h, 1, 1);
+    const std::vector<int16_t> out = Mix(kFrames + 64);
+    for (int f = 0; f < kFrames; ++f) {
+      ASSERT_EQ(out[2 * f], c.value) << "frame " << f;
+      ASSERT_EQ(out[2 * f + 1], c.value) << "frame " << f;
+    }
+    EXPECT_EQ(out[2 * kFrames], 0);
+    EXPECT_EQ(IsSoundPlaying(h), 0);
+    DeleteSound(h);
+  }
+}
+
 // The file's own frames as 16-bit samples, decoded apart from the kit.
 std::vector<int16_t> DecodeOgg(const std::string& path) {
   std::vector<int16_t> samples;
@@ -323,9 +379,10 @@ TEST_F(SoundTest, WavAtAnotherRateIsResampledToItsOwnLength) {
 // What stands at a sound's name: each either plays or is silent like a
 // missing file (handle -1), within bounded time and memory, whether the
 // worker made it ready ahead or the load made it on the frame's thread.
-// Nothing at a sound's name is read past the file cap, and no WAV takes more
-// than the converted cap: the rows at each cap play, the rows one past are
-// silent.
+// Nothing at a sound's name is read past the file cap, and no WAV, however
+// its samples are coded, decodes or converts to more than the converted cap:
+// the rows at each cap play, the rows one past are silent, and a file refused
+// for what it would decode to is refused before it is decoded.
 enum class MadeBy { Worker, Frame };
 
 struct SoundFileCase {
@@ -394,6 +451,28 @@ TEST(SoundFileStatesTest, EachPlaysOrIsSilentWithinBoundedTimeAndMemory) {
   const auto float_wav = [](size_t samples) {
     return [=](const std::string& path) { return WriteFloatWav(path, std::vector<float>(samples, 0.25f), 11025); };
   };
+  // Compressed samples widen as SDL decodes them: A-law and mu-law bytes to
+  // twice their size, ADPCM to four times. At the file cap every one of them
+  // decodes past the converted cap, and is refused having taken no more than
+  // the file's own bytes.
+  constexpr int64_t kFileReadKb = static_cast<int64_t>(kMostSoundFileBytes) / 1024 + kNothingReadKb;
+  const auto coded = [](const WavFormat& format, size_t data_bytes, uint64_t file_bytes = 0) {
+    return [=](const std::string& path) { return WriteWavFile(path, format, std::vector<uint8_t>(data_bytes), file_bytes); };
+  };
+  // At a twelfth of the device rate each frame converts to twelve stereo
+  // frames of 4 bytes: the converted cap holds 2^21 frames, whatever their
+  // coding. A block of 8 bytes holds 9 IMA frames, one of 11 bytes 10
+  // Microsoft ones; the blocks at the cap tell 8 frames each, the ones one
+  // frame past it 9.
+  constexpr uint32_t kTwelfthOfTheRate = 44100 / 12;
+  constexpr size_t kFramesAtDecodedCap = kMostDecodedWavBytes / (12 * 4);
+  static_assert(kFramesAtDecodedCap * 12 * 4 == kMostDecodedWavBytes && kFramesAtDecodedCap % 8 == 0 &&
+                (kFramesAtDecodedCap + 1) % 9 == 0);
+  const auto past_cap_kb = [&](size_t file_bytes) { return kNothingReadKb + static_cast<int64_t>(file_bytes / 1024); };
+  const WavFormat ima_at_cap = ImaAdpcmWav(kTwelfthOfTheRate, 8, 8);
+  const WavFormat ima_past_cap = ImaAdpcmWav(kTwelfthOfTheRate, 8, 9);
+  const WavFormat ms_at_cap = MsAdpcmWav(kTwelfthOfTheRate, 11, 8);
+  const WavFormat ms_past_cap = MsAdpcmWav(kTwelfthOfTheRate, 11, 9);
   const SoundFileCase cases[] = {
       {"a named pipe with no writer", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }, false,
        kNothingReadKb},
@@ -425,6 +504,33 @@ TEST(SoundFileStatesTest, EachPlaysOrIsSilentWithinBoundedTimeAndMemory) {
       {"a float WAV converting in exactly the most", float_wav(float_samples_at_cap), true, kReadAndConvertedKb},
       {"a float WAV converting in one sample past the most", float_wav(float_samples_at_cap + 1), false,
        kNothingReadKb + static_cast<int64_t>(2 * float_samples_at_cap * sizeof(float)) / 1024},
+      {"an IMA ADPCM WAV of the file cap", coded(ImaAdpcmWav(44100, 256, 0), 0, kMostSoundFileBytes), false,
+       kFileReadKb},
+      {"a Microsoft ADPCM WAV of the file cap", coded(MsAdpcmWav(44100, 256, 0), 0, kMostSoundFileBytes), false,
+       kFileReadKb},
+      {"a mu-law WAV of the file cap", coded(CompandedWav(kWavMuLaw, 44100), 0, kMostSoundFileBytes), false,
+       kFileReadKb},
+      {"an A-law WAV of the file cap", coded(CompandedWav(kWavALaw, 44100), 0, kMostSoundFileBytes), false,
+       kFileReadKb},
+      {"an IMA ADPCM WAV converting to exactly the most", coded(ima_at_cap, kFramesAtDecodedCap / 8 * 8), true,
+       kReadAndConvertedKb},
+      {"an IMA ADPCM WAV converting to one frame past the most",
+       coded(ima_past_cap, (kFramesAtDecodedCap + 1) / 9 * 8), false, past_cap_kb((kFramesAtDecodedCap + 1) / 9 * 8)},
+      {"a Microsoft ADPCM WAV converting to exactly the most", coded(ms_at_cap, kFramesAtDecodedCap / 8 * 11), true,
+       kReadAndConvertedKb},
+      {"a Microsoft ADPCM WAV converting to one frame past the most",
+       coded(ms_past_cap, (kFramesAtDecodedCap + 1) / 9 * 11), false,
+       past_cap_kb((kFramesAtDecodedCap + 1) / 9 * 11)},
+      {"a mu-law WAV converting to exactly the most",
+       coded(CompandedWav(kWavMuLaw, kTwelfthOfTheRate), kFramesAtDecodedCap), true, kReadAndConvertedKb},
+      {"a mu-law WAV converting to one frame past the most",
+       coded(CompandedWav(kWavMuLaw, kTwelfthOfTheRate), kFramesAtDecodedCap + 1), false,
+       past_cap_kb(kFramesAtDecodedCap + 1)},
+      {"an A-law WAV converting to exactly the most",
+       coded(CompandedWav(kWavALaw, kTwelfthOfTheRate), kFramesAtDecodedCap), true, kReadAndConvertedKb},
+      {"an A-law WAV converting to one frame past the most",
+       coded(CompandedWav(kWavALaw, kTwelfthOfTheRate), kFramesAtDecodedCap + 1), false,
+       past_cap_kb(kFramesAtDecodedCap + 1)},
   };
   TempWorkDir dir;
   // Root reads any file: the loads run as the nobody user, who may read

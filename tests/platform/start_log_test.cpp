@@ -1,7 +1,8 @@
 // The start log, Log.txt, is written like every other file: whatever stands
-// at its name (a pipe, a link, a folder, a file the player may not write),
-// the game starts at once, a link is replaced and never written through, and
-// a file the player may not write stays as it is.
+// at its name (a pipe, a link, a folder, a file the player may not read or
+// may not write), the game starts at once, a link is replaced and never
+// written through, and a file the player may not read or may not write stays
+// as it is, its bytes, owner and mode, and the player is told why.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 
 #include "platform/platform.h"
 #include "support/bounded_child.h"
+#include "support/player_user.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -25,7 +27,6 @@ constexpr const char* kLog = "Log.txt";
 // What a headless start writes after its date and time ("2026-01-02 03:04:05").
 constexpr const char* kLogLine = " kit start: headless backend, renderer software, offscreen 800x600\n";
 constexpr size_t kDateAndTime = 19;
-constexpr uid_t kNobody = 65534;
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,11 +44,18 @@ bool Put(const std::string& path, const std::string& text, mode_t mode = 0644) {
 
 enum class After { ALog, AsItWas };
 
+// A log of the player's own that the start may not replace.
+struct KeptLog {
+  const char* text;
+  mode_t mode;
+};
+
 struct StartLogCase {
   const char* name;
   std::function<bool()> put;  // what stands at the name before the start
   After after;
-  bool told;  // stderr says the log could not be written
+  const char* told;  // why stderr says the log could not be written, if it does
+  KeptLog kept{};    // the file left as it was, if one
 };
 
 TEST(StartLogTest, WhateverStandsAtItsNameTheGameStartsAndNothingIsWrittenThrough) {
@@ -58,14 +66,18 @@ TEST(StartLogTest, WhateverStandsAtItsNameTheGameStartsAndNothingIsWrittenThroug
   const std::string outside = (dir.path() / "outside.txt").string();
   // One the player may write: only the way it is reached must keep it.
   ASSERT_TRUE(Put(outside, "not the game's\n", 0666));
-  constexpr const char* kReadOnlyLog = "the player's own log, read-only\n";
+  constexpr KeptLog kReadOnly{"the player's own log, read-only\n", 0444};
+  constexpr KeptLog kWriteOnly{"the player's own log, write-only\n", 0200};
+  const auto kept = [](KeptLog log) { return [log] { return Put(kLog, log.text, log.mode); }; };
   const StartLogCase cases[] = {
-      {"nothing", [] { return true; }, After::ALog, false},
-      {"an old log", [] { return Put(kLog, "old log\n"); }, After::ALog, false},
-      {"a named pipe with no reader", [] { return mkfifo(kLog, 0644) == 0; }, After::ALog, false},
-      {"a link to a file outside the folder", [&] { return symlink(outside.c_str(), kLog) == 0; }, After::ALog, false},
-      {"a folder", [] { return fs::create_directory(kLog); }, After::AsItWas, true},
-      {"a read-only file", [&] { return Put(kLog, kReadOnlyLog, 0444); }, After::AsItWas, true},
+      {"nothing", [] { return true; }, After::ALog, nullptr},
+      {"an old log", [] { return Put(kLog, "old log\n"); }, After::ALog, nullptr},
+      {"a named pipe with no reader", [] { return mkfifo(kLog, 0644) == 0; }, After::ALog, nullptr},
+      {"a link to a file outside the folder", [&] { return symlink(outside.c_str(), kLog) == 0; }, After::ALog,
+       nullptr},
+      {"a folder", [] { return fs::create_directory(kLog); }, After::AsItWas, "Is a directory"},
+      {"a read-only file", kept(kReadOnly), After::AsItWas, "Permission denied", kReadOnly},
+      {"a write-only file", kept(kWriteOnly), After::AsItWas, "Permission denied", kWriteOnly},
   };
   for (const StartLogCase& c : cases) {
     fs::create_directory(dir.path() / "work");
@@ -73,8 +85,7 @@ TEST(StartLogTest, WhateverStandsAtItsNameTheGameStartsAndNothingIsWrittenThroug
     const ChildOutcome outcome = RunBounded(
         ChildLimits{},
         [&] {
-          if (geteuid() == 0 && (chown(".", kNobody, kNobody) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-            _exit(5);
+          if (suite_is_root() && (chown(".", kPlayerWhenRoot, kPlayerWhenRoot) != 0 || !become_player())) _exit(5);
           if (!c.put()) _exit(6);
         },
         [](std::FILE*) {
@@ -93,11 +104,20 @@ TEST(StartLogTest, WhateverStandsAtItsNameTheGameStartsAndNothingIsWrittenThroug
     } else if (fs::is_directory(now)) {
       EXPECT_TRUE(fs::is_empty(kLog)) << c.name;
     } else {
-      EXPECT_EQ(Contents(kLog), kReadOnlyLog) << c.name;
-      EXPECT_EQ(now.permissions(), fs::perms(0444)) << c.name;
+      std::vector<uint8_t> bytes;
+      EXPECT_TRUE(read_lending_the_right(kLog, bytes)) << c.name;
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.kept.text) << c.name;
+      EXPECT_EQ(now.permissions(), fs::perms(c.kept.mode)) << c.name;
+      struct stat st {};
+      EXPECT_EQ(lstat(kLog, &st), 0) << c.name;
+      EXPECT_EQ(st.st_uid, suite_is_root() ? kPlayerWhenRoot : geteuid()) << c.name;
     }
-    EXPECT_EQ(outcome.stderr_text.find("cannot write Log.txt") != std::string::npos, c.told)
-        << c.name << ": " << outcome.stderr_text;
+    const std::string told = c.told != nullptr ? std::string("kvorn: cannot write Log.txt: ") + c.told + "\n" : "";
+    EXPECT_NE(outcome.stderr_text.find(told), std::string::npos) << c.name << ": " << outcome.stderr_text;
+    if (c.told == nullptr) {
+      EXPECT_EQ(outcome.stderr_text.find("cannot write Log.txt"), std::string::npos)
+          << c.name << ": " << outcome.stderr_text;
+    }
     EXPECT_EQ(Contents(outside), "not the game's\n") << c.name;
     fs::current_path(dir.path());
     fs::remove_all(dir.path() / "work");

@@ -20,6 +20,7 @@
 #include "shell/game_state.h"
 #include "shell/program.h"
 #include "support/bounded_child.h"
+#include "support/stalled_make.h"
 #include "support/temp_dir.h"
 #include "test_loader_support.h"
 
@@ -263,25 +264,6 @@ TEST(ProgramTest, FailedRestartStillWritesTheFiles) {
 // normal end at the same point leaves.
 constexpr int32_t kWaitedStep = 1;  // the loader's step that loads Data/waku.png
 constexpr const char* kWaitedPicture = "Data/waku.png";
-std::atomic<bool> g_stuck_make_began{false};
-
-std::shared_ptr<void> NeverEnds(const std::string&, uint32_t) {
-  g_stuck_make_began = true;
-  for (;;) pause();
-}
-
-// Whether the thread is blocked on a futex, as a frame waiting for the
-// worker is; seen a few times in a row, since the wait wakes now and then to
-// look for a signal.
-bool WaitsOnAFutex(pid_t thread) {
-  for (int seen = 0; seen < 3; ++seen) {
-    std::ifstream syscall_file("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    if (!(syscall_file >> number) || number != SYS_futex) return false;
-    usleep(2000);
-  }
-  return true;
-}
 
 struct EndAtTheWaitedStep : FrameHooks {
   explicit EndAtTheWaitedStep(int signal_number) : signal_number(signal_number) {}
@@ -302,7 +284,7 @@ struct EndAtTheWaitedStep : FrameHooks {
     std::shared_ptr<void> taken;
     platform_internal::TakeMade(kWaitedPicture, identity, &taken);
     platform_internal::MakeAhead(kWaitedPicture, identity, NeverEnds);
-    while (!g_stuck_make_began) usleep(1000);
+    while (!g_stalled_make_began) usleep(1000);
     std::thread([this, frame_thread = static_cast<pid_t>(syscall(SYS_gettid))] {
       while (!WaitsOnAFutex(frame_thread)) usleep(1000);
       sent_ns = std::chrono::steady_clock::now().time_since_epoch().count();

@@ -56,14 +56,10 @@ std::vector<uint8_t> bytes_in(const fs::path& path) {
   return bytes;
 }
 
-// The bytes of a file the player may not read, looked at by the suite: when
-// the suite is the player, it lends itself the right for the look.
+// The bytes of a file the player may not read, looked at by the suite.
 std::vector<uint8_t> bytes_of_any(const fs::path& path) {
-  struct stat st {};
-  const bool lend = !suite_is_root() && stat(path.c_str(), &st) == 0 && (st.st_mode & S_IRUSR) == 0;
-  if (lend) chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR);
-  std::vector<uint8_t> bytes = bytes_in(path);
-  if (lend) chmod(path.c_str(), st.st_mode & 07777);
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(read_lending_the_right(path, bytes)) << path;
   return bytes;
 }
 

@@ -10,8 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include "support/whole_file.h"
 
 inline constexpr uid_t kPlayerWhenRoot = 65534;  // nobody, and its group
 
@@ -47,4 +51,16 @@ inline void deny_the_player(const std::filesystem::path& file, Denied denied) {
   } else {
     chmod(file.c_str(), denied == Denied::Reading ? 0200 : 0444);
   }
+}
+
+// The bytes of a file the player may not read, looked at by the suite: when
+// the suite is the player, it lends itself the right for the look. False when
+// there is no regular file to read.
+inline bool read_lending_the_right(const std::filesystem::path& file, std::vector<uint8_t>& bytes) {
+  struct stat st {};
+  const bool lend = !suite_is_root() && stat(file.c_str(), &st) == 0 && (st.st_mode & S_IRUSR) == 0;
+  if (lend) chmod(file.c_str(), (st.st_mode & 07777) | S_IRUSR);
+  const bool read = read_whole_file(file.string(), bytes);
+  if (lend) chmod(file.c_str(), st.st_mode & 07777);
+  return read;
 }

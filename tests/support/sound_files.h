@@ -1,7 +1,9 @@
-// Sound files for tests and benchmarks: PCM WAV and Ogg Vorbis written on the
-// spot. Each writer is false when the file cannot be written.
+// Sound files for tests and benchmarks: WAV (PCM, IEEE float, A-law, mu-law,
+// IMA and Microsoft ADPCM) and Ogg Vorbis written on the spot. Each writer is
+// false when the file cannot be written.
 #pragma once
 
+#include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -23,29 +25,122 @@ inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-// A mono WAV of `format` (1 PCM, 3 IEEE float) holding `data`.
-inline bool WriteMonoWav(const std::string& path, uint16_t format, uint16_t bits, uint32_t rate,
-                         const std::vector<uint8_t>& data) {
+// Format tags of the fmt chunk.
+constexpr uint16_t kWavPcm = 1;
+constexpr uint16_t kWavMsAdpcm = 2;
+constexpr uint16_t kWavFloat = 3;
+constexpr uint16_t kWavALaw = 6;
+constexpr uint16_t kWavMuLaw = 7;
+constexpr uint16_t kWavImaAdpcm = 0x11;
+
+// The fields of a fmt chunk. An extended one goes on with the extension's
+// size (cbSize) and the extension; PCM's chunk has neither.
+struct WavFormat {
+  uint16_t tag = kWavPcm;
+  uint16_t channels = 1;
+  uint32_t rate = 44100;
+  uint16_t block_align = 2;
+  uint16_t bits = 16;
+  bool extended = false;
+  std::vector<uint8_t> extension;
+};
+
+// A WAV's bytes up to its samples: the RIFF header, the fmt chunk and the
+// header of a data chunk of `data_bytes`.
+inline std::vector<uint8_t> WavHeader(const WavFormat& f, uint32_t data_bytes) {
+  std::vector<uint8_t> fmt;
+  Put16(fmt, f.tag);
+  Put16(fmt, f.channels);
+  Put32(fmt, f.rate);
+  Put32(fmt, f.rate * f.block_align);
+  Put16(fmt, f.block_align);
+  Put16(fmt, f.bits);
+  if (f.extended) {
+    Put16(fmt, static_cast<uint32_t>(f.extension.size()));
+    fmt.insert(fmt.end(), f.extension.begin(), f.extension.end());
+  }
   std::vector<uint8_t> out;
-  const auto data_bytes = static_cast<uint32_t>(data.size());
-  const uint32_t frame_bytes = bits / 8u;
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  Put32(out, 36 + data_bytes);
+  Put32(out, static_cast<uint32_t>(4 + 8 + fmt.size() + (fmt.size() & 1) + 8 + data_bytes));
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Put32(out, 16);
-  Put16(out, format);
-  Put16(out, 1);  // mono
-  Put32(out, rate);
-  Put32(out, rate * frame_bytes);
-  Put16(out, frame_bytes);
-  Put16(out, bits);
+  Put32(out, static_cast<uint32_t>(fmt.size()));
+  out.insert(out.end(), fmt.begin(), fmt.end());
+  if (fmt.size() & 1) out.push_back(0);
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   Put32(out, data_bytes);
+  return out;
+}
+
+// A WAV holding `data`; with `file_bytes`, its data goes on in zeros until
+// the file has that size.
+inline bool WriteWavFile(const std::string& path, const WavFormat& format, const std::vector<uint8_t>& data,
+                         uint64_t file_bytes = 0) {
+  const size_t header_bytes = WavHeader(format, 0).size();
+  const uint64_t data_bytes = file_bytes > 0 ? file_bytes - header_bytes : data.size();
+  std::vector<uint8_t> out = WavHeader(format, static_cast<uint32_t>(data_bytes));
   out.insert(out.end(), data.begin(), data.end());
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fclose(f) == 0 && written;
+  if (std::fclose(f) != 0 || !written) return false;
+  return file_bytes == 0 || truncate(path.c_str(), static_cast<off_t>(file_bytes)) == 0;
+}
+
+// A mono WAV of `format` (PCM or IEEE float) holding `data`.
+inline bool WriteMonoWav(const std::string& path, uint16_t format, uint16_t bits, uint32_t rate,
+                         const std::vector<uint8_t>& data) {
+  const auto frame_bytes = static_cast<uint16_t>(bits / 8u);
+  return WriteWavFile(path, WavFormat{format, 1, rate, frame_bytes, bits, false, {}}, data);
+}
+
+// Mono A-law or mu-law: a byte a sample.
+inline WavFormat CompandedWav(uint16_t tag, uint32_t rate) { return WavFormat{tag, 1, rate, 1, 8, true, {}}; }
+
+// Mono IMA ADPCM and Microsoft ADPCM in blocks of `block_align` bytes, each
+// telling `frames_per_block` frames (0: as many as the block holds). The
+// Microsoft one carries the seven standard coefficient pairs.
+inline WavFormat ImaAdpcmWav(uint32_t rate, uint16_t block_align, uint16_t frames_per_block) {
+  WavFormat f{kWavImaAdpcm, 1, rate, block_align, 4, true, {}};
+  Put16(f.extension, frames_per_block);
+  return f;
+}
+inline WavFormat MsAdpcmWav(uint32_t rate, uint16_t block_align, uint16_t frames_per_block) {
+  constexpr int16_t kCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+  WavFormat f{kWavMsAdpcm, 1, rate, block_align, 4, true, {}};
+  Put16(f.extension, frames_per_block);
+  Put16(f.extension, 7);
+  for (const auto& pair : kCoefficients) {
+    Put16(f.extension, static_cast<uint16_t>(pair[0]));
+    Put16(f.extension, static_cast<uint16_t>(pair[1]));
+  }
+  return f;
+}
+
+// Blocks of one channel whose every frame is `value`: the block header holds
+// it, and each 4-bit sample after it is 0. An IMA sample of 0 adds an eighth
+// of the smallest step (7 / 8, nothing in integers) and keeps the step at its
+// smallest; a Microsoft one adds nothing to a prediction that, with the first
+// coefficient pair (256, 0), is the frame before.
+inline std::vector<uint8_t> ImaAdpcmBlocks(int16_t value, uint16_t block_align, size_t blocks) {
+  std::vector<uint8_t> data;
+  for (size_t b = 0; b < blocks; ++b) {
+    Put16(data, static_cast<uint16_t>(value));
+    Put16(data, 0);  // step index 0, and a reserved byte
+    data.resize(data.size() + block_align - 4u, 0);
+  }
+  return data;
+}
+inline std::vector<uint8_t> MsAdpcmBlocks(int16_t value, uint16_t block_align, size_t blocks) {
+  constexpr uint16_t kSmallestDelta = 16;
+  std::vector<uint8_t> data;
+  for (size_t b = 0; b < blocks; ++b) {
+    data.push_back(0);  // the first coefficient pair
+    Put16(data, kSmallestDelta);
+    Put16(data, static_cast<uint16_t>(value));  // the two frames before the samples
+    Put16(data, static_cast<uint16_t>(value));
+    data.resize(data.size() + block_align - 7u, 0);
+  }
+  return data;
 }
 
 // 16-bit mono PCM WAV, by default at 44100 Hz, the device rate, so samples
@@ -54,14 +149,14 @@ inline bool WriteWav(const std::string& path, const std::vector<int16_t>& sample
   std::vector<uint8_t> data;
   data.reserve(samples.size() * 2);
   for (int16_t s : samples) Put16(data, static_cast<uint16_t>(s));
-  return WriteMonoWav(path, 1, 16, rate, data);
+  return WriteMonoWav(path, kWavPcm, 16, rate, data);
 }
 
 // 32-bit float mono WAV, which SDL's own converter brings to the device format.
 inline bool WriteFloatWav(const std::string& path, const std::vector<float>& samples, uint32_t rate) {
   std::vector<uint8_t> data(samples.size() * sizeof(float));
   std::memcpy(data.data(), samples.data(), data.size());
-  return WriteMonoWav(path, 3, 32, rate, data);
+  return WriteMonoWav(path, kWavFloat, 32, rate, data);
 }
 
 // Ogg Vorbis of a quiet tone, `seconds` long, by default stereo at 44100 Hz.
