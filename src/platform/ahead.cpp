@@ -56,13 +56,15 @@ struct Shared {
   std::mutex mutex;
   std::condition_variable wake;
   std::condition_variable done;
-  std::condition_variable left;  // a worker has returned
+  std::condition_variable left;   // a worker has returned
+  std::condition_variable ready;  // a worker has readied itself
   std::deque<std::string> queue;
   Files files;
   std::deque<std::shared_ptr<void>> garbage;
   bool free_next = false;
   bool stopping = false;
   unsigned running = 0;
+  unsigned readied = 0;  // of the running ones
 };
 
 class Worker {
@@ -79,7 +81,7 @@ class Worker {
     if (it != s.files.end() && it->second.identity == identity) return;
     s.files[path] = Ahead{identity, make, false, false, nullptr};
     s.queue.push_back(path);
-    StartLocked(s);
+    StartLocked(s, lock);
     s.wake.notify_one();
   }
 
@@ -143,7 +145,7 @@ class Worker {
     Shared& s = *shared_;
     std::unique_lock lock(s.mutex);
     try {
-      StartLocked(s);
+      StartLocked(s, lock);
     } catch (const std::bad_alloc&) {
     }
     PushGarbageLocked(s, garbage);
@@ -177,9 +179,13 @@ class Worker {
 
  private:
   // Without a thread (none could be started) garbage waits for the stop.
-  void StartLocked(Shared& s) {
+  // Nothing is handed to the workers before each has taken what it needs
+  // (ReadyThread): one that had to take it later, with memory gone, could
+  // only end the game.
+  void StartLocked(Shared& s, std::unique_lock<std::mutex>& lock) {
     if (!threads_.empty()) return;
     s.stopping = false;
+    s.readied = 0;
     for (unsigned i = 0; i < WorkerCount(); ++i) {
       try {
         threads_.emplace_back([shared = shared_] { Run(*shared); });
@@ -188,6 +194,7 @@ class Worker {
         break;
       }
     }
+    s.ready.wait(lock, [&] { return s.readied == s.running; });
   }
 
   // Freed later on a worker, or right here when even the list cannot grow.
@@ -210,7 +217,10 @@ class Worker {
   }
 
   static void Run(Shared& s) {
+    ReadyThread();
     std::unique_lock lock(s.mutex);
+    ++s.readied;
+    s.ready.notify_all();
     while (true) {
       s.wake.wait(lock, [&] { return s.stopping || !s.queue.empty() || !s.garbage.empty(); });
       if (s.stopping) break;

@@ -195,13 +195,26 @@ bool Shade::KeepsColours() const {
   return opacity == 255 && bright[0] == 255 && bright[1] == 255 && bright[2] == 255;
 }
 
+namespace {
+
+// Kept between calls for its storage; the workers find spans of the pictures
+// they decode while the frame's thread draws. A row has at most w runs: a
+// picture cut again finds the room its first cut made.
+std::vector<RawRun>& RawRuns() {
+  thread_local std::vector<RawRun> raw;
+  return raw;
+}
+
+}  // namespace
+
+// The first touch of a thread's scratch registers its destructor with the C
+// library, which takes memory and ends the process when none can be had.
+void ReadySpanScratch() { RawRuns(); }
+
 bool Layer::FindSpans(bool merge_gaps, size_t most) {
   spans.clear();
   row_first.assign(static_cast<size_t>(h) + 1, 0);
-  // Kept between calls for its storage; the worker finds spans of the
-  // pictures it decodes while the main thread draws. A row has at most w
-  // runs: a picture cut again finds the room its first cut made.
-  thread_local std::vector<RawRun> raw;
+  std::vector<RawRun>& raw = RawRuns();
   raw.reserve(static_cast<size_t>(w));
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;

@@ -75,6 +75,10 @@ struct ShadedLayer {
   void Shade(const uint32_t* pixels, int pitch, int w, int h, const platform_internal::Shade& shade);
 };
 
+// Takes the calling thread's scratch for finding spans while memory can be
+// had (see ReadyThread).
+void ReadySpanScratch();
+
 // The frame every draw goes to (ARGB8888, 800 x 600, alpha kept at 255).
 void SetTargetFrame(uint32_t* pixels, int pitch_in_pixels);
 

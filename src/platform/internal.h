@@ -24,9 +24,10 @@ uint32_t ClockMs();
 // Whether SIGTERM, SIGINT or SIGHUP has come: the game is to end as soon as
 // it can.
 bool SignalledToEnd();
-// Called first on every thread of the kit's that calls SDL: a failed
-// allocation inside SDL then reports an error instead of ending the game.
-void ReadyThreadForSdl();
+// Called first on every thread of the kit's that loads or draws: a failed
+// allocation later on it then fails the load or the draw instead of ending
+// the game.
+void ReadyThread();
 // Appends to the headless call log (does nothing on the SDL backend); op
 // must be a string literal, the log keeps only the pointer.
 void Record(const char* op, int handle, int x, int y, int a, int b);

@@ -481,10 +481,16 @@ SDL_Surface* PresentedSurface() { return g_session.presented; }
 uint32_t ClockMs() { return timeGetTime(); }
 bool SignalledToEnd() { return g_signalled.load(std::memory_order_relaxed); }
 
-// SDL keeps each thread's error message in memory it takes at the thread's
-// first error; when that memory cannot be had, saying so is an error of its
-// own, and SDL recurses until the stack is gone. Taken while memory can be.
-void ReadyThreadForSdl() { SDL_ClearError(); }
+// What a thread takes on its first use of each, where a failure to take it
+// later would end the game: SDL keeps the thread's error message in memory it
+// takes at its first error (when that cannot be had, saying so is an error
+// of its own, and SDL recurses until the stack is gone), and the C library
+// registers the destructor of the thread's span scratch. Taken while memory
+// can be.
+void ReadyThread() {
+  SDL_ClearError();
+  ReadySpanScratch();
+}
 
 void Record(const char* op, int handle, int x, int y, int a, int b) {
   if (g_backend != Backend::Headless) return;
@@ -550,7 +556,7 @@ void RequireDisplay(bool required) { g_settings.display_required = required; }
 int StartPlatform() {
   if (g_session.started) StopPlatform();
   InstallSignalHandlers();
-  platform_internal::ReadyThreadForSdl();
+  platform_internal::ReadyThread();
   const int result = g_backend == Backend::Headless ? StartHeadless() : StartSdl();
   if (result != 0) {
     TearDown();

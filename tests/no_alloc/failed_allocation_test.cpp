@@ -15,6 +15,7 @@
 #include "platform/file_access.h"
 #include "platform/platform.h"
 #include "support/bounded_child.h"
+#include "support/jpeg_builder.h"
 #include "support/malloc_counter.h"
 #include "support/png_builder.h"
 #include "support/sound_files.h"
@@ -175,6 +176,66 @@ TEST(FailedAllocationTest, AReadWhoseMemoryCannotBeHadLeavesNoFileOpen) {
     return OpenFiles() == before ? 0 : 1;
   });
   EXPECT_TRUE(outcome.exited_cleanly()) << outcome.what_ended_it();
+}
+
+}  // namespace
+
+namespace {
+
+// Every allocation a worker makes for a file, failed in turn: the file loads
+// as missing, or as itself once the failure comes after its making, and
+// nothing on the way (SDL reading a WAV, the picture decoders) ends the
+// game. SDL's first error on a thread takes memory for its message: a worker
+// that had not taken it while it could would recurse there until its stack
+// ran out.
+TEST(FailedAllocationTest, EachAllocationOfAWorkersMakingFailedInTurnLoadsTheFileOrLeavesItMissing) {
+  struct SweptFile {
+    const char* path;
+    Kind kind;
+  };
+  const SweptFile files[] = {{"s.wav", Kind::Sound}, {"p.png", Kind::Picture}, {"j.jpg", Kind::Picture}};
+  constexpr int kMostSpared = 64;  // more than any of these files' making takes
+  TempWorkDir dir;
+  ASSERT_TRUE(sound_files::WriteWav("s.wav", std::vector<int16_t>(4410, 500)));
+  png_builder::PngFile picture;
+  picture.colour = png_builder::kRgb;
+  picture.w = 16;
+  picture.h = 16;
+  picture.sample = [](uint32_t x, uint32_t, int) { return x & 0xffu; };
+  for (const char* png : {"p.png", "warm.png"}) png_builder::WriteFile(png, png_builder::Build(picture));
+  {
+    const std::vector<uint8_t> jpeg = jpeg_builder::FlatWithAdobeSegment(16, 16, {90, 120, 200});
+    std::FILE* f = std::fopen("j.jpg", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(jpeg.data(), 1, jpeg.size(), f);
+    std::fclose(f);
+  }
+  for (const SweptFile& file : files) {
+    bool loaded_whole = false;
+    for (int spared = 0; spared <= kMostSpared && !loaded_whole; ++spared) {
+      const ChildOutcome outcome = RunBounded(
+          ChildLimits{},
+          [] {
+            SelectBackend(Backend::Headless);
+            if (StartPlatform() != 0) _exit(4);
+            PrefetchImageFile("warm.png");
+            if (LoadImageFile("warm.png") <= 0) _exit(5);
+          },
+          [&](std::FILE*) {
+            malloc_counter::FailAllocationsAfter(Failing::OtherThreads, spared);
+            Prefetch(file.kind, file.path);
+            while (!platform_internal::WorkerMade(file.path)) usleep(1000);
+            malloc_counter::FailAllocations(Failing::Nobody);
+            const int handle = Load(file.kind, file.path);
+            return handle > 0 ? 0 : handle == -1 ? 1 : 2;
+          });
+      const std::string row = std::string(file.path) + ", " + std::to_string(spared) + " allocations spared";
+      ASSERT_TRUE(outcome.finished) << row << ": " << outcome.what_ended_it();
+      EXPECT_NE(outcome.result, 2) << row;
+      loaded_whole = outcome.result == 0;
+    }
+    EXPECT_TRUE(loaded_whole) << file.path << " never loaded with " << kMostSpared << " allocations spared";
+  }
 }
 
 }  // namespace

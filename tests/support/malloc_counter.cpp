@@ -22,6 +22,7 @@ std::atomic<int64_t> g_count{0};
 
 std::atomic<malloc_counter::Failing> g_failing{malloc_counter::Failing::Nobody};
 std::atomic<pthread_t> g_asked_by{};
+std::atomic<int64_t> g_spared{0};
 
 void Count() {
   if (g_counting.load(std::memory_order_relaxed)) g_count.fetch_add(1, std::memory_order_relaxed);
@@ -32,7 +33,8 @@ bool Refused() {
   const malloc_counter::Failing failing = g_failing.load(std::memory_order_relaxed);
   if (failing != malloc_counter::Failing::Nobody) {
     const bool asker = pthread_equal(pthread_self(), g_asked_by.load(std::memory_order_relaxed)) != 0;
-    if (asker == (failing == malloc_counter::Failing::ThisThread)) {
+    if (asker == (failing == malloc_counter::Failing::ThisThread) &&
+        g_spared.fetch_sub(1, std::memory_order_relaxed) <= 0) {
       errno = ENOMEM;
       return true;
     }
@@ -94,7 +96,10 @@ int64_t Stop() {
   return g_count.load();
 }
 
-void FailAllocations(Failing whose) {
+void FailAllocations(Failing whose) { FailAllocationsAfter(whose, 0); }
+
+void FailAllocationsAfter(Failing whose, int64_t spared) {
+  g_spared.store(spared);
   g_asked_by.store(pthread_self());
   g_failing.store(whose);
 }

@@ -18,5 +18,8 @@ int64_t Stop();
 // only the caller's.
 enum class Failing { Nobody, OtherThreads, ThisThread };
 void FailAllocations(Failing whose);
+// The same, once those threads have made `spared` more allocations: a test
+// fails each allocation of a piece of work in turn.
+void FailAllocationsAfter(Failing whose, int64_t spared);
 
 }  // namespace malloc_counter
