@@ -79,10 +79,10 @@ struct ScriptedRun : FrameHooks {
   }
 };
 
-inline int run(ScriptedRun& script) {
+inline int run(ScriptedRun& script, const Edition& edition = kFullEdition) {
   SelectBackend(Backend::Headless);
   headless::ClearKeys();
-  return run_program(kFullEdition, &script);
+  return run_program(edition, &script);
 }
 
 inline std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {

@@ -335,6 +335,34 @@ TEST_F(OptionsTest, DefaultsThenExitGoesFullScreenWithDefaultControls) {
   EXPECT_TRUE(g.quit_requested);
 }
 
+TEST_F(OptionsTest, TheDefaultsGiveConfigDatTheKeysEachSideStartsWith) {
+  // A file whose keys were edited by hand: player 0 Q..I, player 1 A..K.
+  constexpr size_t kKeysAt[2] = {kConfigPlayer0 + 1 + 4 * 8, kConfigPlayer1 + 1 + 4 * 8};
+  std::vector<uint8_t> edited(kConfigSize, 0);
+  for (size_t side = 0; side < 2; ++side)
+    for (size_t b = 0; b < 8; ++b) edited[kKeysAt[side] + 4 * b] = static_cast<uint8_t>((side == 0 ? 0x10 : 0x1E) + b);
+  ASSERT_TRUE(write_whole_file("config.dat", edited));
+  game = std::make_unique<GameState>(kFullEdition);
+  GameState& g = *game;
+  g.scene = g.scene_id(Scene::Options);
+  // Until the title gives player 0 its own keys, it plays with the file's.
+  const int player0_decide = 0x10 + kBindDecide;
+  ASSERT_EQ(g.players[0].key_codes[kBindDecide], player0_decide);
+  g.cursor = 4;
+  tap({player0_decide});
+  // The defaults gave it the versus keys: Z decides again.
+  g.cursor = 5;
+  tap({kKeyZ});
+  ASSERT_EQ(g.scene, g.scene_id(Scene::Title));
+  // The file gets the keys the sides start with, as a missing file gives them.
+  constexpr int32_t kStartingKeys[2][8] = {{200, 203, 208, 205, 45, 44, 42, 57}, {200, 203, 208, 205, 54, 43, 53, 57}};
+  const auto config = file_bytes("config.dat");
+  ASSERT_EQ(config.size(), kConfigSize);
+  for (size_t side = 0; side < 2; ++side)
+    for (size_t b = 0; b < 8; ++b)
+      EXPECT_EQ(int_at(config, kKeysAt[side] + 4 * b), kStartingKeys[side][b]) << "side " << side << " binding " << b;
+}
+
 TEST_F(OptionsTest, EveryWayOutKeepsTheSettingsInConfigDatAtOnce) {
   struct Case {
     const char* what;
