@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +9,7 @@
 #include "platform/platform.h"
 #include "shell/headless_runner.h"
 #include "support/address_sanitizer.h"
+#include "support/command_output.h"
 #include "support/temp_dir.h"
 
 #ifdef KVORN_HAVE_ASSETGEN
@@ -75,20 +74,6 @@ TEST(InputScriptTest, RejectsBadLines) {
   }
 }
 
-std::string run_command(const std::string& cmd, int& status) {
-  std::string out;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return out;
-  }
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  status = pclose(pipe);
-  return out;
-}
-
 int count_of(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -102,9 +87,9 @@ TEST(HeadlessRunnerTest, RunOfNFramesEndsCleanlyAndWritesOnlyWhatItChanged) {
   for (const char* edition : {"full", "base"}) {
     std::filesystem::remove("config.dat");
     int status = 0;
-    const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --edition " + edition +
-                                            " --workdir " + dir.path().string() + " --frames 30 --trace",
-                                        status);
+    const std::string out = output_of(std::string(KVORN_HEADLESS_BIN) + " --edition " + edition + " --workdir " +
+                                          dir.path().string() + " --frames 30 --trace",
+                                      &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_FALSE(std::filesystem::exists("config.dat")) << edition;
     EXPECT_FALSE(std::filesystem::exists("Score.dat")) << edition;
@@ -122,9 +107,9 @@ TEST(HeadlessRunnerTest, RunOfNFramesEndsCleanlyAndWritesOnlyWhatItChanged) {
 TEST(HeadlessRunnerTest, AKeyHeldOnOneFrameActsOnThatFrame) {
   TempWorkDir dir;
   int status = 0;
-  const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
-                                          " --frames 125 --trace --hold '120 Space'",
-                                      status);
+  const std::string out = output_of(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
+                                        " --frames 125 --trace --hold '120 Space'",
+                                    &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("frame 93 scene 0 "), std::string::npos) << out;
   EXPECT_NE(out.find("frame 119 scene 0 "), std::string::npos) << out;
@@ -137,8 +122,9 @@ TEST(HeadlessRunnerTest, AKeyHeldOnOneFrameActsOnThatFrame) {
 TEST(HeadlessRunnerTest, FrameTimesGiveOneLinePerFrameWithTheLoopsRate) {
   TempWorkDir dir;
   int status = 0;
-  const std::string out = run_command(
-      std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() + " --frames 60 --frame-times", status);
+  const std::string out = output_of(
+      std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() + " --frames 60 --frame-times",
+      &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(count_of(out, "frame_time "), 60) << out;
   EXPECT_NE(out.find("frame_time 0 scene 14 handler_ms "), std::string::npos) << out;
@@ -154,9 +140,9 @@ TEST(HeadlessRunnerTest, DumpsStateAndSavesScreenshots) {
   int status = 0;
   const std::string shot = (dir.path() / "shot.png").string();
   const std::string out =
-      run_command(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
-                      " --frames 5 --dump 2 --screenshot 3:" + shot,
-                  status);
+      output_of(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
+                    " --frames 5 --dump 2 --screenshot 3:" + shot,
+                &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("{\"at_frame\":2,\"state\":{\"edition\":\"full\",\"scene\":14"), std::string::npos) << out;
   EXPECT_TRUE(std::filesystem::exists(shot));
@@ -165,9 +151,9 @@ TEST(HeadlessRunnerTest, DumpsStateAndSavesScreenshots) {
 TEST(HeadlessRunnerTest, DumpOfAMatchHoldsBothPlayersFieldsAndQueues) {
   TempWorkDir dir;
   int status = 0;
-  const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
-                                          " --versus 0,3 --frames 300 --dump 299",
-                                      status);
+  const std::string out = output_of(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
+                                        " --versus 0,3 --frames 300 --dump 299",
+                                    &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("{\"at_frame\":299,\"state\":{\"edition\":\"full\",\"scene\":4,"), std::string::npos) << out;
   EXPECT_NE(out.find("\"players\":[{\"side\":0,\"character\":0,"), std::string::npos);
@@ -262,9 +248,9 @@ TEST(RunnerOptionsTest, NumbersTakeTheirEndsAndNothingPast) {
 TEST(HeadlessRunnerTest, CpuSidesPlayTheVersusMatch) {
   TempWorkDir dir;
   int status = 0;
-  const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
-                                          " --versus 0,3 --cpu 0:6,8 --cpu 1:11,13,3,10,10,10,10 --frames 600 --dump 599",
-                                      status);
+  const std::string out = output_of(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
+                                        " --versus 0,3 --cpu 0:6,8 --cpu 1:11,13,3,10,10,10,10 --frames 600 --dump 599",
+                                    &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("{\"at_frame\":599,\"state\":{\"edition\":\"full\",\"scene\":4,"), std::string::npos) << out;
   EXPECT_EQ(count_of(out, "\"input_source\":4,"), 2);
@@ -272,7 +258,7 @@ TEST(HeadlessRunnerTest, CpuSidesPlayTheVersusMatch) {
 
 TEST(HeadlessRunnerTest, BadOptionsExitWith2) {
   int status = 0;
-  const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --frames x 2>&1", status);
+  const std::string out = output_of(std::string(KVORN_HEADLESS_BIN) + " --frames x 2>&1", &status);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_NE(out.find("usage:"), std::string::npos);
@@ -296,10 +282,10 @@ TEST(HeadlessRunnerTest, UnderAnAddressSpaceLimitAMatchPlaysAndDrawsAsWithoutOne
     std::filesystem::copy(assets, work, std::filesystem::copy_options::recursive);
     const std::string shot = (dir.path() / (std::string(limits[i]) + ".png")).string();
     int status = 0;
-    dumps[i] = run_command(std::string("ulimit -v ") + limits[i] + " && exec " + KVORN_HEADLESS_BIN + " --workdir " +
-                               work.string() + " --versus 0,3 --cpu 0:1,0 --cpu 1:6,3 --frames 600 --dump 599" +
-                               " --screenshot 599:" + shot + " 2>&1",
-                           status);
+    dumps[i] = output_of(std::string("ulimit -v ") + limits[i] + " && exec " + KVORN_HEADLESS_BIN + " --workdir " +
+                             work.string() + " --versus 0,3 --cpu 0:1,0 --cpu 1:6,3 --frames 600 --dump 599" +
+                             " --screenshot 599:" + shot + " 2>&1",
+                         &status);
     EXPECT_EQ(status, 0) << limits[i] << ": " << dumps[i];
     std::ifstream in(shot, std::ios::binary);
     pixels[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -261,8 +261,11 @@ std::string change_and_save(GameState& game, Kept kept) {
 }
 
 // The folder as the tests start it: every kept file valid, or the three under
-// test missing (the other replay keeps the Replay folder there).
+// test missing (the other replay keeps the Replay folder there). The asset
+// folder is there and empty: no picture plays a part here, and the rows read
+// every word said on stderr.
 void lay_out_files(bool with_the_three) {
+  fs::create_directories("Data");
   fs::create_directories(kReplayFolder);
   write_whole_file(kOtherReplay, other_replay());
   if (with_the_three)
