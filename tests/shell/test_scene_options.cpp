@@ -2,10 +2,8 @@
 
 #include <array>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
-#include "../support/temp_dir.h"
 #include "battle/assets.h"
 #include "battle/player.h"
 #include "platform/internal.h"
@@ -13,8 +11,10 @@
 #include "shell/file_io.h"
 #include "shell/game_state.h"
 #include "shell/test_loader_support.h"
+#include "support/headless_game.h"
 #include "support/sound_files.h"
 #include "support/sound_log.h"
+#include "support/temp_dir.h"
 #include "support/whole_file.h"
 #include "test_scene_menus_support.h"
 
@@ -123,19 +123,18 @@ TEST(OptionsRunTest, KeyConfigSwapReachesConfigDat) {
 
 void give_menu_handles(GameState& g);
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public HeadlessGameTest {
  protected:
   void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-    game = std::make_unique<GameState>(kFullEdition);
-    game->draw_frame = true;
-    game->scene = game->scene_id(Scene::Options);
-    game->windowed_edit = game->windowed;
+    HeadlessGameTest::SetUp();
+    make_options_game();
   }
-  void TearDown() override {
-    game.reset();
-    StopPlatform();
+  // A game of the full edition in the options, as the title leaves it.
+  GameState& make_options_game() {
+    GameState& g = make_game(kFullEdition);
+    g.scene = g.scene_id(Scene::Options);
+    g.windowed_edit = g.windowed;
+    return g;
   }
   // One frame with these keys down, then one without.
   void tap(std::initializer_list<int> keys, uint32_t pad1 = 0, uint32_t pad2 = 0) {
@@ -165,8 +164,6 @@ class OptionsTest : public ::testing::Test {
     headless::ClearLog();
     run_frame({});
   }
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
 };
 
 // What the player hears of a step: every handle of the row's kind plays at
@@ -342,9 +339,7 @@ TEST_F(OptionsTest, TheDefaultsGiveConfigDatTheKeysEachSideStartsWith) {
   for (size_t side = 0; side < 2; ++side)
     for (size_t b = 0; b < 8; ++b) edited[kKeysAt[side] + 4 * b] = static_cast<uint8_t>((side == 0 ? 0x10 : 0x1E) + b);
   ASSERT_TRUE(write_whole_file("config.dat", edited));
-  game = std::make_unique<GameState>(kFullEdition);
-  GameState& g = *game;
-  g.scene = g.scene_id(Scene::Options);
+  GameState& g = make_options_game();
   // Until the title gives player 0 its own keys, it plays with the file's.
   const int player0_decide = 0x10 + kBindDecide;
   ASSERT_EQ(g.players[0].key_codes[kBindDecide], player0_decide);
