@@ -10,6 +10,7 @@
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "cpu/cpu_controller.h"
+#include "support/field_cards.h"
 #include "support/test_battle.h"
 
 namespace cpu_test {
@@ -32,13 +33,7 @@ class CpuFixture : public ::testing::Test {
   CpuController& cpu() { return *p().cpu; }
 
   Card& put_field_card(int column, int row, int suit = 1, int number = 5) {
-    Card& cell = p().field[column][row];
-    cell.shown_suit = cell.suit = suit;
-    cell.shown_number = cell.number = number;
-    cell.column = column;
-    cell.row = row;
-    cell.state = kCardInField;
-    return cell;
+    return ::put_field_card(p(), column, row, suit, number);
   }
 
   // Fills a field row from column 0 with (suit, number) cards; a suit of 0
@@ -57,14 +52,7 @@ class CpuFixture : public ::testing::Test {
   }
 
   Card& add_falling(int column, int row, bool controlled = false, int suit = 2, int number = 9) {
-    Player& q = p();
-    Card& card = q.falling[q.falling_count++];
-    card = Card{};
-    card.shown_suit = card.suit = suit;
-    card.shown_number = card.number = number;
-    card.column = column;
-    card.row = row;
-    card.state = kCardFalling;
+    Card& card = ::add_falling(p(), column, row, suit, number);
     card.controlled = controlled;
     card.plan_row = kNoPlanRow;
     return card;
