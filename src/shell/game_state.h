@@ -23,7 +23,8 @@ using SceneHandler = void (GameState::*)();
 // counts in it only once let go, so a key held through the way in never acts
 // in a place the player has not seen yet (see menu.h).
 struct EntryGate {
-  bool open{};
+  // The keys each side held at entry have been taken into `held`.
+  bool entry_keys_taken{};
   uint8_t held[2]{};
 };
 

@@ -5,13 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "cpu/cpu_controller.h"
+#include "cpu/scratch_field.h"
 #include "support/field_cards.h"
 #include "support/test_battle.h"
+
+// The scratch field with only the first falling card dropped in: the whole
+// build over the falling list cut to its first card.
+inline void build_scratch_field_with_first_falling(Player& player) {
+  const int32_t count = player.falling_count;
+  player.falling_count = std::min(count, 1);
+  build_scratch_field_with_falling(player);
+  player.falling_count = count;
+}
 
 namespace cpu_test {
 
