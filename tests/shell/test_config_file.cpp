@@ -300,20 +300,8 @@ struct VersusRun : menus_test::ScriptedRun {
   }
 };
 
-// Taps one frame each with a free frame between, from `at`; returns the frame
-// after the last tap's free frame.
-int64_t tap_keys(menus_test::ScriptedRun& script, int64_t at, std::initializer_list<int> keys) {
-  for (const int key : keys) {
-    script.tap(at, key);
-    at += 2;
-  }
-  return at;
-}
-
 TEST_F(ConfigFileTest, ACloseDuringAVersusGameWritesNoKeyItGavePlayer0) {
   using namespace menus_test;
-  // The title's first frame is 434 in the base edition, 439 in the full one.
-  constexpr int64_t kFirstKeyFrame = 441;
   // The character select counts each side's 20 frames from the title's Decide.
   constexpr int64_t kSelectStepGap = 30;
   // A match takes 161 intro frames after the last choice.
@@ -346,14 +334,14 @@ TEST_F(ConfigFileTest, ACloseDuringAVersusGameWritesNoKeyItGavePlayer0) {
         }
 
         VersusRun script;
-        int64_t at = kFirstKeyFrame;
+        int64_t at = kFirstTitleKeyFrame;
         // Title: Right five times to the options, Decide; there, Down to the
         // effect volume, Left, and Cancel back to the title's first item.
         if (c.volume_first)
-          at = tap_keys(script, at,
-                        {kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyZ, kKeyDown, kKeyLeft, kKeyX});
+          at = script.taps(at,
+                           {kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyZ, kKeyDown, kKeyLeft, kKeyX});
         // Title: Right twice to versus, Decide.
-        at = tap_keys(script, at, {kKeyRight, kKeyRight, kKeyZ});
+        at = script.taps(at, {kKeyRight, kKeyRight, kKeyZ});
         if (in_match) {
           // Each side chooses its character, its handicap and its charge
           // type; player 1 with the Decide key the file gives it.

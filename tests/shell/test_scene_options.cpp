@@ -24,30 +24,14 @@ using namespace menus_test;
 
 // ---- Whole runs from start-up -------------------------------------------------
 
-// Title frames start at 440 (frame 1); the title's cooldown is -1 after any
-// frame without input, so taps two frames apart all act. A key already down
-// on the title's first frame was pressed before the title showed and acts
-// only once let go: the scripts press from the frame after it.
-constexpr int64_t kFirstTitleKeyFrame = 441;
-
-// Taps, one frame each with a free frame between, from `at`; returns the
-// frame after the last tap's free frame.
-int64_t taps(ScriptedRun& script, int64_t at, std::initializer_list<int> keys) {
-  for (const int key : keys) {
-    script.tap(at, key);
-    at += 2;
-  }
-  return at;
-}
-
 TEST(OptionsRunTest, VolumesChangedInTheOptionsReachConfigDat) {
   TempWorkDir dir;
   ScriptedRun script;
   // Title: Up wraps to quit (6), Left to options (5), Decide.
-  int64_t at = taps(script, kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
+  int64_t at = script.taps(kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
   // Options: down to the effect volume, one step down; music volume, two down;
   // Cancel leaves. Then Cancel twice in the title quits.
-  at = taps(script, at, {kKeyDown, kKeyLeft, kKeyDown, kKeyLeft, kKeyLeft, kKeyX, kKeyX, kKeyX});
+  at = script.taps(at, {kKeyDown, kKeyLeft, kKeyDown, kKeyLeft, kKeyLeft, kKeyX, kKeyX, kKeyX});
   script.close_after = at + 10;
   ASSERT_EQ(run(script), 0);
 
@@ -66,15 +50,15 @@ TEST(OptionsRunTest, VolumesChangedInTheOptionsReachConfigDat) {
 TEST(OptionsRunTest, WindowModeChangeRestartsThroughTheLoader) {
   TempWorkDir dir;
   ScriptedRun script;
-  int64_t at = taps(script, kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
+  int64_t at = script.taps(kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
   // Options: Decide toggles the window mode, Up to exit (5), Decide leaves.
-  at = taps(script, at, {kKeyZ, kKeyUp, kKeyZ});
+  at = script.taps(at, {kKeyZ, kKeyUp, kKeyZ});
   const int64_t left_at = at - 2;
   // After the restart: skip the logo with Space, then Cancel twice.
   const int64_t logo = left_at + 1 + 94;
   script.tap(logo, kKeySpace);
   // Space's skip leaves a cooldown of 20 in the title.
-  at = taps(script, logo + 22, {kKeyX, kKeyX});
+  at = script.taps(logo + 22, {kKeyX, kKeyX});
   script.close_after = at + 10;
   ASSERT_EQ(run(script), 0);
 
@@ -95,17 +79,17 @@ TEST(OptionsRunTest, WindowModeChangeRestartsThroughTheLoader) {
 TEST(OptionsRunTest, KeyConfigSwapReachesConfigDat) {
   TempWorkDir dir;
   ScriptedRun script;
-  int64_t at = taps(script, kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
+  int64_t at = script.taps(kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
   // Options: Down three times to the key configuration, Decide.
-  at = taps(script, at, {kKeyDown, kKeyDown, kKeyDown, kKeyZ});
+  at = script.taps(at, {kKeyDown, kKeyDown, kKeyDown, kKeyZ});
   // Key configuration: Down to the Cancel row, then pad 1 button 3 (the one
   // Decide holds).
-  at = taps(script, at, {kKeyDown});
+  at = script.taps(at, {kKeyDown});
   script.pad1[at] = 1u << 6;
   at += 2;
   // Up to the player row, Up to back, Decide; options: Up to exit, Decide;
   // title: Cancel twice.
-  at = taps(script, at, {kKeyUp, kKeyUp, kKeyZ, kKeyUp, kKeyZ, kKeyX, kKeyX});
+  at = script.taps(at, {kKeyUp, kKeyUp, kKeyZ, kKeyUp, kKeyZ, kKeyX, kKeyX});
   script.close_after = at + 10;
   ASSERT_EQ(run(script), 0);
   EXPECT_EQ(script.frames.size(), static_cast<size_t>(at - 1));
