@@ -3,8 +3,9 @@
 // The keyboard keys are fixed: a side plays with the layout its mode gives it
 // (player 0 has the versus keys only while a versus game lasts), so the keys
 // a player has at the moment are no setting. The file's key codes are the
-// keys it gives each side at the start; the game writes them back as it read
-// them, and only the defaults item puts them back to the starting layouts.
+// keys it gives each side at the start; the game writes them back as it took
+// them (a code that names no key as the binding's default), and only the
+// defaults item puts them back to the starting layouts.
 #pragma once
 
 #include <cstdint>
