@@ -103,8 +103,3 @@ bool valid_character(const Edition& edition, int32_t character) {
 bool valid_handicap(int32_t handicap) { return handicap >= 0 && handicap < kHandicapCount; }
 
 bool valid_charge_type(int32_t charge_type) { return charge_type >= kChargeHold && charge_type <= kChargeAuto; }
-
-bool valid_input_source(const Edition& edition, int32_t input_source) {
-  const int32_t count = edition.full() ? kInputSourceCount : kInputSourceCount - 1;
-  return input_source >= 0 && input_source < count;
-}

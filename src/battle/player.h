@@ -207,4 +207,3 @@ bool full_edition(const Player& player);
 bool valid_character(const Edition& edition, int32_t character);
 bool valid_handicap(int32_t handicap);
 bool valid_charge_type(int32_t charge_type);
-bool valid_input_source(const Edition& edition, int32_t input_source);

@@ -46,12 +46,6 @@ void build_scratch_field(Player& player) {
   }
 }
 
-void build_scratch_field_with_first_falling(Player& player) {
-  build_scratch_field(player);
-  if (player.falling_count > 0) drop_into_scratch(player, player.falling[0]);
-  raise_scratch_height(player);
-}
-
 void build_scratch_field_with_falling(Player& player) {
   build_scratch_field(player);
   for (int32_t i = 0; i < player.falling_count; ++i) drop_into_scratch(player, player.falling[i]);

@@ -11,8 +11,6 @@ struct Player;
 // Columns 0..4 of the field with their gaps squeezed out; scratch_height is
 // the highest row index holding a card (0 for empty or one-card columns).
 void build_scratch_field(Player& player);
-// As above, plus the first falling card on top of its column.
-void build_scratch_field_with_first_falling(Player& player);
 // As above, plus every falling card in list order. A card whose column
 // already holds 12 cards is left out; the secondary falling list never counts.
 void build_scratch_field_with_falling(Player& player);

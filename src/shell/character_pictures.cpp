@@ -226,7 +226,7 @@ void load_character_images(GameState& game, int32_t player, int32_t character) {
     own_path(path, sizeof path, character, own.suffix);
     load_image_entry(game, image_slot(game.edition, own.slot), character, path);
   }
-  const int32_t family_index = kSheetCells * kSpellFamily[character];
+  const int32_t family_index = kSheetCells * character_spell_family(character);
   for (const OwnSheet& sheet : kOwnSheets) {
     own_path(path, sizeof path, character, sheet.suffix);
     load_image_grid_entries(game, image_slot(game.edition, sheet.slot), family_index, path, kSheetCells,
@@ -243,7 +243,7 @@ void unload_character_images(GameState& game, int32_t /*player*/, int32_t charac
   });
   for (const OwnPicture& own : kOwnPictures)
     free_image_entry(game, image_slot(game.edition, own.slot), character);
-  const int32_t family_index = kSheetCells * kSpellFamily[character];
+  const int32_t family_index = kSheetCells * character_spell_family(character);
   for (const OwnSheet& sheet : kOwnSheets)
     for (int32_t i = 0; i < kSheetCells; ++i)
       free_image_entry(game, image_slot(game.edition, sheet.slot), family_index + i);

@@ -13,7 +13,12 @@ namespace {
 
 int32_t clamp_volume(int32_t v) { return std::clamp(v, 0, 255); }
 
-void read_bindings(ByteReader& in, Player& player, int32_t layout) {
+// The keyboard layout each playing side starts with, and the file's default.
+constexpr int32_t kStartingLayout[2] = {0, 1};
+
+// `kept` takes the keys as the game understands them: the side plays with them
+// from the start, and the file gets them back.
+void read_bindings(ByteReader& in, Player& player, int32_t (&kept)[kBindingCount], int32_t layout) {
   uint8_t flag;
   if (in.u8(flag)) player.pad_default = flag != 0;
   for (int32_t& mask : player.pad_masks) in.i32(mask);
@@ -21,14 +26,16 @@ void read_bindings(ByteReader& in, Player& player, int32_t layout) {
   // 256-byte snapshot) would leave the player without that control.
   for (int32_t b = 0; b < kBindingCount; ++b) {
     int32_t key;
-    if (in.i32(key)) player.key_codes[b] = ScanCodeToKeyName(key).empty() ? default_key_code(layout, b) : key;
+    if (!in.i32(key)) continue;
+    kept[b] = ScanCodeToKeyName(key).empty() ? default_key_code(layout, b) : key;
+    player.key_codes[b] = kept[b];
   }
 }
 
-void write_bindings(ByteWriter& out, const Player& player) {
+void write_bindings(ByteWriter& out, const Player& player, const int32_t (&kept)[kBindingCount]) {
   out.u8(player.pad_default ? 1 : 0);
   for (int32_t mask : player.pad_masks) out.i32(mask);
-  for (int32_t key : player.key_codes) out.i32(key);
+  for (int32_t key : kept) out.i32(key);
 }
 
 }  // namespace
@@ -60,9 +67,8 @@ void decode_config(GameState& game, const std::vector<uint8_t>& bytes) {
     // Used as a divisor and as the length of the unlock order.
     game.unlocked_count = std::clamp(v, 4, game.edition.max_unlocked_count);
   }
-  // Each side falls back to the layout it starts with.
-  read_bindings(in, game.players[0], 0);
-  read_bindings(in, game.players[1], 1);
+  for (int32_t side = 0; side < 2; ++side)
+    read_bindings(in, game.players[side], game.config_key_codes[side], kStartingLayout[side]);
 }
 
 std::vector<uint8_t> encode_config(const GameState& game) {
@@ -77,12 +83,18 @@ std::vector<uint8_t> encode_config(const GameState& game) {
       game.unlocked_count == game.edition.max_unlocked_count)
     unlocked = std::min(game.unlocked_count_read, kFullEdition.max_unlocked_count);
   out.i32(unlocked);
-  write_bindings(out, game.players[0]);
-  write_bindings(out, game.players[1]);
+  for (int32_t side = 0; side < 2; ++side) write_bindings(out, game.players[side], game.config_key_codes[side]);
   return out.bytes;
 }
 
+void reset_config_key_codes(GameState& game) {
+  for (int32_t side = 0; side < 2; ++side)
+    for (int32_t b = 0; b < kBindingCount; ++b)
+      game.config_key_codes[side][b] = default_key_code(kStartingLayout[side], b);
+}
+
 void read_config_file(GameState& game) {
+  reset_config_key_codes(game);
   std::vector<uint8_t> bytes;
   // Nothing past the fields is ever used, however large the file: a padded
   // file still gives its settings.

@@ -1,4 +1,11 @@
 // config.dat: window mode, volumes, unlocked count and both players' bindings.
+//
+// The keyboard keys are fixed: a side plays with the layout its mode gives it
+// (player 0 has the versus keys only while a versus game lasts), so the keys
+// a player has at the moment are no setting. The file's key codes are the
+// keys it gives each side at the start; the game writes them back as it took
+// them (a code that names no key as the binding's default), and only the
+// defaults item puts them back to the starting layouts.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +23,9 @@ inline constexpr const char* kConfigFileName = "config.dat";
 // every field after it keep theirs.
 void decode_config(GameState& game, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> encode_config(const GameState& game);
+// The key codes the file gives each side back to the layouts the sides start
+// with (the file's defaults).
+void reset_config_key_codes(GameState& game);
 
 // The keyboard layouts of set_default_bindings: 0 one player, 1 player 1 in
 // versus, 2 player 0 in versus.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "battle/battle_context.h"
+#include "battle/player.h"
 #include "platform/edition.h"
 #include "shell/file_io.h"
 #include "shell/save_notice.h"
@@ -22,7 +23,8 @@ using SceneHandler = void (GameState::*)();
 // counts in it only once let go, so a key held through the way in never acts
 // in a place the player has not seen yet (see menu.h).
 struct EntryGate {
-  bool open{};
+  // The keys each side held at entry have been taken into `held`.
+  bool entry_keys_taken{};
   uint8_t held[2]{};
 };
 
@@ -66,6 +68,8 @@ struct GameState : BattleContext {
   // The unlocked count read from config.dat before clamping: the base edition
   // writes a full-edition count back untouched unless play changed it.
   int32_t unlocked_count_read{};
+  // The keyboard keys config.dat gives each playing side (see config_file.h).
+  int32_t config_key_codes[2][kBindingCount]{};
   // Both playing sides' input bits when the match paused: the pause menu reads
   // the pads into them, and the first update after resuming (mirror control,
   // the boss) must see the match's own bits, as a replay of it does.

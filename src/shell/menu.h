@@ -56,10 +56,9 @@ inline void count_down_menu_cooldown(GameState& game, uint8_t bits) {
   game.input_cooldown -= 1;
 }
 
-// On the first frame of the scene or dialog behind a closed gate: opens it
-// with what each side holds then.
+// On the first frame of the scene or dialog: takes what each side holds then.
 inline void open_entry_gate(EntryGate& gate, uint8_t bits0, uint8_t bits1) {
-  if (!gate.open) gate = EntryGate{true, {bits0, bits1}};
+  if (!gate.entry_keys_taken) gate = EntryGate{true, {bits0, bits1}};
 }
 
 // The bits of side `side` to act on: what it holds now less what it already

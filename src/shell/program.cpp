@@ -1,5 +1,9 @@
 #include "shell/program.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "platform/platform.h"
 #include "shell/config_file.h"
 #include "shell/file_io.h"
@@ -27,6 +31,21 @@ void remove_stale_temporaries() {
   RemoveStaleTemporary(kConfigFileName);
   RemoveStaleTemporary(kScoreFile);
   for (int32_t i = 0; i < kReplaySlotCount; ++i) RemoveStaleTemporary(replay_file_name(i));
+}
+
+// Every picture and sound is found through the working folder.
+constexpr const char* kAssetFolder = "Data";
+
+// A picture that will not load draws nothing, so a game started from another
+// folder would play on in black and silence without a word: say where it
+// looked, and how to start it where it belongs.
+void say_when_the_assets_are_missing() {
+  std::error_code ec;
+  if (std::filesystem::is_directory(kAssetFolder, ec)) return;
+  std::string looked = std::filesystem::absolute(kAssetFolder, ec).string();
+  if (ec) looked = kAssetFolder;
+  std::fprintf(stderr, "kvorn: no asset folder %s; scripts/play.sh starts the game from the right place\n",
+               looked.c_str());
 }
 }  // namespace
 
@@ -89,7 +108,10 @@ int run_program(const Edition& edition, FrameHooks* hooks) {
       delete game;
       return -1;
     }
-    if (!restarted) remove_stale_temporaries();
+    if (!restarted) {
+      remove_stale_temporaries();
+      say_when_the_assets_are_missing();
+    }
     SetDrawTarget(kBackBuffer);
     SetColourKey(0, 0, 0);
     while (run_one_frame(*game, rate, hooks, frame_number)) ++frame_number;

@@ -76,6 +76,7 @@ void restore_defaults(GameState& game) {
   game.players[1].pad_default = true;
   set_default_bindings(game.players[0], kDefaultsLayoutPlayer0);
   set_default_bindings(game.players[1], kDefaultsLayoutPlayer1);
+  reset_config_key_codes(game);
   apply_bgm_volume(game);
   apply_se_volume(game);
 }

@@ -249,7 +249,7 @@ void GameState::run_title_scene() {
   // Whatever the way in, the title starts afresh: the idle count towards the
   // demo from 0, and the keys still down from the scene before act here only
   // once they have been let go.
-  if (!title_entry.open) frame = 0;
+  if (!title_entry.entry_keys_taken) frame = 0;
   frame += 1;
   draw_background(*this);
   reset_for_next_game(*this);

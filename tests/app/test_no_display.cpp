@@ -3,31 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "support/command_output.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// What the shell command printed, and its exit status.
-std::string output_of(const std::string& cmd, int* status) {
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (pipe == nullptr) {
-    *status = -1;
-    return "";
-  }
-  std::string said;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) said.append(buf.data(), n);
-  *status = pclose(pipe);
-  return said;
-}
 
 // A display number no X server serves here: its socket is absent.
 std::string unserved_display() {
@@ -100,6 +84,9 @@ TEST(NoDisplayTest, AVideoDriverChosenIsUsedAsGivenEvenWithoutADisplay) {
     const std::filesystem::path game = work.path() / "game";
     std::filesystem::create_directory(runtime);
     std::filesystem::create_directory(game);
+    // An asset folder, empty: no picture plays a part here, and the row reads
+    // every word said on stderr.
+    std::filesystem::create_directory(game / "Data");
     // Settings of the player's, which a run that changes nothing leaves as
     // they are.
     const std::string settings(143, '\x01');

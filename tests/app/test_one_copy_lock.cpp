@@ -7,12 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "support/command_output.h"
 #include "support/player_user.h"
 #include "support/spawned_program.h"
 #include "support/temp_dir.h"
@@ -32,14 +31,10 @@ TEST(SecondCopyTest, ExitsWith255AndSaysTheGameIsAlreadyRunning) {
 
     const std::string cmd = "XDG_RUNTIME_DIR='" + dir.path().string() + "' SDL_VIDEODRIVER=dummy '" +
                             program.string() + "' 2>&1 </dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-    const int status = pclose(pipe);
+    int status = 0;
+    const std::string out = output_of(cmd, &status);
     close(fd);
+    ASSERT_NE(status, -1) << edition;
 
     ASSERT_TRUE(WIFEXITED(status)) << edition;
     EXPECT_EQ(WEXITSTATUS(status), 255) << edition;

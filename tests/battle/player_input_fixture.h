@@ -11,6 +11,12 @@
 #include "platform/platform.h"
 #include "support/test_battle.h"
 
+// Whether the edition has the input source: the base edition has no boss.
+inline bool valid_input_source(const Edition& edition, int32_t input_source) {
+  const int32_t count = edition.full() ? kInputSourceCount : kInputSourceCount - 1;
+  return input_source >= 0 && input_source < count;
+}
+
 class PlayerInputFixture : public ::testing::Test {
  protected:
   void SetUp() override {

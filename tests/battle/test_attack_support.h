@@ -15,6 +15,7 @@
 #include "battle/spells/spell_slot.h"
 #include "battle/visual_effect.h"
 #include "platform/platform.h"
+#include "support/field_cards.h"
 #include "support/test_battle.h"
 
 namespace attack_test {
@@ -49,14 +50,7 @@ class MatchFixture : public BattleTest {
 
   // Numbers bottom..top in suit 1, starting at 1.
   void fill_column(Player& player, int column, int height) {
-    for (int r = 0; r < height; ++r) {
-      Card& cell = player.field[column][r];
-      cell.shown_suit = cell.suit = 1;
-      cell.shown_number = cell.number = r + 1;
-      cell.column = column;
-      cell.row = r;
-      cell.state = kCardInField;
-    }
+    for (int r = 0; r < height; ++r) put_field_card(player, column, r, 1, r + 1);
   }
 
   int field_cards(const Player& player) const {
@@ -71,18 +65,6 @@ class MatchFixture : public BattleTest {
     int n = 0;
     for (int i = game->effect_oldest; i < game->effect_write; ++i) n += game->effects[i].kind == kind ? 1 : 0;
     return n;
-  }
-
-  // A falling card appended to the player's list.
-  Card& add_falling(Player& player, int column, int row, int suit, int number) {
-    Card& card = player.falling[player.falling_count++];
-    construct_card(card);
-    card.shown_suit = card.suit = suit;
-    card.shown_number = card.number = number;
-    card.column = column;
-    card.row = row;
-    card.state = kCardFalling;
-    return card;
   }
 };
 

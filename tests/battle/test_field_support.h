@@ -11,6 +11,7 @@
 #include "battle/field.h"
 #include "battle/player.h"
 #include "platform/platform.h"
+#include "support/field_cards.h"
 #include "support/test_battle.h"
 
 namespace battle_test {
@@ -37,12 +38,7 @@ class BattleFixture : public ::testing::Test {
     headless::ClearLog();
   }
   Card& put_field_card(int column, int row, int suit = 1, int number = 5, int offset = 0) {
-    Card& cell = p().field[column][row];
-    cell.shown_suit = cell.suit = suit;
-    cell.shown_number = cell.number = number;
-    cell.column = column;
-    cell.row = row;
-    cell.state = kCardInField;
+    Card& cell = ::put_field_card(p(), column, row, suit, number);
     cell.fall_offset = offset;
     return cell;
   }
@@ -50,13 +46,7 @@ class BattleFixture : public ::testing::Test {
   // Appends a falling card whose timer gives the offset the card shows.
   Card& add_falling(int column, int row, int timer, bool controlled = false, int suit = 2, int number = 9) {
     Player& q = p();
-    Card& card = q.falling[q.falling_count++];
-    card = Card{};
-    card.shown_suit = card.suit = suit;
-    card.shown_number = card.number = number;
-    card.column = column;
-    card.row = row;
-    card.state = kCardFalling;
+    Card& card = ::add_falling(q, column, row, suit, number);
     card.fall_period = q.fall_period;
     card.fall_timer = timer;
     card.fall_offset = timer * kCellPixels / q.fall_period;

@@ -18,14 +18,9 @@ constexpr int kSoundColumnWarning = 9;
 
 class PlayerUpdateTest : public MatchFixture {
  protected:
+  // A falling card that moves down at the player's own pace.
   Card& add_falling(Player& player, int column, int row) {
-    Card& card = player.falling[player.falling_count++];
-    card = Card{};
-    card.shown_suit = card.suit = 2;
-    card.shown_number = card.number = 9;
-    card.column = column;
-    card.row = row;
-    card.state = kCardFalling;
+    Card& card = ::add_falling(player, column, row);
     card.fall_period = player.fall_period;
     return card;
   }

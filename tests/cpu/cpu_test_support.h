@@ -5,12 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "battle/card.h"
 #include "battle/field.h"
 #include "battle/next_queue.h"
 #include "battle/player.h"
 #include "cpu/cpu_controller.h"
+#include "cpu/scratch_field.h"
+#include "support/field_cards.h"
 #include "support/test_battle.h"
+
+// The scratch field with only the first falling card dropped in: the whole
+// build over the falling list cut to its first card.
+inline void build_scratch_field_with_first_falling(Player& player) {
+  const int32_t count = player.falling_count;
+  player.falling_count = std::min(count, 1);
+  build_scratch_field_with_falling(player);
+  player.falling_count = count;
+}
 
 namespace cpu_test {
 
@@ -32,13 +46,7 @@ class CpuFixture : public ::testing::Test {
   CpuController& cpu() { return *p().cpu; }
 
   Card& put_field_card(int column, int row, int suit = 1, int number = 5) {
-    Card& cell = p().field[column][row];
-    cell.shown_suit = cell.suit = suit;
-    cell.shown_number = cell.number = number;
-    cell.column = column;
-    cell.row = row;
-    cell.state = kCardInField;
-    return cell;
+    return ::put_field_card(p(), column, row, suit, number);
   }
 
   // Fills a field row from column 0 with (suit, number) cards; a suit of 0
@@ -57,14 +65,7 @@ class CpuFixture : public ::testing::Test {
   }
 
   Card& add_falling(int column, int row, bool controlled = false, int suit = 2, int number = 9) {
-    Player& q = p();
-    Card& card = q.falling[q.falling_count++];
-    card = Card{};
-    card.shown_suit = card.suit = suit;
-    card.shown_number = card.number = number;
-    card.column = column;
-    card.row = row;
-    card.state = kCardFalling;
+    Card& card = ::add_falling(p(), column, row, suit, number);
     card.controlled = controlled;
     card.plan_row = kNoPlanRow;
     return card;

@@ -18,12 +18,7 @@ class SpellRatingTest : public CpuRoutineFixture {
   }
   // A field card of player `owner`.
   void put(int owner, int column, int row, int suit, int number) {
-    Card& cell = game.players[owner].field[column][row];
-    cell.shown_suit = cell.suit = suit;
-    cell.shown_number = cell.number = number;
-    cell.column = column;
-    cell.row = row;
-    cell.state = kCardInField;
+    ::put_field_card(game.players[owner], column, row, suit, number);
   }
   void fill_player_rows(int owner, int rows) {
     for (int r = 0; r < rows; ++r)
@@ -188,16 +183,8 @@ TEST_F(SpellRatingTest, OpenRowRatingsOfCasterAndOpponent) {
   const int pair_row[5] = {2, 2, 5, 8, 11};
   for (int c = 0; c < 5; ++c) put(1, c, 0, 1 + c % 4, pair_row[c]);
   for (int c = 0; c < 3; ++c) put(1, c, 1, 1 + c, 7);
-  for (int i = 0; i < 2; ++i) {
-    Card& card = opponent().falling[i];
-    card = Card{};
-    card.shown_suit = card.suit = 4;
-    card.shown_number = card.number = 9;
-    card.column = 4;
-    card.row = 9 + i;
-    card.state = kCardFalling;
-  }
-  opponent().falling_count = 2;
+  opponent().falling_count = 0;
+  for (int i = 0; i < 2; ++i) ::add_falling(opponent(), 4, 9 + i, 4, 9);
   for (int slot = 0; slot < kQueueSlots; ++slot) opponent().queue[slot] = Card{};
   // Caster: its open row 0 holds two 4s; nothing falls or is queued.
   put(0, 0, 0, 1, 4);

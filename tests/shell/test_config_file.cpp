@@ -15,6 +15,7 @@
 #include "support/bytes_read.h"
 #include "support/temp_dir.h"
 #include "support/whole_file.h"
+#include "test_scene_menus_support.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(ConfigFileTest, RoundTripKeepsEveryField) {
     game.unlocked_count = 11;
     game.players[0].pad_default = false;
     game.players[0].pad_masks[kBindCancel] = 1 << 10;
-    game.players[1].key_codes[kBindPause] = 28;
+    game.config_key_codes[1][kBindPause] = 28;
   }
   const auto first = file_bytes("config.dat");
   GameState game(kFullEdition);
@@ -282,6 +283,97 @@ TEST_F(ConfigFileTest, BaseEditionKeepsFullEditionProgress) {
   EXPECT_EQ(i32_at(file_bytes("config.dat"), 9), 12);
   GameState full(kFullEdition);
   EXPECT_EQ(full.unlocked_count, 12);
+}
+
+// ---- A close during a versus game -------------------------------------------
+
+// What stood at config.dat before the run.
+enum class FileBefore { None, Defaults, HandEdited };
+
+// Player 0's Up key on the run's last frame: the game object is gone once
+// the run has ended.
+struct VersusRun : menus_test::ScriptedRun {
+  int32_t player0_up = -1;
+  void after_scene(GameState& g, int64_t n) override {
+    ScriptedRun::after_scene(g, n);
+    player0_up = g.players[0].key_codes[kBindUp];
+  }
+};
+
+TEST_F(ConfigFileTest, ACloseDuringAVersusGameWritesNoKeyItGavePlayer0) {
+  using namespace menus_test;
+  // The character select counts each side's 20 frames from the title's Decide.
+  constexpr int64_t kSelectStepGap = 30;
+  // A match takes 161 intro frames after the last choice.
+  constexpr int64_t kIntoTheMatch = 200;
+  constexpr int32_t kSelectScene = 2;
+  constexpr int32_t kMatchScene = 4;
+  constexpr int32_t kSeVolumeAfterOneStepDown = 0;  // 34 in the edited file, less 51, clamped
+  struct Case {
+    const char* what;
+    FileBefore before;
+    bool volume_first;  // lowers the effect volume in the options before the versus
+  };
+  constexpr Case kCases[] = {
+      {"no file", FileBefore::None, false},
+      {"the defaults' file", FileBefore::Defaults, false},
+      {"a hand-edited file", FileBefore::HandEdited, false},
+      {"a hand-edited file, the effect volume lowered first", FileBefore::HandEdited, true},
+  };
+  for (const Edition* edition : {&kFullEdition, &kBaseEdition}) {
+    for (const bool in_match : {false, true}) {
+      for (const Case& c : kCases) {
+        const std::string what = std::string(c.what) + (edition->full() ? ", full" : ", base") +
+                                 (in_match ? ", closed in the match" : ", closed in the select");
+        std::filesystem::remove("config.dat");
+        std::vector<uint8_t> before;
+        if (c.before == FileBefore::Defaults) before = encode_config(GameState(*edition));
+        if (c.before == FileBefore::HandEdited) before = config_file_bytes();
+        if (!before.empty()) {
+          ASSERT_TRUE(write_whole_file("config.dat", before)) << what;
+        }
+
+        VersusRun script;
+        int64_t at = kFirstTitleKeyFrame;
+        // Title: Right five times to the options, Decide; there, Down to the
+        // effect volume, Left, and Cancel back to the title's first item.
+        if (c.volume_first)
+          at = script.taps(at,
+                           {kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyZ, kKeyDown, kKeyLeft, kKeyX});
+        // Title: Right twice to versus, Decide.
+        at = script.taps(at, {kKeyRight, kKeyRight, kKeyZ});
+        if (in_match) {
+          // Each side chooses its character, its handicap and its charge
+          // type; player 1 with the Decide key the file gives it.
+          const int player1_decide = before.empty() ? kKeyBackslash : i32_at(before, 111 + 4 * kBindDecide);
+          for (int step = 0; step < 3; ++step) {
+            at += kSelectStepGap;
+            script.tap(at, kKeyZ);
+            script.tap(at, player1_decide);
+          }
+          at += kIntoTheMatch;
+        } else {
+          at += kSelectStepGap;
+        }
+        script.close_after = at;
+        ASSERT_EQ(run(script, *edition), 0) << what;
+        ASSERT_EQ(script.frames.back().scene, in_match ? kMatchScene : kSelectScene) << what;
+        // Player 0 plays with the versus keys up to the close.
+        ASSERT_EQ(script.player0_up, kKeyG) << what;
+
+        std::vector<uint8_t> after;
+        const bool there = read_whole_file("config.dat", after);
+        if (c.before == FileBefore::None) {
+          EXPECT_FALSE(there) << what;
+          continue;
+        }
+        ASSERT_TRUE(there) << what;
+        std::vector<uint8_t> want = before;
+        if (c.volume_first) put_i32(want, 5, kSeVolumeAfterOneStepDown);
+        EXPECT_EQ(after, want) << what;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "story/story_script.h"
-#include "support/temp_dir.h"
+#include "support/headless_game.h"
 #include "test_determinism_support.h"
 
 namespace {
@@ -23,15 +23,8 @@ int32_t sideways_polls(const Player& p) {
   return polls;
 }
 
-class CpuMatchTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-  }
-  void TearDown() override { StopPlatform(); }
-  TempWorkDir dir;
-};
+// Each match runs in a Harness game of its own.
+class CpuMatchTest : public HeadlessGameTest {};
 
 TEST_F(CpuMatchTest, AttractDemoPlaysTwoCpuSidesThatSteerTheirCards) {
   Harness h(kFullEdition);

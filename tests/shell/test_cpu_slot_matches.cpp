@@ -16,7 +16,7 @@
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "support/pad_bits.h"
-#include "support/temp_dir.h"
+#include "support/headless_game.h"
 #include "test_determinism_support.h"
 
 namespace {
@@ -54,14 +54,8 @@ struct CpuSide {
   int32_t charge_slot;
 };
 
-class CpuSlotMatchTest : public ::testing::Test {
+class CpuSlotMatchTest : public HeadlessGameTest {
  protected:
-  void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-  }
-  void TearDown() override { StopPlatform(); }
-
   // Starts a versus match of `characters` with the sides the CPU plays.
   void start(Harness& h, uint32_t clock, const int32_t (&characters)[2]) {
     headless::SetClock(clock);
@@ -109,7 +103,6 @@ class CpuSlotMatchTest : public ::testing::Test {
     play_and_replay(h, [](const Player&) { return 0u; });
   }
 
-  TempWorkDir dir;
   int32_t sideways[2] = {};
   int32_t drops[2] = {};
   int32_t spell[2] = {};

@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "support/headless_game.h"
 #include "test_determinism_support.h"
 
 namespace {
 
 using namespace determinism;
 
-class DeterminismTest : public ::testing::Test {
+class DeterminismTest : public HeadlessGameTest {
  protected:
-  void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-  }
-  void TearDown() override { StopPlatform(); }
-
   // Plays the match live, saves it into slot 0, writes and reads the file,
   // plays it back and compares both runs update by update.
   void round_trip(const MatchPlan& match, const PlaybackPlan& playback) {
@@ -38,7 +32,6 @@ class DeterminismTest : public ::testing::Test {
     last_live = live;
   }
 
-  TempWorkDir dir;
   MatchEnd last_live;
 };
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "support/temp_dir.h"
+#include "support/headless_game.h"
 #include "test_determinism_support.h"
 #include "test_replay_fixtures.h"
 
@@ -59,15 +59,8 @@ std::filesystem::path corpus_path(const char* file) {
   return std::filesystem::path(KVORN_SOURCE_DIR) / "tests" / "corpus" / file;
 }
 
-class DeterminismCorpusTest : public ::testing::TestWithParam<CorpusEntry> {
- protected:
-  void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-  }
-  void TearDown() override { StopPlatform(); }
-  TempWorkDir dir;
-};
+// Each replay plays in a Harness game of its own.
+class DeterminismCorpusTest : public HeadlessGameTest, public ::testing::WithParamInterface<CorpusEntry> {};
 
 TEST_P(DeterminismCorpusTest, PlaysBackToTheSameEnd) {
   const CorpusEntry& entry = GetParam();

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "shell/headless_runner.h"
+#include "support/command_output.h"
 #include "support/temp_dir.h"
 
 
@@ -71,20 +70,6 @@ TEST(InputScriptTest, RejectsBadLines) {
   }
 }
 
-std::string run_command(const std::string& cmd, int& status) {
-  std::string out;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return out;
-  }
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  status = pclose(pipe);
-  return out;
-}
-
 int count_of(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -98,9 +83,9 @@ TEST(HeadlessRunnerTest, RunOfNFramesEndsCleanlyAndWritesOnlyWhatItChanged) {
   for (const char* edition : {"full", "base"}) {
     std::filesystem::remove("config.dat");
     int status = 0;
-    const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --edition " + edition +
-                                            " --workdir " + dir.path().string() + " --frames 30 --trace",
-                                        status);
+    const std::string out = output_of(std::string(KVORN_HEADLESS_BIN) + " --edition " + edition + " --workdir " +
+                                          dir.path().string() + " --frames 30 --trace",
+                                      &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_FALSE(std::filesystem::exists("config.dat")) << edition;
     EXPECT_FALSE(std::filesystem::exists("Score.dat")) << edition;
@@ -118,9 +103,9 @@ TEST(HeadlessRunnerTest, RunOfNFramesEndsCleanlyAndWritesOnlyWhatItChanged) {
 TEST(HeadlessRunnerTest, AKeyHeldOnOneFrameActsOnThatFrame) {
   TempWorkDir dir;
   int status = 0;
-  const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
-                                          " --frames 125 --trace --hold '120 Space'",
-                                      status);
+  const std::string out = output_of(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
+                                        " --frames 125 --trace --hold '120 Space'",
+                                    &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("frame 93 scene 0 "), std::string::npos) << out;
   EXPECT_NE(out.find("frame 119 scene 0 "), std::string::npos) << out;
@@ -133,8 +118,9 @@ TEST(HeadlessRunnerTest, AKeyHeldOnOneFrameActsOnThatFrame) {
 TEST(HeadlessRunnerTest, FrameTimesGiveOneLinePerFrameWithTheLoopsRate) {
   TempWorkDir dir;
   int status = 0;
-  const std::string out = run_command(
-      std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() + " --frames 60 --frame-times", status);
+  const std::string out = output_of(
+      std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() + " --frames 60 --frame-times",
+      &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(count_of(out, "frame_time "), 60) << out;
   EXPECT_NE(out.find("frame_time 0 scene 14 handler_ms "), std::string::npos) << out;
@@ -150,9 +136,9 @@ TEST(HeadlessRunnerTest, DumpsStateAndSavesScreenshots) {
   int status = 0;
   const std::string shot = (dir.path() / "shot.png").string();
   const std::string out =
-      run_command(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
-                      " --frames 5 --dump 2 --screenshot 3:" + shot,
-                  status);
+      output_of(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
+                    " --frames 5 --dump 2 --screenshot 3:" + shot,
+                &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("{\"at_frame\":2,\"state\":{\"edition\":\"full\",\"scene\":14"), std::string::npos) << out;
   EXPECT_TRUE(std::filesystem::exists(shot));
@@ -161,9 +147,9 @@ TEST(HeadlessRunnerTest, DumpsStateAndSavesScreenshots) {
 TEST(HeadlessRunnerTest, DumpOfAMatchHoldsBothPlayersFieldsAndQueues) {
   TempWorkDir dir;
   int status = 0;
-  const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
-                                          " --versus 0,3 --frames 300 --dump 299",
-                                      status);
+  const std::string out = output_of(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
+                                        " --versus 0,3 --frames 300 --dump 299",
+                                    &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("{\"at_frame\":299,\"state\":{\"edition\":\"full\",\"scene\":4,"), std::string::npos) << out;
   EXPECT_NE(out.find("\"players\":[{\"side\":0,\"character\":0,"), std::string::npos);
@@ -258,9 +244,9 @@ TEST(RunnerOptionsTest, NumbersTakeTheirEndsAndNothingPast) {
 TEST(HeadlessRunnerTest, CpuSidesPlayTheVersusMatch) {
   TempWorkDir dir;
   int status = 0;
-  const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
-                                          " --versus 0,3 --cpu 0:6,8 --cpu 1:11,13,3,10,10,10,10 --frames 600 --dump 599",
-                                      status);
+  const std::string out = output_of(std::string(KVORN_HEADLESS_BIN) + " --workdir " + dir.path().string() +
+                                        " --versus 0,3 --cpu 0:6,8 --cpu 1:11,13,3,10,10,10,10 --frames 600 --dump 599",
+                                    &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("{\"at_frame\":599,\"state\":{\"edition\":\"full\",\"scene\":4,"), std::string::npos) << out;
   EXPECT_EQ(count_of(out, "\"input_source\":4,"), 2);
@@ -268,7 +254,7 @@ TEST(HeadlessRunnerTest, CpuSidesPlayTheVersusMatch) {
 
 TEST(HeadlessRunnerTest, BadOptionsExitWith2) {
   int status = 0;
-  const std::string out = run_command(std::string(KVORN_HEADLESS_BIN) + " --frames x 2>&1", status);
+  const std::string out = output_of(std::string(KVORN_HEADLESS_BIN) + " --frames x 2>&1", &status);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_NE(out.find("usage:"), std::string::npos);

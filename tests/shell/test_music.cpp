@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "../support/temp_dir.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "shell/game_state.h"
 #include "shell/music.h"
+#include "support/headless_game.h"
 #include "support/sound_files.h"
 #include "test_loader_support.h"
 
@@ -51,19 +50,12 @@ TEST(BackgroundTest, OverlayDriftsOnePixelEveryTwoFramesAndRepeatsEvery128) {
   }
 }
 
-class MusicTest : public ::testing::Test {
+class MusicTest : public HeadlessGameTest {
  protected:
   void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-    game = std::make_unique<GameState>(kFullEdition);
-    game->draw_frame = true;
-    game->stage = 1;
+    HeadlessGameTest::SetUp();
+    make_game(kFullEdition).stage = 1;
     reset_music_reload_marks();
-  }
-  void TearDown() override {
-    game.reset();
-    StopPlatform();
   }
   // Loads a small sound into every music entry, as the loader would.
   void load_tracks() {
@@ -71,8 +63,6 @@ class MusicTest : public ::testing::Test {
     for (int32_t& h : game->music_handles) h = LoadSoundFile("track.wav", 3);
   }
   int32_t track(int32_t t) const { return game->music_handles[t]; }
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
 };
 
 TEST_F(MusicTest, StartsTheWantedTrackLoopingAndKeepsItPlaying) {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,8 @@
 #include "support/bounded_wait.h"
 #include "support/pad_bits.h"
 #include "support/expected_screen.h"
+#include "support/headless_game.h"
 #include "support/screenshot_session.h"
-#include "support/temp_dir.h"
 #include "support/whole_file.h"
 
 namespace {
@@ -28,23 +27,11 @@ constexpr int32_t kLabelHandle = 23000;  // + difficulty
 constexpr int32_t kPlateHandle = 24000;  // + character
 constexpr int32_t kSoundHandle = 22000;  // + sound effect
 
-class RankingTest : public ::testing::Test {
+class RankingTest : public HeadlessGameTest {
  protected:
-  void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-    headless::ClearKeys();
-    headless::SetPadBits(1, 0);
-    headless::SetPadBits(2, 0);
-  }
-  void TearDown() override {
-    game.reset();
-    StopPlatform();
-  }
-
+  // A game of the edition in the ranking, with the stand-in handles.
   GameState& make_game(const Edition& edition = kFullEdition) {
-    game = std::make_unique<GameState>(edition);
-    game->draw_frame = true;
+    HeadlessGameTest::make_game(edition);
     const auto slot = [&](int32_t full) { return edition.full() ? full : full - 11; };
     for (int32_t g = 0; g < 80; ++g) game->images[slot(130)][g] = kGlyphHandle + g;
     for (int32_t d = 0; d < 6; ++d) game->images[slot(133)][d] = kLabelHandle + d;
@@ -96,9 +83,6 @@ class RankingTest : public ::testing::Test {
     ASSERT_TRUE(insert_high_score(table(), p));
   }
   const int32_t* entry_name() { return table().names[table().row][table().difficulty][table().new_place]; }
-
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
 };
 
 TEST_F(RankingTest, TableShowsPlacesNamesNineDigitScoresAndTheLastDigitOfContinues) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -34,6 +35,13 @@ constexpr int kKeyN = 49;
 constexpr int kKeyRShift = 54;      // Cancel
 constexpr int kKeyBackslash = 43;   // Decide
 constexpr int kKeySlash = 53;       // Spell
+
+// Title frames start at 440 (frame 1) in the full edition, at 435 in the
+// base one; the title's cooldown is -1 after any frame without input, so taps
+// two frames apart all act. A key already down on the title's first frame was
+// pressed before the title showed and acts only once let go: the scripts
+// press from the frame after it.
+constexpr int64_t kFirstTitleKeyFrame = 441;
 
 // What a frame ended with.
 struct FrameRecord {
@@ -71,6 +79,15 @@ struct ScriptedRun : FrameHooks {
   void end_frame(GameState&, int64_t n) override {
     if (close_after >= 0 && n + 1 >= close_after) headless::RequestClose();
   }
+  // Taps, one frame each with a free frame between, from `at`; returns the
+  // frame after the last tap's free frame.
+  int64_t taps(int64_t at, std::initializer_list<int> keys_tapped) {
+    for (const int key : keys_tapped) {
+      tap(at, key);
+      at += 2;
+    }
+    return at;
+  }
   // First frame number at or after `from` that ended in `scene`; -1 if none.
   int64_t first_in(int32_t scene, int64_t from = 0) const {
     for (int64_t n = from; n < static_cast<int64_t>(frames.size()); ++n)
@@ -79,10 +96,10 @@ struct ScriptedRun : FrameHooks {
   }
 };
 
-inline int run(ScriptedRun& script) {
+inline int run(ScriptedRun& script, const Edition& edition = kFullEdition) {
   SelectBackend(Backend::Headless);
   headless::ClearKeys();
-  return run_program(kFullEdition, &script);
+  return run_program(edition, &script);
 }
 
 inline std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {

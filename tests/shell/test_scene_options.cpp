@@ -2,10 +2,8 @@
 
 #include <array>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
-#include "../support/temp_dir.h"
 #include "battle/assets.h"
 #include "battle/player.h"
 #include "platform/internal.h"
@@ -13,8 +11,10 @@
 #include "shell/file_io.h"
 #include "shell/game_state.h"
 #include "shell/test_loader_support.h"
+#include "support/headless_game.h"
 #include "support/sound_files.h"
 #include "support/sound_log.h"
+#include "support/temp_dir.h"
 #include "support/whole_file.h"
 #include "test_scene_menus_support.h"
 
@@ -24,30 +24,14 @@ using namespace menus_test;
 
 // ---- Whole runs from start-up -------------------------------------------------
 
-// Title frames start at 440 (frame 1); the title's cooldown is -1 after any
-// frame without input, so taps two frames apart all act. A key already down
-// on the title's first frame was pressed before the title showed and acts
-// only once let go: the scripts press from the frame after it.
-constexpr int64_t kFirstTitleKeyFrame = 441;
-
-// Taps, one frame each with a free frame between, from `at`; returns the
-// frame after the last tap's free frame.
-int64_t taps(ScriptedRun& script, int64_t at, std::initializer_list<int> keys) {
-  for (const int key : keys) {
-    script.tap(at, key);
-    at += 2;
-  }
-  return at;
-}
-
 TEST(OptionsRunTest, VolumesChangedInTheOptionsReachConfigDat) {
   TempWorkDir dir;
   ScriptedRun script;
   // Title: Up wraps to quit (6), Left to options (5), Decide.
-  int64_t at = taps(script, kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
+  int64_t at = script.taps(kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
   // Options: down to the effect volume, one step down; music volume, two down;
   // Cancel leaves. Then Cancel twice in the title quits.
-  at = taps(script, at, {kKeyDown, kKeyLeft, kKeyDown, kKeyLeft, kKeyLeft, kKeyX, kKeyX, kKeyX});
+  at = script.taps(at, {kKeyDown, kKeyLeft, kKeyDown, kKeyLeft, kKeyLeft, kKeyX, kKeyX, kKeyX});
   script.close_after = at + 10;
   ASSERT_EQ(run(script), 0);
 
@@ -66,15 +50,15 @@ TEST(OptionsRunTest, VolumesChangedInTheOptionsReachConfigDat) {
 TEST(OptionsRunTest, WindowModeChangeRestartsThroughTheLoader) {
   TempWorkDir dir;
   ScriptedRun script;
-  int64_t at = taps(script, kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
+  int64_t at = script.taps(kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
   // Options: Decide toggles the window mode, Up to exit (5), Decide leaves.
-  at = taps(script, at, {kKeyZ, kKeyUp, kKeyZ});
+  at = script.taps(at, {kKeyZ, kKeyUp, kKeyZ});
   const int64_t left_at = at - 2;
   // After the restart: skip the logo with Space, then Cancel twice.
   const int64_t logo = left_at + 1 + 94;
   script.tap(logo, kKeySpace);
   // Space's skip leaves a cooldown of 20 in the title.
-  at = taps(script, logo + 22, {kKeyX, kKeyX});
+  at = script.taps(logo + 22, {kKeyX, kKeyX});
   script.close_after = at + 10;
   ASSERT_EQ(run(script), 0);
 
@@ -95,17 +79,17 @@ TEST(OptionsRunTest, WindowModeChangeRestartsThroughTheLoader) {
 TEST(OptionsRunTest, KeyConfigSwapReachesConfigDat) {
   TempWorkDir dir;
   ScriptedRun script;
-  int64_t at = taps(script, kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
+  int64_t at = script.taps(kFirstTitleKeyFrame, {kKeyUp, kKeyLeft, kKeyZ});
   // Options: Down three times to the key configuration, Decide.
-  at = taps(script, at, {kKeyDown, kKeyDown, kKeyDown, kKeyZ});
+  at = script.taps(at, {kKeyDown, kKeyDown, kKeyDown, kKeyZ});
   // Key configuration: Down to the Cancel row, then pad 1 button 3 (the one
   // Decide holds).
-  at = taps(script, at, {kKeyDown});
+  at = script.taps(at, {kKeyDown});
   script.pad1[at] = 1u << 6;
   at += 2;
   // Up to the player row, Up to back, Decide; options: Up to exit, Decide;
   // title: Cancel twice.
-  at = taps(script, at, {kKeyUp, kKeyUp, kKeyZ, kKeyUp, kKeyZ, kKeyX, kKeyX});
+  at = script.taps(at, {kKeyUp, kKeyUp, kKeyZ, kKeyUp, kKeyZ, kKeyX, kKeyX});
   script.close_after = at + 10;
   ASSERT_EQ(run(script), 0);
   EXPECT_EQ(script.frames.size(), static_cast<size_t>(at - 1));
@@ -123,19 +107,18 @@ TEST(OptionsRunTest, KeyConfigSwapReachesConfigDat) {
 
 void give_menu_handles(GameState& g);
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public HeadlessGameTest {
  protected:
   void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-    game = std::make_unique<GameState>(kFullEdition);
-    game->draw_frame = true;
-    game->scene = game->scene_id(Scene::Options);
-    game->windowed_edit = game->windowed;
+    HeadlessGameTest::SetUp();
+    make_options_game();
   }
-  void TearDown() override {
-    game.reset();
-    StopPlatform();
+  // A game of the full edition in the options, as the title leaves it.
+  GameState& make_options_game() {
+    GameState& g = make_game(kFullEdition);
+    g.scene = g.scene_id(Scene::Options);
+    g.windowed_edit = g.windowed;
+    return g;
   }
   // One frame with these keys down, then one without.
   void tap(std::initializer_list<int> keys, uint32_t pad1 = 0, uint32_t pad2 = 0) {
@@ -165,8 +148,6 @@ class OptionsTest : public ::testing::Test {
     headless::ClearLog();
     run_frame({});
   }
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
 };
 
 // What the player hears of a step: every handle of the row's kind plays at
@@ -333,6 +314,32 @@ TEST_F(OptionsTest, DefaultsThenExitGoesFullScreenWithDefaultControls) {
   EXPECT_FALSE(g.windowed);
   EXPECT_TRUE(g.restart_requested);
   EXPECT_TRUE(g.quit_requested);
+}
+
+TEST_F(OptionsTest, TheDefaultsGiveConfigDatTheKeysEachSideStartsWith) {
+  // A file whose keys were edited by hand: player 0 Q..I, player 1 A..K.
+  constexpr size_t kKeysAt[2] = {kConfigPlayer0 + 1 + 4 * 8, kConfigPlayer1 + 1 + 4 * 8};
+  std::vector<uint8_t> edited(kConfigSize, 0);
+  for (size_t side = 0; side < 2; ++side)
+    for (size_t b = 0; b < 8; ++b) edited[kKeysAt[side] + 4 * b] = static_cast<uint8_t>((side == 0 ? 0x10 : 0x1E) + b);
+  ASSERT_TRUE(write_whole_file("config.dat", edited));
+  GameState& g = make_options_game();
+  // Until the title gives player 0 its own keys, it plays with the file's.
+  const int player0_decide = 0x10 + kBindDecide;
+  ASSERT_EQ(g.players[0].key_codes[kBindDecide], player0_decide);
+  g.cursor = 4;
+  tap({player0_decide});
+  // The defaults gave it the versus keys: Z decides again.
+  g.cursor = 5;
+  tap({kKeyZ});
+  ASSERT_EQ(g.scene, g.scene_id(Scene::Title));
+  // The file gets the keys the sides start with, as a missing file gives them.
+  constexpr int32_t kStartingKeys[2][8] = {{200, 203, 208, 205, 45, 44, 42, 57}, {200, 203, 208, 205, 54, 43, 53, 57}};
+  const auto config = file_bytes("config.dat");
+  ASSERT_EQ(config.size(), kConfigSize);
+  for (size_t side = 0; side < 2; ++side)
+    for (size_t b = 0; b < 8; ++b)
+      EXPECT_EQ(int_at(config, kKeysAt[side] + 4 * b), kStartingKeys[side][b]) << "side " << side << " binding " << b;
 }
 
 TEST_F(OptionsTest, EveryWayOutKeepsTheSettingsInConfigDatAtOnce) {

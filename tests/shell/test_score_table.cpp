@@ -14,7 +14,7 @@
 #include "shell/game_state.h"
 #include "shell/score_table.h"
 #include "support/bytes_read.h"
-#include "support/temp_dir.h"
+#include "support/headless_game.h"
 #include "support/whole_file.h"
 
 namespace {
@@ -44,20 +44,8 @@ size_t block_at(int32_t row, int32_t difficulty, int32_t difficulties) {
   return static_cast<size_t>(row * difficulties + difficulty) * kBlock;
 }
 
-class ScoreTableTest : public ::testing::Test {
+class ScoreTableTest : public HeadlessGameTest {
  protected:
-  void SetUp() override {
-    SelectBackend(Backend::Headless);
-    ASSERT_EQ(StartPlatform(), 0);
-  }
-  void TearDown() override {
-    game.reset();
-    StopPlatform();
-  }
-  GameState& make_game(const Edition& edition) {
-    game = std::make_unique<GameState>(edition);
-    return *game;
-  }
   // Ends the game object, which writes Score.dat when the table changed.
   void end_game() { game.reset(); }
   // Keeps the table in Score.dat as a new entry does, then ends the game: what
@@ -67,9 +55,6 @@ class ScoreTableTest : public ::testing::Test {
     end_game();
   }
   ScoreTable& table() { return *game->scores; }
-
-  TempWorkDir dir;
-  std::unique_ptr<GameState> game;
 };
 
 TEST_F(ScoreTableTest, MissingFileGivesAnEmptyRankingKeptAtTheFullSize) {

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "draw_log.h"
 #include "painted_picture.h"
+#include "support/field_cards.h"
 #include "support/temp_dir.h"
 #include "support/test_battle.h"
 
@@ -42,12 +43,7 @@ class BattleDrawTest : public ::testing::Test {
 
   static Card card(int suit, int number, int column, int row) {
     Card c{};
-    c.suit = c.shown_suit = suit;
-    c.number = c.shown_number = number;
-    c.column = column;
-    c.row = row;
-    c.state = kCardFalling;
-    return c;
+    return set_card(c, column, row, suit, number, kCardFalling);
   }
   std::vector<headless::LogEntry> calls(const char* op) const {
     std::vector<headless::LogEntry> out;

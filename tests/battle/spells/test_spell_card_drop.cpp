@@ -30,17 +30,6 @@ class CardDropSpellTest : public MatchFixture {
  protected:
   explicit CardDropSpellTest(const Edition& edition = kFullEdition) : MatchFixture(edition) {}
 
-  // One falling card in the column and row; the list stays lowest first.
-  Card& add_falling(Player& player, int32_t column, int32_t row) {
-    Card& card = player.falling[player.falling_count++];
-    construct_card(card);
-    card.shown_suit = card.suit = 2;
-    card.shown_number = card.number = 9;
-    card.column = column;
-    card.row = row;
-    card.state = kCardFalling;
-    return card;
-  }
   std::vector<Face> queue_faces(const Player& player, int32_t count) const {
     std::vector<Face> faces;
     for (int32_t j = 1; j <= count; ++j) faces.push_back({player.queue[j].suit, player.queue[j].number});
