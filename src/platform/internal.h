@@ -53,6 +53,14 @@ void StopAudio();
 // Runs the mixer for `frames` stereo frames as the device would (tests).
 void MixAudio(int16_t* out, int frames);
 
+// Under an address-space limit, readies the heap for it (the threads share
+// one); false, said in one line on stderr, when the limit is below what the
+// game needs to run a session.
+bool FitsAddressSpaceLimit();
+// Bytes the process may still map under its address-space and data limits;
+// UINT64_MAX where neither is set.
+uint64_t RoomLeft();
+
 // The kernel's sched_attr (its first version); glibc declares no wrapper.
 struct SchedAttr {
   uint32_t size;

@@ -40,6 +40,11 @@ constexpr int kDeviceSamples = 1024;  // frames the device asks for at a time
 constexpr int kOggChunkBytes = 4096;
 constexpr int64_t kPrimingFrames = 8192;  // a few blocks of the longest size
 constexpr int kDeviceFrameBytes = kDeviceChannels * static_cast<int>(sizeof(int16_t));
+// libvorbis does not check its allocations: a decoder set up once memory has
+// run out crashes inside it. Under a memory limit a track is only opened
+// where the room left holds its decoders many times over (a track's three
+// take about half a megabyte in all).
+constexpr uint64_t kRoomForOggDecoders = uint64_t{16} << 20;
 
 struct SoundData {
   bool is_ogg = false;
@@ -463,6 +468,7 @@ std::shared_ptr<PreparedSound> PrepareSoundOrThrow(const std::string& path, uint
     prepared->data = LoadWav(file, rate);
     return prepared->data ? prepared : nullptr;
   }
+  if (platform_internal::RoomLeft() < kRoomForOggDecoders) return nullptr;
   auto data = LoadOgg(std::move(file));
   if (!data) return nullptr;
   for (int i = 0; i < voices; ++i) {

@@ -4,10 +4,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sched.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -36,11 +34,6 @@ using platform_internal::kFrameH;
 using platform_internal::kFrameW;
 constexpr size_t kLogKeep = 100000;  // entries kept once the log grows past twice this
 constexpr const char* kStartLogName = "Log.txt";
-// The most address space a whole session maps under a limit (the heap shared
-// by every thread, the pictures in it): the window, its libraries and
-// threads, the pictures and sounds of the largest scene, and room for what a
-// scene's change loads before the last one's pictures are freed.
-constexpr rlim_t kLeastAddressSpace = rlim_t{256} << 20;
 
 Backend g_backend = Backend::Sdl;
 
@@ -532,17 +525,7 @@ Backend CurrentBackend() { return g_backend; }
 
 bool PrepareProcess() {
   InstallSignalHandlers();
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-  // Every thread that allocates would otherwise reserve a heap of its own, 64
-  // MB of address space each: with the loading workers and the sound thread,
-  // more than the game's own memory. They share the one heap instead.
-  mallopt(M_ARENA_MAX, 1);
-  if (limit.rlim_cur >= kLeastAddressSpace) return true;
-  std::fprintf(stderr, "kvorn: the game needs %llu MiB of address space; the limit (ulimit -v) is %llu MiB\n",
-               static_cast<unsigned long long>(kLeastAddressSpace >> 20),
-               static_cast<unsigned long long>(limit.rlim_cur >> 20));
-  return false;
+  return platform_internal::FitsAddressSpaceLimit();
 }
 
 void SetScreenMode(int, int, int, int) {

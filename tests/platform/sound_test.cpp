@@ -17,6 +17,7 @@
 #include "platform/ahead.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "support/address_sanitizer.h"
 #include "support/bounded_child.h"
 #include "support/sound_files.h"
 #include "support/temp_dir.h"
@@ -558,5 +559,42 @@ TEST(SoundFileStatesTest, EachPlaysOrIsSilentWithinBoundedTimeAndMemory) {
     std::filesystem::remove_all(path);
   }
 }
+
+// Under a memory limit an Ogg track opens its decoders only where room is
+// left for them many times over (libvorbis does not survive an allocation
+// that fails): with little room left it is silent, on the worker and on the
+// frame's thread alike, and the game goes on; with room it plays. Not in the
+// address sanitizer's build, whose allocator ends the process at a limit.
+#if !KVORN_UNDER_ADDRESS_SANITIZER
+TEST(SoundFileStatesTest, UnderALimitAnOggTrackOpensOnlyWhereRoomIsLeftForItsDecoders) {
+  TempWorkDir dir;
+  const std::string path = (dir.path() / "opening.ogg").string();
+  const std::string warm = (dir.path() / "warm.wav").string();
+  ASSERT_TRUE(WriteOgg(path, 1));
+  ASSERT_TRUE(WriteWav(warm, std::vector<int16_t>(441, 100)));
+  // Room the child may still map once its limit is set, in KiB: from too
+  // little for the decoders themselves (where an unguarded open crashes) to
+  // short of what the check asks for, then plenty.
+  constexpr uint64_t kPlentyKib = 64 << 10;
+  for (const uint64_t kib : {uint64_t{16}, uint64_t{256}, uint64_t{1} << 10, uint64_t{4} << 10, uint64_t{12} << 10,
+                             kPlentyKib}) {
+    for (const MadeBy by : {MadeBy::Worker, MadeBy::Frame}) {
+      const char* const how = by == MadeBy::Worker ? "made by the worker" : "made on the frame's thread";
+      const ChildOutcome outcome = RunBounded(
+          ChildLimits{20, kib << 10, uint64_t{1} << 30},
+          [&] {
+            SelectBackend(Backend::Headless);
+            if (StartPlatform() != 0) _exit(4);
+            // The workers start with a first file, while there is room for their stacks.
+            if (LoadAs(MadeBy::Worker, warm) != kPlays) _exit(5);
+          },
+          [&](std::FILE*) { return LoadAs(by, path); });
+      const std::string row = std::to_string(kib) + " KiB left, " + how;
+      ASSERT_TRUE(outcome.finished) << row << ": " << outcome.what_ended_it();
+      EXPECT_EQ(outcome.result, kib == kPlentyKib ? kPlays : kSilent) << row;
+    }
+  }
+}
+#endif
 
 }  // namespace
