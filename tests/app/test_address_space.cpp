@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "support/address_sanitizer.h"
+#include "support/sanitizers.h"
 #include "support/screenshot_session.h"
 #include "support/spawned_program.h"
 #include "support/temp_dir.h"
 #include "support/whole_file.h"
 
-#if !KVORN_UNDER_ADDRESS_SANITIZER
+#if !KVORN_UNDER_A_SANITIZERS_MEMORY_MAP
 namespace {
 
 // What the game says it needs: 256 MiB, in the kB that ulimit -v counts.

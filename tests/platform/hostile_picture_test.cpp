@@ -17,7 +17,7 @@
 #include "platform/jpeg_reader.h"
 #include "platform/picture_file.h"
 #include "platform/platform.h"
-#include "support/address_sanitizer.h"
+#include "support/sanitizers.h"
 #include "support/bounded_child.h"
 #include "support/jpeg_builder.h"
 #include "support/png_builder.h"
@@ -230,9 +230,9 @@ TEST(HostilePictureTest, EachIsRefusedOrReadWithinBoundedTimeAndMemory) {
 
 // A picture whose memory cannot be had loads as a missing file, on the
 // worker as on the frame's thread, and the game goes on to load the next.
-// Not in the address sanitizer's build: it ends the process on a failed
+// Not in a sanitizer's build: its allocator ends the process on a failed
 // allocation instead of reporting it.
-#if !KVORN_UNDER_ADDRESS_SANITIZER
+#if !KVORN_UNDER_A_SANITIZERS_MEMORY_MAP
 TEST(HostilePictureTest, APictureWhoseMemoryCannotBeHadLoadsAsMissing) {
   TempWorkDir dir;
   const std::string small = (dir.path() / "small.png").string();

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "support/address_sanitizer.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -290,9 +290,9 @@ std::string RunFresh(const FreshCase& c, int& status) {
 
 TEST(PixelMemoryTest, TheSharedStretchIsSetUpOnceAndCommittedOnlyWhereUsed) {
   for (const FreshCase& c : kFreshCases) {
-    // The address sanitizer reserves terabytes of shadow memory as the
-    // program starts, which no address-space limit of a game's size admits.
-    if (kUnderAddressSanitizer && c.address_limit != RLIM_INFINITY) continue;
+    // A sanitizer reserves terabytes of shadow memory as the program starts,
+    // which no address-space limit of a game's size admits.
+    if (kUnderASanitizersMemoryMap && c.address_limit != RLIM_INFINITY) continue;
     int status = -1;
     const std::string findings = RunFresh(c, status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << " status " << status;

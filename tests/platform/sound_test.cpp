@@ -17,7 +17,7 @@
 #include "platform/ahead.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
-#include "support/address_sanitizer.h"
+#include "support/sanitizers.h"
 #include "support/bounded_child.h"
 #include "support/sound_files.h"
 #include "support/temp_dir.h"
@@ -377,6 +377,12 @@ TEST_F(SoundTest, WavAtAnotherRateIsResampledToItsOwnLength) {
   EXPECT_EQ(IsSoundPlaying(h), 0);
 }
 
+// The sound-file states: each in a child under caps on its time and memory.
+// Not in the thread sanitizer's build: its shadow of every page touched counts
+// against the growth each row allows, and its allocator ends the process at
+// the caps. (The address sanitizer's build keeps the rows that set no limit.)
+#if !KVORN_UNDER_THREAD_SANITIZER
+
 // What stands at a sound's name: each either plays or is silent like a
 // missing file (handle -1), within bounded time and memory, whether the
 // worker made it ready ahead or the load made it on the frame's thread.
@@ -563,9 +569,9 @@ TEST(SoundFileStatesTest, EachPlaysOrIsSilentWithinBoundedTimeAndMemory) {
 // Under a memory limit an Ogg track opens its decoders only where room is
 // left for them many times over (libvorbis does not survive an allocation
 // that fails): with little room left it is silent, on the worker and on the
-// frame's thread alike, and the game goes on; with room it plays. Not in the
-// address sanitizer's build, whose allocator ends the process at a limit.
-#if !KVORN_UNDER_ADDRESS_SANITIZER
+// frame's thread alike, and the game goes on; with room it plays. Not in a
+// sanitizer's build, whose allocator ends the process at a limit.
+#if !KVORN_UNDER_A_SANITIZERS_MEMORY_MAP
 TEST(SoundFileStatesTest, UnderALimitAnOggTrackOpensOnlyWhereRoomIsLeftForItsDecoders) {
   TempWorkDir dir;
   const std::string path = (dir.path() / "opening.ogg").string();
@@ -596,5 +602,7 @@ TEST(SoundFileStatesTest, UnderALimitAnOggTrackOpensOnlyWhereRoomIsLeftForItsDec
   }
 }
 #endif
+
+#endif  // !KVORN_UNDER_THREAD_SANITIZER
 
 }  // namespace

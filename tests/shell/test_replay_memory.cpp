@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "shell/replay_store.h"
-#include "support/address_sanitizer.h"
+#include "support/sanitizers.h"
 #include "support/bounded_child.h"
 #include "support/screenshot_session.h"
 #include "support/temp_dir.h"
@@ -25,7 +25,7 @@ using namespace replay_fixture;
 
 // The process's address space does not count under the address sanitizer,
 // whose own map spans terabytes.
-#if !KVORN_UNDER_ADDRESS_SANITIZER
+#if !KVORN_UNDER_A_SANITIZERS_MEMORY_MAP
 
 // A one-stage replay whose players each used `runs` runs.
 File one_stage_replay(int32_t runs) {
