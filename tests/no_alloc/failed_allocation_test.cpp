@@ -39,6 +39,16 @@ struct FailedCase {
   const char* path;
 };
 
+// A 16 x 16 RGB picture with a pattern in it.
+void WriteSmallPicture(const char* path) {
+  png_builder::PngFile picture;
+  picture.colour = png_builder::kRgb;
+  picture.w = 16;
+  picture.h = 16;
+  picture.sample = [](uint32_t x, uint32_t y, int c) { return (x + y + static_cast<uint32_t>(c)) & 0xffu; };
+  png_builder::WriteFile(path, png_builder::Build(picture));
+}
+
 int Load(Kind kind, const char* path) {
   return kind == Kind::Sound ? LoadSoundFile(path, 3) : LoadImageFile(path);
 }
@@ -104,13 +114,7 @@ TEST(FailedAllocationTest, WhatCannotBeHadLoadsAsMissingAndTheNextLoadWorks) {
   TempWorkDir dir;
   for (const char* wav : {kLongSound, "s.wav"}) ASSERT_TRUE(sound_files::WriteWav(wav, std::vector<int16_t>(4410, 500)));
   ASSERT_TRUE(sound_files::WriteOgg("m.ogg", 1));
-  png_builder::PngFile picture;
-  picture.colour = png_builder::kRgb;
-  picture.w = 16;
-  picture.h = 16;
-  picture.sample = [](uint32_t x, uint32_t y, int c) { return (x + y + static_cast<uint32_t>(c)) & 0xffu; };
-  for (const char* png : {"p.png", "a_picture_whose_name_is_long.png", "warm.png"})
-    png_builder::WriteFile(png, png_builder::Build(picture));
+  for (const char* png : {"p.png", "a_picture_whose_name_is_long.png", "warm.png"}) WriteSmallPicture(png);
   for (const FailedCase& c : cases) {
     const ChildOutcome outcome = RunBounded(
         ChildLimits{},
@@ -130,12 +134,7 @@ TEST(FailedAllocationTest, WhatCannotBeHadLoadsAsMissingAndTheNextLoadWorks) {
 TEST(FailedAllocationTest, ASoundOrPictureLetGoOfWhenMemoryCannotBeHadIsFreedOnTheFramesThread) {
   TempWorkDir dir;
   ASSERT_TRUE(sound_files::WriteWav("s.wav", std::vector<int16_t>(4410, 500)));
-  png_builder::PngFile picture;
-  picture.colour = png_builder::kRgb;
-  picture.w = 16;
-  picture.h = 16;
-  picture.sample = [](uint32_t x, uint32_t, int) { return x & 0xffu; };
-  png_builder::WriteFile("p.png", png_builder::Build(picture));
+  WriteSmallPicture("p.png");
   const ChildOutcome outcome = RunBounded(ChildLimits{}, [](std::FILE*) {
     SelectBackend(Backend::Headless);
     if (StartPlatform() != 0) return 4;
@@ -197,12 +196,7 @@ TEST(FailedAllocationTest, EachAllocationOfAWorkersMakingFailedInTurnLoadsTheFil
   constexpr int kMostSpared = 64;  // more than any of these files' making takes
   TempWorkDir dir;
   ASSERT_TRUE(sound_files::WriteWav("s.wav", std::vector<int16_t>(4410, 500)));
-  png_builder::PngFile picture;
-  picture.colour = png_builder::kRgb;
-  picture.w = 16;
-  picture.h = 16;
-  picture.sample = [](uint32_t x, uint32_t, int) { return x & 0xffu; };
-  for (const char* png : {"p.png", "warm.png"}) png_builder::WriteFile(png, png_builder::Build(picture));
+  for (const char* png : {"p.png", "warm.png"}) WriteSmallPicture(png);
   {
     const std::vector<uint8_t> jpeg = jpeg_builder::FlatWithAdobeSegment(16, 16, {90, 120, 200});
     std::FILE* f = std::fopen("j.jpg", "wb");
