@@ -80,7 +80,15 @@ fi
 # tests are the ThreadSanitizer build.
 if ((sanitize)); then
   configure "$root/build-sanitize" clang++ -DCMAKE_BUILD_TYPE=Debug -DKVORN_SANITIZE=ON -DKVORN_BENCHMARKS=OFF
-  cmake --build "$root/build-sanitize" -j "$jobs" --target kvorn_tests kvorn-headless kvorn kvorn-base
   configure "$root/build-tsan" clang++ -DCMAKE_BUILD_TYPE=Debug -DKVORN_SANITIZE_THREADS=ON -DKVORN_BENCHMARKS=OFF
-  cmake --build "$root/build-tsan" -j "$jobs" --target kvorn_platform_tests
+  # Side by side: the small one fills the large one's slower stretches
+  # (linking, the last few files); its output is shown when it fails.
+  tsan_log="$root/build-tsan/build.log"
+  cmake --build "$root/build-tsan" -j "$jobs" --target kvorn_platform_tests >"$tsan_log" 2>&1 &
+  tsan=$!
+  cmake --build "$root/build-sanitize" -j "$jobs" --target kvorn_tests kvorn-headless kvorn kvorn-base
+  if ! wait "$tsan"; then
+    cat "$tsan_log" >&2
+    exit 1
+  fi
 fi

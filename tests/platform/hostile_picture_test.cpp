@@ -2,7 +2,9 @@
 // ahead on the worker, then loaded): each one is refused like a missing file
 // or read, never a hang, a crash or a memory peak. Each file is loaded in a
 // child of its own, bounded in time and memory, which reports how far its
-// memory rose.
+// memory rose. Not in the thread sanitizer's build: its shadow of every page
+// touched counts against that growth, and its allocator ends the process at
+// the caps.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,12 +19,13 @@
 #include "platform/jpeg_reader.h"
 #include "platform/picture_file.h"
 #include "platform/platform.h"
-#include "support/sanitizers.h"
 #include "support/bounded_child.h"
 #include "support/jpeg_builder.h"
 #include "support/png_builder.h"
+#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
+#if !KVORN_UNDER_THREAD_SANITIZER
 namespace {
 
 using png_builder::PngFile;
@@ -273,3 +276,4 @@ TEST(HostilePictureTest, APictureWhoseMemoryCannotBeHadLoadsAsMissing) {
 #endif
 
 }  // namespace
+#endif  // !KVORN_UNDER_THREAD_SANITIZER

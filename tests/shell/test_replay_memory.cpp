@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "shell/replay_store.h"
-#include "support/sanitizers.h"
 #include "support/bounded_child.h"
+#include "support/sanitizers.h"
 #include "support/screenshot_session.h"
 #include "support/temp_dir.h"
 #include "test_replay_fixtures.h"
