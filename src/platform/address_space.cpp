@@ -14,11 +14,13 @@ namespace platform_internal {
 
 namespace {
 
-// The most address space a whole session maps under a limit (the heap shared
-// by every thread, the pictures in it): the window, its libraries and
-// threads, the pictures and sounds of the largest scene, and room for what a
-// scene's change loads before the last one's pictures are freed.
-constexpr uint64_t kLeastAddressSpace = uint64_t{256} << 20;
+// What a whole session maps at most under a limit, with room to spare: the
+// heap all threads share holds the pictures and sounds of the largest scene
+// and what a scene's change loads before the last one's pictures are freed.
+// A story run through four stages peaked at 221 MiB, a versus match saved as
+// a replay at 197 MiB (203 MiB in a window); a desktop's sound server adds
+// its shared memory (64 MiB is a usual pool) and its client's thread.
+constexpr uint64_t kLeastAddressSpace = uint64_t{320} << 20;
 
 // The limit's soft value; UINT64_MAX where there is none.
 uint64_t Limit(int resource) {

@@ -22,8 +22,8 @@
 #if !KVORN_UNDER_A_SANITIZERS_MEMORY_MAP
 namespace {
 
-// What the game says it needs: 256 MiB, in the kB that ulimit -v counts.
-constexpr uint64_t kNeedKb = 256 * 1024;
+// What the game says it needs: 320 MiB, in the kB that ulimit -v counts.
+constexpr uint64_t kNeedKb = 320 * 1024;
 
 // The whole folder after the run: every file with its bytes.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> FilesIn(const std::filesystem::path& folder) {
@@ -105,8 +105,9 @@ TEST(AddressSpaceTest, BelowWhatTheGameNeedsItSaysSoAndWritesNothing) {
     std::string said;
   };
   const Case cases[] = {
-      {200000, 255, "kvorn: the game needs 256 MiB of address space; the limit (ulimit -v) is 195 MiB\n"},
-      {kNeedKb - 1, 255, "kvorn: the game needs 256 MiB of address space; the limit (ulimit -v) is 255 MiB\n"},
+      {200000, 255, "kvorn: the game needs 320 MiB of address space; the limit (ulimit -v) is 195 MiB\n"},
+      {300000, 255, "kvorn: the game needs 320 MiB of address space; the limit (ulimit -v) is 292 MiB\n"},
+      {kNeedKb - 1, 255, "kvorn: the game needs 320 MiB of address space; the limit (ulimit -v) is 319 MiB\n"},
       {kNeedKb, 0, ""},
   };
   for (const Case& c : cases) {
