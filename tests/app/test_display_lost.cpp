@@ -36,14 +36,17 @@ constexpr const char* kChangeTheMusicVolume =
     "94 Space\n96 Down\n98 Right\n100 Right\n102 Z\n104 Down\n106 Down\n108 Left\n";
 constexpr const char* kVolumeChanged = "\"at_frame\":120,";
 
+std::string SocketOf(int n) { return "/tmp/.X11-unix/X" + std::to_string(n); }
+std::string LockOf(int n) { return "/tmp/.X" + std::to_string(n) + "-lock"; }
+
 // An X server of the test's own on a display nobody else uses.
 class OwnDisplay {
  public:
   OwnDisplay() {
     for (int n = 120 + static_cast<int>(getpid() % 200); n < 1000; ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
+      const std::string socket = SocketOf(n);
+      if (std::filesystem::exists(socket) || std::filesystem::exists(LockOf(n))) continue;
+      number_ = n;
       name_ = ":" + std::to_string(n);
       server_ = std::make_unique<SpawnedProgram>(
           SpawnOptions{{"/usr/bin/Xvfb", name_, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {}, {}, false, false});
@@ -56,12 +59,24 @@ class OwnDisplay {
     }
     name_.clear();
   }
+  // A server killed leaves its socket and lock behind, which would keep its
+  // number from every later run on this machine: they go with it.
+  ~OwnDisplay() {
+    if (server_ == nullptr) return;
+    server_.reset();  // killed, if it was not, and reaped
+    std::error_code ec;
+    std::filesystem::remove(SocketOf(number_), ec);
+    std::filesystem::remove(LockOf(number_), ec);
+  }
+  OwnDisplay(const OwnDisplay&) = delete;
+  OwnDisplay& operator=(const OwnDisplay&) = delete;
   bool ready() const { return server_ != nullptr; }
   const std::string& name() const { return name_; }
   // As a crash or a dropped session ends it: at once, with nothing said.
   void Kill() { kill(server_->pid(), SIGKILL); }
 
  private:
+  int number_ = 0;
   std::string name_;
   std::unique_ptr<SpawnedProgram> server_;
 };
