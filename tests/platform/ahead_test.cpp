@@ -230,7 +230,8 @@ TEST(AheadTest, AMakeThatNeverEndsHoldsBackNoOtherFile) {
       {"the kit stopped and started again", 0, true},
   };
   for (const StallCase& c : cases) {
-    const ChildOutcome outcome = RunBounded(ChildLimits{}, [&](std::FILE*) { return NextFileMadeBesideAStalledOne(c); });
+    const ChildOutcome outcome =
+        RunBounded(ChildLimits{}, [&](std::FILE*) { return NextFileMadeBesideAStalledOne(c); });
     EXPECT_TRUE(outcome.exited_cleanly()) << c.name << ": " << outcome.what_ended_it();
   }
 }
