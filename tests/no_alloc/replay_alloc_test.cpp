@@ -175,6 +175,8 @@ int ReplayTakenForItsNameEntry(std::FILE* report, bool from_copy) {
   if (std::strcmp(child.game().save_notice.text, kNoMemoryNotice) != 0) return Wrong(report, "not told");
   if (child.store().naming) return Wrong(report, "the name entry opened");
   if (!child.dismiss_notice(from_copy)) return Wrong(report, "the dialog went on after the notice");
+  // The next dialog opens at its first prompt, "save the replay?".
+  if (child.store().menu_state != 0) return Wrong(report, "the dialog ended past its first prompt");
   if (child.saved_bytes() != before || child.saved().changed) return Wrong(report, "the slot changed");
   return ChildGame::saved_file() == file ? 0 : Wrong(report, "the file was written");
 }

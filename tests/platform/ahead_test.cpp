@@ -4,6 +4,7 @@
 #include "platform/ahead.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -164,6 +165,75 @@ TEST(AheadTest, AResultMadeForAnOlderVersionOfTheFileIsNeverHandedToTheNewer) {
     return version == kNewer ? 0 : 1;
   });
   EXPECT_TRUE(outcome.exited_cleanly()) << outcome.what_ended_it();
+}
+
+// ---- A make that never ends ----------------------------------------------
+
+constexpr int kMadeAtOnce = 7;
+
+std::shared_ptr<void> MadeAtOnce(const std::string&, uint32_t) { return std::make_shared<int>(kMadeAtOnce); }
+
+// Keeps this process to the first `cores` cores it may run on.
+bool KeepToCores(int cores) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < cores) return false;
+  cpu_set_t kept;
+  CPU_ZERO(&kept);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    CPU_SET(cpu, &kept);
+    ++taken;
+  }
+  return sched_setaffinity(0, sizeof kept, &kept) == 0;
+}
+
+struct StallCase {
+  const char* name;
+  int cores;     // the cores the game may run on; 0 for all the machine gives it
+  bool restart;  // the kit stopped and started again between the two asks
+};
+
+// In the child: 0 when the file asked for after the stalled one is made by a
+// worker and taken with what its make gave. A worker that never makes it
+// leaves the child waiting until its alarm.
+int NextFileMadeBesideAStalledOne(const StallCase& c) {
+  if (c.cores > 0 && !KeepToCores(c.cores)) return 5;
+  SelectBackend(Backend::Headless);
+  if (StartPlatform() != 0) return 4;
+  platform_internal::FileIdentity stalled;
+  stalled.size = 1;
+  platform_internal::MakeAhead("stalled.png", stalled, NeverEnds);
+  while (!g_stalled_make_began) usleep(1000);
+  if (c.restart) {
+    StopPlatform();
+    if (StartPlatform() != 0) return 4;
+  }
+  platform_internal::FileIdentity next;
+  next.size = 2;
+  platform_internal::MakeAhead("next.png", next, MadeAtOnce);
+  while (!platform_internal::WorkerMade("next.png")) usleep(1000);
+  std::shared_ptr<void> made;
+  if (platform_internal::TakeMade("next.png", next, &made) != platform_internal::TakeOutcome::Ready || !made)
+    return 2;
+  return *static_cast<const int*>(made.get()) == kMadeAtOnce ? 0 : 1;
+}
+
+// A worker held for good in a make (a file system that stalls a read) holds
+// back no other file: there are two workers at least, on one core as on two,
+// and one left at work when the kit stops shares nothing with the workers
+// of its next start.
+TEST(AheadTest, AMakeThatNeverEndsHoldsBackNoOtherFile) {
+  const StallCase cases[] = {
+      {"one core", 1, false},
+      {"two cores", 2, false},
+      {"the kit stopped and started again", 0, true},
+  };
+  for (const StallCase& c : cases) {
+    const ChildOutcome outcome =
+        RunBounded(ChildLimits{}, [&](std::FILE*) { return NextFileMadeBesideAStalledOne(c); });
+    EXPECT_TRUE(outcome.exited_cleanly()) << c.name << ": " << outcome.what_ended_it();
+  }
 }
 
 }  // namespace

@@ -241,9 +241,13 @@ struct FreshCase {
   rlim_t address_limit;  // RLIM_INFINITY for none
 };
 constexpr rlim_t kAddressLimit = rlim_t{700} << 20;
+// A limit the stretch would fit in, with room to spare, is a limit all the
+// same: the stretch would take a gigabyte of it.
+constexpr rlim_t kRoomyAddressLimit = rlim_t{4} << 30;
 constexpr FreshCase kFreshCases[] = {
     {"committed-only-where-used", CommittedOnlyWhereUsed, RLIM_INFINITY},
     {"heap-under-an-address-space-limit", HeapUnderAnAddressSpaceLimit, kAddressLimit},
+    {"heap-under-a-limit-the-stretch-fits-in", HeapUnderAnAddressSpaceLimit, kRoomyAddressLimit},
     {"heap-where-a-page-cannot-be-committed", HeapWhereAPageCannotBeCommitted, RLIM_INFINITY},
 };
 

@@ -314,6 +314,48 @@ TEST_F(ReplayStoreTest, SeventeenthStageIsNotCaptured) {
   game.free_records();
 }
 
+// A capture appends to what its slot holds only when that is a replay this
+// edition plays: the stages of another edition's replay or of a damaged file
+// never become playable under this edition's stamp.
+TEST_F(ReplayStoreTest, CaptureKeepsTheSlotsStagesOnlyWhenThisEditionPlaysThem) {
+  struct Row {
+    const char* what;
+    int32_t marker;
+    int32_t character;  // stage 0's, player 0; 99 is no character
+    bool kept;
+  };
+  const Row rows[] = {
+      {"a replay of this edition", kFullEdition.replay_stamp, 1, true},
+      {"a replay of the other edition", kBaseEdition.replay_stamp, 1, false},
+      {"a damaged replay of this edition", kFullEdition.replay_stamp, 99, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    GameState game(kFullEdition);
+    File file = two_stage_file();
+    file.marker = row.marker;
+    file.hp_byte = row.marker == kFullEdition.replay_stamp;
+    file.stages[0].character[0] = row.character;
+    ReplaySlot& slot = game.replays->slots[4];
+    read_replay_slot(slot, bytes_of(file), kFullEdition);
+    ASSERT_EQ(replay_slot_playable(slot, kFullEdition), row.kept);
+    slot.stage_cursor = 1;
+    record_match(game, 0x5EEDu);
+    ASSERT_TRUE(capture_stage_into_replay(slot));
+    EXPECT_EQ(slot.stage_cursor, 2);
+    EXPECT_EQ(slot.marker, kFullEdition.replay_stamp);
+    EXPECT_EQ(slot.seed[1], 0x5EEDu);
+    EXPECT_EQ(slot.character[1][0], 5);
+    // Stage 0: the file's, or nothing at all.
+    EXPECT_EQ(slot.seed[0], row.kept ? 0xDEADBEEFu : 0u);
+    EXPECT_EQ(slot.character[0][0], row.kept ? 1 : 0);
+    const std::vector<uint8_t> file_runs = {0xFF, 0x00, 0x04};
+    EXPECT_EQ(slot.run_bits[0][0], row.kept ? file_runs : std::vector<uint8_t>());
+    EXPECT_EQ(slot.match_frames[0], row.kept ? 4321 : 0);
+    game.free_records();
+  }
+}
+
 TEST_F(ReplayStoreTest, RunSlotCopiedIntoASlotWritesTheSameFile) {
   GameState game(kFullEdition);
   ReplaySlot& run = *game.replays->run_slot;

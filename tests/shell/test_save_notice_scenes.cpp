@@ -30,6 +30,13 @@ TEST_F(SaveNoticeTest, ReplayNamedInTheVersusSaveDialogIsToldThenTheVersusMenuCo
       EXPECT_EQ(notice_text(), "Could not save the replay: is a directory");
       EXPECT_EQ(game->frame, 149) << "the dialog still holds the result";
       EXPECT_EQ(text_lines_drawn(), 1);
+      // Under the notice the name entry stays: the replay's blank name and
+      // the glyph grid, whose first glyph is at (250, 494); not the slot
+      // prompt, which shows the slot's line and no grid.
+      step();
+      EXPECT_EQ(text_lines_drawn(), 1);
+      EXPECT_TRUE(drew(kGlyphHandleBase + 0, 250, 494)) << "the glyph grid";
+      EXPECT_TRUE(drew(kGlyphHandleBase + kNameGlyphBlank, 50, 75)) << "the name's first glyph";
       dismiss_notice("Could not save the replay: is a directory", 40, kPadDown, game->scene_id(Scene::MatchResult));
       EXPECT_EQ(folder_files(), files_before);
     } else {
