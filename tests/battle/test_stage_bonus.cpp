@@ -11,6 +11,7 @@
 #include "battle/player.h"
 #include "battle/stage_bonus.h"
 #include "platform/platform.h"
+#include "support/draw_log.h"
 #include "support/test_battle.h"
 
 namespace {
@@ -68,11 +69,6 @@ class StageBonusTest : public ::testing::Test {
     Lines out;
     for (int32_t i = 0; i < items.count; ++i) out.emplace_back(items.lines[i].picture, items.lines[i].value);
     return out;
-  }
-  bool drew(int handle, int x, int y) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == "DrawImage" && e.handle == handle && e.x == x && e.y == y) return true;
-    return false;
   }
   int draw_count() const {
     int n = 0;

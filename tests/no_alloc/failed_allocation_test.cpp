@@ -61,6 +61,15 @@ void Prefetch(Kind kind, const char* path) {
   }
 }
 
+// The child's start, before any allocation fails: the workers start with the
+// first file asked for ahead, so "warm.png" is asked for ahead and loaded.
+void StartWithTheWorkersAtWork() {
+  SelectBackend(Backend::Headless);
+  if (StartPlatform() != 0) _exit(4);
+  PrefetchImageFile("warm.png");
+  if (LoadImageFile("warm.png") <= 0) _exit(5);
+}
+
 // Loads the file with the allocations of the thread that makes it failing,
 // then again with none failing: 0 when the first load is missing (-1) and
 // the second is not.
@@ -117,15 +126,7 @@ TEST(FailedAllocationTest, WhatCannotBeHadLoadsAsMissingAndTheNextLoadWorks) {
   for (const char* png : {"p.png", "a_picture_whose_name_is_long.png", "warm.png"}) WriteSmallPicture(png);
   for (const FailedCase& c : cases) {
     const ChildOutcome outcome = RunBounded(
-        ChildLimits{},
-        [] {
-          SelectBackend(Backend::Headless);
-          if (StartPlatform() != 0) _exit(4);
-          // The workers start with the first file asked for ahead: before
-          // any allocation fails.
-          PrefetchImageFile("warm.png");
-          if (LoadImageFile("warm.png") <= 0) _exit(5);
-        },
+        ChildLimits{}, StartWithTheWorkersAtWork,
         [&](std::FILE*) { return LoadFailingThenNot(c); });
     EXPECT_TRUE(outcome.exited_cleanly()) << c.name << ": " << outcome.what_ended_it();
   }
@@ -208,13 +209,7 @@ TEST(FailedAllocationTest, EachAllocationOfAWorkersMakingFailedInTurnLoadsTheFil
     bool loaded_whole = false;
     for (int spared = 0; spared <= kMostSpared && !loaded_whole; ++spared) {
       const ChildOutcome outcome = RunBounded(
-          ChildLimits{},
-          [] {
-            SelectBackend(Backend::Headless);
-            if (StartPlatform() != 0) _exit(4);
-            PrefetchImageFile("warm.png");
-            if (LoadImageFile("warm.png") <= 0) _exit(5);
-          },
+          ChildLimits{}, StartWithTheWorkersAtWork,
           [&](std::FILE*) {
             malloc_counter::FailAllocationsAfter(Failing::OtherThreads, spared);
             Prefetch(file.kind, file.path);

@@ -29,6 +29,7 @@
 #include "shell/save_notice.h"
 #include "shell/score_table.h"
 #include "support/bounded_wait.h"
+#include "support/draw_log.h"
 #include "support/expected_screen.h"
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
@@ -166,11 +167,6 @@ class SaveNoticeTest : public HeadlessGameTest {
     for (const headless::LogEntry& e : headless::Log())
       if (e.op == "DrawTextLine") ++n;
     return n;
-  }
-  bool drew(int handle, int x, int y) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == "DrawImage" && e.handle == handle && e.x == x && e.y == y) return true;
-    return false;
   }
   // Holds the scene for `frames` frames with nothing new pressed, checking the
   // notice shows all along, then presses `bits` on pad 1: the notice goes but

@@ -6,6 +6,7 @@
 #include "shell/game_state.h"
 #include "shell/match_scenes.h"
 #include "support/bounded_wait.h"
+#include "support/draw_log.h"
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
 
@@ -57,11 +58,6 @@ class DifficultySelectTest : public HeadlessGameTest {
     headless::SetPadBits(1, bits);
     step();
     headless::SetPadBits(1, 0);
-  }
-  bool drew(int handle, int x, int y) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == "DrawImage" && e.handle == handle && e.x == x && e.y == y) return true;
-    return false;
   }
   bool stretched(int handle) const {
     for (const headless::LogEntry& e : headless::Log())

@@ -13,9 +13,10 @@
 #include "shell/game_state.h"
 #include "shell/score_table.h"
 #include "support/bounded_wait.h"
-#include "support/pad_bits.h"
+#include "support/draw_log.h"
 #include "support/expected_screen.h"
 #include "support/headless_game.h"
+#include "support/pad_bits.h"
 #include "support/screenshot_session.h"
 #include "support/whole_file.h"
 
@@ -56,11 +57,6 @@ class RankingTest : public HeadlessGameTest {
     frame(pad1, pad2);
   }
 
-  bool drew(int handle, int x, int y) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == "DrawImage" && e.handle == handle && e.x == x && e.y == y) return true;
-    return false;
-  }
   int glyph_draws() const {
     int n = 0;
     for (const headless::LogEntry& e : headless::Log())

@@ -15,6 +15,7 @@
 #include "shell/replay_menus.h"
 #include "shell/replay_store.h"
 #include "support/bounded_wait.h"
+#include "support/draw_log.h"
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
 
@@ -101,11 +102,6 @@ class ReplayMenuTest : public HeadlessGameTest {
     return name_frame(s, bits);
   }
 
-  bool drew(int handle, int x, int y) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == "DrawImage" && e.handle == handle && e.x == x && e.y == y) return true;
-    return false;
-  }
   int draws_of(int handle) const {
     int n = 0;
     for (const headless::LogEntry& e : headless::Log())

@@ -15,6 +15,7 @@
 #include "shell/score_table.h"
 #include "story/story_script.h"
 #include "support/bounded_wait.h"
+#include "support/draw_log.h"
 #include "support/headless_game.h"
 #include "support/pad_bits.h"
 #include "support/temp_dir.h"
@@ -94,11 +95,6 @@ class RunFlowTest : public HeadlessGameTest {
     headless::SetPadBits(1, bits);
     step();
     release();
-  }
-  bool drew(int handle, int x, int y) const {
-    for (const headless::LogEntry& e : headless::Log())
-      if (e.op == "DrawImage" && e.handle == handle && e.x == x && e.y == y) return true;
-    return false;
   }
   int32_t run_stages() const { return game->replays->run_slot->stage_cursor; }
 };
