@@ -324,7 +324,6 @@ bool save_dialog_frame(GameState& game, SaveInto save_into) {
       draw_save_notice(game);
       return false;
     case SaveNoticeStep::Ended:
-      store.menu_state = kSavePrompt;
       return true;
     case SaveNoticeStep::None:
       break;
@@ -367,7 +366,6 @@ bool save_dialog_frame(GameState& game, SaveInto save_into) {
         store.selected = wrapped(store.selected + ((bits & kInputUp) ? -1 : 1), kReplaySlotCount);
         play_sound(game, kSoundMove);
       } else if (cancel) {
-        store.menu_state = kSavePrompt;
         store.yes_no = kAnswerYes;
         return true;
       } else if (decide) {
@@ -391,12 +389,8 @@ bool save_dialog_frame(GameState& game, SaveInto save_into) {
         } else {
           // Named apart from the slot, which takes the replay only at END.
           construct_replay_slot(store.staging);
-          if (!save_into(game, store.staging)) {
-            // Nothing saved; the prompt stays under the notice.
-            if (!told_unless_saved(game, WriteResult{ENOMEM})) return false;
-            store.menu_state = kSavePrompt;
-            return true;
-          }
+          // Nothing saved: the prompt stays under the notice.
+          if (!save_into(game, store.staging)) return told_unless_saved(game, WriteResult{ENOMEM});
           store.menu_state = kSavePrompt;
           store.naming = true;
         }
@@ -413,10 +407,12 @@ bool save_dialog_frame(GameState& game, SaveInto save_into) {
 bool run_save_dialog(GameState& game, SaveInto save_into) {
   const bool ended = save_dialog_frame(game, save_into);
   if (ended) {
-    // The next dialog opens afresh, with whatever is held then; the staging
-    // slot's memory goes back.
+    // The next dialog opens afresh, at its first prompt with whatever is held
+    // then, however this one ended; the staging slot's memory goes back.
+    ReplayStore& store = store_of(game);
+    store.menu_state = kSavePrompt;
     game.save_dialog_entry = EntryGate{};
-    construct_replay_slot(store_of(game).staging);
+    construct_replay_slot(store.staging);
   }
   return ended;
 }
