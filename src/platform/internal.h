@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/blitter.h"
 
@@ -19,6 +20,11 @@ bool IsHeadless();
 // backend).
 SDL_Surface* FrameSurface();
 SDL_Surface* PresentedSurface();
+// A surface of SDL's own that frees itself.
+struct FreeSurface {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, FreeSurface>;
 // The backend's millisecond clock (virtual in the headless backend).
 uint32_t ClockMs();
 // Whether SIGTERM, SIGINT or SIGHUP has come: the game is to end as soon as

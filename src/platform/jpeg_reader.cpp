@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/internal.h"
+
 namespace platform_internal {
 
 namespace {
@@ -90,11 +92,6 @@ bool ReadLayout(const std::vector<uint8_t>& f, JpegLayout* layout) {
     at += length;
   }
 }
-
-struct FreeSurface {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, FreeSurface>;
 
 // The decoded rows as words: the loader's usual RGB rows in one pass, any
 // other layout through SDL's converter.

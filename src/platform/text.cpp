@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <map>
-#include <memory>
 #include <new>
 #include <string>
 
@@ -92,14 +91,10 @@ std::string ShiftJisToUtf8(const char* text) {
   return out;
 }
 
-struct FreeSurface {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-
 void Blit(TTF_Font* font, const std::string& text, uint32_t colour, int x, int y) {
   const SDL_Color c{static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
                     static_cast<Uint8>(colour), 255};
-  const std::unique_ptr<SDL_Surface, FreeSurface> surface(TTF_RenderUTF8_Blended(font, text.c_str(), c));
+  const platform_internal::SurfacePtr surface(TTF_RenderUTF8_Blended(font, text.c_str(), c));
   if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return;
   static platform_internal::ShadedLayer line;  // kept for its storage
   line.Shade(static_cast<const uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h,

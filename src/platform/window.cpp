@@ -445,7 +445,8 @@ void TearDown() {
   if (g_display_lost) {
     // Taking the window down waits for the display to confirm it, which a
     // lost display never does: what is left of it stays until the process
-    // ends, which follows at once.
+    // ends, which follows at once, held here so that it is still reachable
+    // then rather than a leak.
     static Session abandoned;
     abandoned = g_session;
     g_session = Session{};
